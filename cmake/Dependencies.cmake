@@ -1,0 +1,40 @@
+# Every dependency comes from a Debian package (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(OpenAL REQUIRED)
+find_package(GTest REQUIRED)
+
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis vorbisenc ogg)
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+add_library(kz8::vorbis ALIAS PkgConfig::VORBIS)
+add_library(kz8::theora ALIAS PkgConfig::THEORA)
+add_library(kz8::freetype ALIAS PkgConfig::FREETYPE)
+add_library(kz8::png ALIAS PkgConfig::PNG)
+
+# TinyXML 2.6 ships no CMake or pkg-config file on Debian. The library is built
+# with TIXML_USE_STL, and its headers must see the same define.
+find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+add_library(kz8_tinyxml INTERFACE)
+target_include_directories(kz8_tinyxml INTERFACE ${TINYXML_INCLUDE_DIR})
+target_link_libraries(kz8_tinyxml INTERFACE ${TINYXML_LIBRARY})
+target_compile_definitions(kz8_tinyxml INTERFACE TIXML_USE_STL)
+add_library(kz8::tinyxml ALIAS kz8_tinyxml)
+
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  target_include_directories(SDL2::SDL2 INTERFACE ${SDL2_INCLUDE_DIRS})
+  target_link_libraries(SDL2::SDL2 INTERFACE ${SDL2_LIBRARIES})
+endif()
+if(NOT TARGET OpenAL::OpenAL)
+  add_library(OpenAL::OpenAL INTERFACE IMPORTED)
+  target_include_directories(OpenAL::OpenAL INTERFACE ${OPENAL_INCLUDE_DIR})
+  target_link_libraries(OpenAL::OpenAL INTERFACE ${OPENAL_LIBRARY})
+endif()

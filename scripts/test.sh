@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once in the normal build
+# and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+# Tests never touch the real user folder (HOME is a temporary folder), never
+# block on an error box (KZ8_NO_MESSAGE_BOX), draw on Xvfb with Mesa's software
+# OpenGL when there is no display, and play sound through OpenAL Soft's null
+# output unless a test asks for its wave writer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+
+work=$(mktemp -d /tmp/kz8-test.XXXXXX)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+mkdir -p "$HOME"
+export KZ8_NO_MESSAGE_BOX=1
+export ALSOFT_DRIVERS=null
+export LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
+  done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+fi
+
+jobs=$(nproc)
+status=0
+
+echo "== normal build"
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j "$jobs") || status=1
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DKZ8_DEMO_DATA_DIR="$root/build/demo-data"
+(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+
+exit $status

@@ -1,0 +1,137 @@
+// "KZ8A" archive reader (see archive_file.h and archive_format.h).
+#include "core/archive_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/archive_format.h"
+#include "core/hash.h"
+#include "core/log.h"
+#include "core/util.h"
+
+namespace {
+
+bool readU32(FILE* fp, uint32_t* value) {
+  unsigned char bytes[4];
+  if (fread(bytes, 1, 4, fp) != 4) return false;
+  *value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return true;
+}
+
+}  // namespace
+
+ArchiveFile::ArchiveFile(FILE* stream, std::string name) : m_name(std::move(name)), m_fp(stream) {
+  if (!m_fp) damaged("no stream");
+  long start = ftell(m_fp);
+  m_base = start < 0 ? 0 : static_cast<uint64_t>(start);
+  readTable();
+}
+
+ArchiveFile::~ArchiveFile() {
+  if (m_fp) fclose(m_fp);
+}
+
+void ArchiveFile::damaged(const char* what) const {
+  kz8_fatal(kz8_format("Damaged archive '%s': %s", m_name.c_str(), what));
+}
+
+void ArchiveFile::readTable() {
+  char magic[4];
+  if (fread(magic, 1, 4, m_fp) != 4) damaged("short header");
+  if (memcmp(magic, ARCHIVE_FILE_MAGIC, 4) != 0) damaged("not a KZ8A archive (bad magic)");
+  uint32_t count = 0;
+  if (!readU32(m_fp, &m_version) || !readU32(m_fp, &m_headerWord) || !readU32(m_fp, &count))
+    damaged("short header");
+  if (m_version != ARCHIVE_FILE_VERSION)
+    kz8_fatal(kz8_format("Damaged archive '%s': version %u, expected %u", m_name.c_str(), m_version,
+                         ARCHIVE_FILE_VERSION));
+
+  // The table must fit in the file before anything is allocated for it.
+  if (fseek(m_fp, 0, SEEK_END) != 0) damaged("cannot seek");
+  long end = ftell(m_fp);
+  uint64_t fileEnd = end < 0 ? 0 : static_cast<uint64_t>(end);
+  uint64_t tableEnd = m_base + ARCHIVE_HEADER_BYTES + static_cast<uint64_t>(count) * ARCHIVE_ENTRY_BYTES;
+  if (tableEnd > fileEnd) damaged("entry table runs past the end of the file");
+  if (fseek(m_fp, static_cast<long>(m_base + ARCHIVE_HEADER_BYTES), SEEK_SET) != 0) damaged("cannot seek");
+
+  m_entries.resize(count);
+  for (ArchiveEntry& entry : m_entries) {
+    uint32_t offset = 0;
+    if (!readU32(m_fp, &entry.hash) || !readU32(m_fp, &offset) || !readU32(m_fp, &entry.size) ||
+        !readU32(m_fp, &entry.packedSize))
+      damaged("short entry table");
+    entry.offset = m_base + offset;
+  }
+  checkEntries(fileEnd);
+}
+
+void ArchiveFile::checkEntries(uint64_t fileEnd) const {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const ArchiveEntry& entry = m_entries[i];
+    uint64_t stored = entry.packedSize ? entry.packedSize : entry.size;
+    if (entry.offset + stored > fileEnd)
+      kz8_fatal(kz8_format("Damaged archive '%s': entry %zu (hash %08x) runs past the end of the file",
+                           m_name.c_str(), i, entry.hash));
+    // The bisection search relies on the order.
+    if (i > 0 && m_entries[i - 1].hash > entry.hash)
+      kz8_fatal(kz8_format("Damaged archive '%s': entries not sorted at %zu", m_name.c_str(), i));
+  }
+}
+
+const ArchiveEntry* ArchiveFile::findHash(uint32_t hash) const {
+  auto it = std::lower_bound(m_entries.begin(), m_entries.end(), hash,
+                             [](const ArchiveEntry& entry, uint32_t h) { return entry.hash < h; });
+  if (it == m_entries.end() || it->hash != hash) return nullptr;
+  return &*it;
+}
+
+const ArchiveEntry* ArchiveFile::findEntry(const char* path) const { return findHash(kz8_hash(path)); }
+
+uint32_t ArchiveFile::fileSize(const char* path) const {
+  const ArchiveEntry* entry = findEntry(path);
+  return entry ? entry->size : 0;
+}
+
+char* ArchiveFile::getFileByName(const char* path, size_t* outSize) {
+  return getFileByHash(kz8_hash(path), strstr(path, ".xml") != nullptr, outSize);
+}
+
+char* ArchiveFile::getFileByHash(uint32_t hash, bool addTerminator, size_t* outSize) {
+  const ArchiveEntry* entry = findHash(hash);
+  if (!entry) return nullptr;
+
+  size_t allocated = static_cast<size_t>(entry->size) + (addTerminator ? 1 : 0);
+  char* result = static_cast<char*>(malloc(allocated ? allocated : 1));
+  if (!result)
+    kz8_fatal(kz8_format("ArchiveFile::getFileByName(%08x) failed to allocate memory", hash));
+  if (addTerminator) result[entry->size] = 0;
+
+  if (fseek(m_fp, static_cast<long>(entry->offset), SEEK_SET) != 0) damaged("cannot seek to an entry");
+  if (entry->packedSize == 0) {
+    if (fread(result, 1, entry->size, m_fp) != entry->size) damaged("short read of an entry");
+  } else {
+    char* packed = static_cast<char*>(malloc(entry->packedSize));
+    if (!packed)
+      kz8_fatal(kz8_format("ArchiveFile::getFileByName(%08x) failed to allocate memory", hash));
+    if (fread(packed, 1, entry->packedSize, m_fp) != entry->packedSize) damaged("short read of an entry");
+    uint32_t produced = entry->size;
+    int status = kz8_uncompress(result, &produced, packed, entry->packedSize);
+    free(packed);
+    // A packed entry must inflate to exactly its size: a short one would hand
+    // the caller uninitialised bytes.
+    if (status != Z_OK || produced != entry->size)
+      kz8_fatal(kz8_format("Damaged archive '%s': entry %08x does not inflate to its size", m_name.c_str(), hash));
+  }
+  if (outSize) *outSize = entry->size;
+  return result;
+}
+
+FILE* ArchiveFile::seekToFile(const char* path) {
+  const ArchiveEntry* entry = findEntry(path);
+  if (!entry) return nullptr;
+  if (fseek(m_fp, static_cast<long>(entry->offset), SEEK_SET) != 0) return nullptr;
+  return m_fp;
+}

@@ -1,0 +1,82 @@
+#include "core/data_manager.h"
+
+#include <map>
+
+#include "core/archive_file.h"
+#include "core/archive_format.h"
+#include "core/folders.h"
+#include "core/hash.h"
+
+namespace {
+
+// Ordered by name, so lookups try "general", then "graphics", then "sfx".
+std::map<std::string, std::unique_ptr<ArchiveFile>>& registry() {
+  static std::map<std::string, std::unique_ptr<ArchiveFile>> s_archives;
+  return s_archives;
+}
+
+const char* const MOUNTED_ARCHIVES[] = {"general", "graphics", "sfx"};
+
+ArchiveFile* archiveHolding(const char* path) {
+  uint32_t hash = kz8_hash(path);
+  for (auto& [name, archive] : registry())
+    if (archive->findHash(hash)) return archive.get();
+  return nullptr;
+}
+
+}  // namespace
+
+namespace DataManager {
+
+void init() {
+  registry().clear();
+  for (const char* name : MOUNTED_ARCHIVES) {
+    if (ArchiveFile* archive = openArchive(name)) registry()[name].reset(archive);
+  }
+}
+
+void shutdown() { registry().clear(); }
+
+FILE* openDataFile(const char* name) { return fopen((std::string(getDataFolder()) + name).c_str(), "rb"); }
+
+ArchiveFile* openArchive(const char* name) {
+  std::string file = std::string(name) + ARCHIVE_EXTENSION;
+  FILE* fp = openDataFile(file.c_str());
+  if (!fp) return nullptr;
+  return new ArchiveFile(fp, file);
+}
+
+bool fileExists(const char* path) { return archiveHolding(path) != nullptr; }
+
+char* loadFile(const char* path, size_t* outSize) {
+  ArchiveFile* archive = archiveHolding(path);
+  return archive ? archive->getFileByName(path, outSize) : nullptr;
+}
+
+uint32_t fileSize(const char* path) {
+  ArchiveFile* archive = archiveHolding(path);
+  return archive ? archive->fileSize(path) : 0;
+}
+
+FILE* openUserFile(const char* name, int mode) {
+  return fopen((std::string(getUserDataFolder()) + name).c_str(), mode == 1 ? "wb" : "rb");
+}
+
+std::string iconPath(const char* name) { return std::string("icons/") + name; }
+std::string uiPath(const char* name) { return std::string("ui/") + name; }
+std::string megaPath(const char* name) { return std::string("mega/") + name; }
+std::string menuPath(const char* name) { return std::string("menu/") + name; }
+
+std::string moviePath(int renderWidth, int renderHeight, const char* name) {
+  return "movie/" + std::to_string(renderWidth) + "x" + std::to_string(renderHeight) + "/" + name;
+}
+
+std::string locationPath(const char* location, const char* item) {
+  return std::string("location/") + location + "/" + item;
+}
+
+std::string locationAnimationPath(const char* location, const char* animation) {
+  return std::string("location/") + location + "/animation/" + animation;
+}
+
+}  // namespace DataManager

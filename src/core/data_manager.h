@@ -1,0 +1,51 @@
+// Mounts the resource archives "general", "graphics" and "sfx" from the data
+// folder and answers every resource request from them (tried in that order);
+// opens files of the data and user folders; builds the standard resource paths.
+// The "music" and "movie" archives are opened separately by their players.
+// Main thread only.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+class ArchiveFile;
+
+// Owner of a buffer from DataManager::loadFile.
+struct FreeDeleter {
+  void operator()(void* p) const { free(p); }
+};
+using FileBuffer = std::unique_ptr<char, FreeDeleter>;
+
+namespace DataManager {
+
+// Drops every mounted archive, then mounts "general", "graphics" and "sfx";
+// a missing archive is skipped.
+void init();
+// Drops every mounted archive.
+void shutdown();
+
+// Opens data folder + name + ".kz8a"; null when it cannot be opened. The caller
+// owns the result.
+ArchiveFile* openArchive(const char* name);
+FILE* openDataFile(const char* name);
+
+bool fileExists(const char* path);
+// The whole resource in a malloc'd buffer the caller frees (see FileBuffer); null
+// when no archive holds it. A path containing ".xml" gets a terminating 0 byte.
+char* loadFile(const char* path, size_t* outSize = nullptr);
+uint32_t fileSize(const char* path);
+
+// A file of the user folder: mode 1 opens for writing ("wb"), any other for reading.
+FILE* openUserFile(const char* name, int mode);
+
+std::string iconPath(const char* name);                                // "icons/%s"
+std::string uiPath(const char* name);                                  // "ui/%s"
+std::string megaPath(const char* name);                                // "mega/%s"
+std::string menuPath(const char* name);                                // "menu/%s"
+std::string moviePath(int renderWidth, int renderHeight, const char* name);  // "movie/%dx%d/%s"
+std::string locationPath(const char* location, const char* item);     // "location/%s/%s"
+std::string locationAnimationPath(const char* location, const char* animation);  // "location/%s/animation/%s"
+
+}  // namespace DataManager

@@ -1,0 +1,47 @@
+#include "core/folders.h"
+
+#include <cstring>
+
+#include "core/os.h"
+
+namespace {
+
+const char* const USER_FOLDER_NAME = "/Vantorel/";
+
+std::string s_dataFolder = "./";
+std::string s_userFolder = "./";
+
+}  // namespace
+
+const char* getDataFolder() { return s_dataFolder.c_str(); }
+const char* getUserDataFolder() { return s_userFolder.c_str(); }
+void setDataFolder(const std::string& folder) { s_dataFolder = folder; }
+void setUserDataFolder(const std::string& folder) { s_userFolder = folder; }
+
+void initUserDataFolder() {
+  s_userFolder = "./";
+  std::string documents = kz8_os_documents_folder();
+  if (documents.empty()) return;
+  std::string folder = documents + USER_FOLDER_NAME;
+  // A folder that cannot be made would lose every setting and save silently,
+  // so it is used only once it exists.
+  if (kz8_os_make_folders(folder)) s_userFolder = folder;
+}
+
+void kz8_apply_arguments(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+      s_dataFolder = argv[i + 1];
+      ++i;
+    }
+  }
+}
+
+int defaultLanguageFromOS() {
+  std::string code = kz8_os_ui_language_code();
+  if (code == "de") return 1;
+  if (code == "fr") return 2;
+  if (code == "it") return 3;
+  if (code == "es") return 4;
+  return 0;
+}

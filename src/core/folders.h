@@ -1,0 +1,28 @@
+// The data folder (where the archives are) and the user folder (settings and
+// saved games). Files are opened as folder + relative name with nothing between,
+// so both folders end with a separator. Both start as "./".
+//
+// The folders are held as growing strings: a long "--data-dir" value or
+// documents path is kept whole instead of overrunning a fixed buffer.
+#pragma once
+
+#include <string>
+
+const char* getDataFolder();
+const char* getUserDataFolder();
+void setDataFolder(const std::string& folder);
+void setUserDataFolder(const std::string& folder);
+
+// The user folder becomes the documents folder followed by "/Vantorel/", created
+// with any missing parents; it stays "./" when there is no documents folder or
+// the folder cannot be made.
+void initUserDataFolder();
+
+// Applies the command line: each "--data-dir" (the whole argument) followed by a
+// value makes that value the data folder, verbatim; the last pair wins; a
+// trailing "--data-dir" and every other argument are ignored. argv[0] is skipped.
+void kz8_apply_arguments(int argc, const char* const* argv);
+
+// The language index (Part of the text tables' numbering) of the user-interface
+// language: German 1, French 2, Italian 3, Spanish 4, anything else 0.
+int defaultLanguageFromOS();

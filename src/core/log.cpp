@@ -1,0 +1,48 @@
+// Message formatting, logging and the fatal error (see log.h).
+#include "core/log.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/os.h"
+
+namespace {
+
+char s_message[MAX_MESSAGE_LENGTH];
+FILE* s_logStream = nullptr;  // null means standard output (set lazily: stdout is not a constant)
+
+}  // namespace
+
+FILE* kz8_log_stream() { return s_logStream ? s_logStream : stdout; }
+
+char* kz8_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(s_message, sizeof(s_message), format, args);
+  va_end(args);
+  return s_message;
+}
+
+void kz8_log(const char* text, const char* prefix) {
+  char line[MAX_MESSAGE_LENGTH];
+  snprintf(line, sizeof(line), "%s%s\n", prefix ? prefix : "", text ? text : "");
+  FILE* stream = kz8_log_stream();
+  fputs(line, stream);
+  fflush(stream);
+}
+
+void kz8_fatal(const char* text) {
+  s_logStream = stderr;
+  kz8_log(text, "ERROR: ");
+  kz8_os_show_error_box("ERROR", text);
+  exit(1);
+}
+
+void kz8_check_failed(const char* expression, const char* file, int line) {
+  // The path below the source root is enough to find the check.
+  const char* shown = strstr(file, "src/");
+  char text[MAX_MESSAGE_LENGTH];
+  snprintf(text, sizeof(text), "Check failed: %s\n%s(%d)", expression, shown ? shown : file, line);
+  kz8_fatal(text);
+}

@@ -1,0 +1,44 @@
+// Helpers shared by every test program: temporary folders, files, running the
+// data tool and the game, and pointing the engine's folders at a test fixture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kz8test {
+
+// A fresh folder below the system's temporary folder, removed with the object.
+// path() ends with "/", ready to be a data or user folder.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_path; }
+  std::string file(const std::string& name) const { return m_path + name; }
+
+ private:
+  std::string m_path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+struct CommandResult {
+  int status = -1;  // exit status, or -1 when the command did not exit normally
+  std::string output;  // standard output and standard error together, unless split
+};
+// Runs a command through /bin/sh with its output captured. Arguments are quoted.
+CommandResult run(const std::vector<std::string>& argv);
+
+// `kz8-data ARGS...`
+CommandResult runTool(const std::vector<std::string>& args);
+
+// Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
+void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);
+
+}  // namespace kz8test
