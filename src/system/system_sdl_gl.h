@@ -1,0 +1,49 @@
+// The platform object of the game: System_GL on an SDL2 window with an OpenGL
+// compatibility context, on the chosen monitor, windowed or full screen; SDL's
+// events become the frame's InputState; ticks and delays come from SDL. No SDL
+// call happens before the first initDisplay. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include "system/system_gl.h"
+
+constexpr const char* DEFAULT_WINDOW_TITLE = "Vantorel - the Thornvale";
+constexpr const char* WINDOW_ICON_FILE = "icon.bmp";  // in the working directory
+
+// Where a window goes on a monitor with the given bounds (null when the bounds
+// are unknown): full screen covers the bounds, windowed is centred in them;
+// SDL_WINDOWPOS_CENTERED for both coordinates without bounds.
+void kz8_window_position(const SDL_Rect* bounds, bool fullscreen, int width, int height, int* x,
+                         int* y);
+
+class System_SDL_GL : public System_GL {
+ public:
+  System_SDL_GL();
+  ~System_SDL_GL() override;
+
+  void initDisplay(const DisplayConfig* request) override;
+  void setFullscreen(bool fullscreen) override;
+  void setMonitor(int monitor) override;
+  int monitor() override;
+  void beginFrame() override;
+  void swapBuffers() override;
+  void pollEvents() override;
+  InputState input() override;
+  uint32_t ticks() override;
+  void delay(int ms) override;
+  const char* platformName() override;  // "linux"
+  int random() override;
+
+  SDL_Window* window() const { return m_window; }
+
+ private:
+  void destroyWindow();
+  void handleKeyDown(const SDL_KeyboardEvent& key);
+  void toggleFullscreen();
+
+  DisplayConfig m_config;  // the current display
+  InputState m_input;
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_context = nullptr;
+};
