@@ -53,9 +53,12 @@ int runPack(const ToolArgs& args) {
   }
   for (const std::string& path : files) {
     uint32_t hash = kz8_hash(path.c_str());
-    if (byHash.count(hash))
-      return tool_fail("pack: '" + byHash[hash].path + "' and '" + path + "' have the same hash " +
-                       std::to_string(hash) + "; nothing written");
+    if (byHash.count(hash)) {
+      char hex[16];
+      snprintf(hex, sizeof(hex), "%08x", hash);
+      return tool_fail("pack: '" + byHash[hash].path + "' and '" + path + "' have the same hash " + hex +
+                       "; nothing written");
+    }
     PackedFile file;
     file.path = path;
     Bytes raw;

@@ -1,4 +1,6 @@
 // kz8-data text: builds a ".txa" text table from a readable UTF-8 source.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -26,10 +28,11 @@ bool unescape(const std::string& in, std::string* out, std::string* error) {
       case '\\': *out += '\\'; break;
       case 'x': {
         if (i + 2 >= in.size()) return *error = "short \\x escape", false;
-        std::string hex = in.substr(i + 1, 2);
-        char* end = nullptr;
-        long value = strtol(hex.c_str(), &end, 16);
-        if (hex.size() != 2 || *end || value == 0) return *error = "bad \\x escape", false;
+        if (!isxdigit(static_cast<unsigned char>(in[i + 1])) || !isxdigit(static_cast<unsigned char>(in[i + 2])))
+          return *error = "bad \\x escape", false;
+        long value = strtol(in.substr(i + 1, 2).c_str(), nullptr, 16);
+        // A NUL would end the text early in the engine's reader.
+        if (value == 0) return *error = "\\x00 cannot be in a text", false;
         *out += static_cast<char>(value);
         i += 2;
         break;
@@ -55,7 +58,11 @@ int runText(const ToolArgs& args) {
   int lineNumber = 0;
   while (std::getline(in, line)) {
     ++lineNumber;
+    // Editors may start a UTF-8 file with a byte-order mark; it is not part of the first key.
+    if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos)
+      return tool_fail("text: " + args[0] + ":" + std::to_string(lineNumber) + ": NUL byte in the line");
     if (line.empty() || line[0] == '#') continue;
     std::string where = args[0] + ":" + std::to_string(lineNumber) + ": ";
     size_t tab = line.find('\t');
@@ -80,6 +87,7 @@ int runText(const ToolArgs& args) {
   put_u32(out, static_cast<uint32_t>(byHash.size()));
   size_t offset = TEXT_HEADER_BYTES + byHash.size() * TEXT_ENTRY_BYTES;
   for (const auto& [hash, entry] : byHash) {
+    if (offset > 0xFFFFFFFFu) return tool_fail("text: table larger than 4 GiB");
     put_u32(out, hash);
     put_u32(out, static_cast<uint32_t>(offset));
     offset += entry.second.size() + 1;

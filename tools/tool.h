@@ -24,3 +24,6 @@ struct ToolRegistrar {
 // Prints "kz8-data: <message>" on standard error and returns 1, for `return tool_fail(...)`.
 int tool_fail(const std::string& message);
 bool tool_wants_help(const ToolArgs& args);
+
+// The whole command line of kz8-data (argv[1] names the subcommand); the exit status.
+int tool_main(int argc, char** argv);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 bool tool_read_file(const std::string& path, Bytes* out) {
@@ -49,7 +50,11 @@ void set_u32(Bytes& out, size_t at, uint32_t value) {
 Bytes tool_zlib_compress(const uint8_t* data, size_t size, int level) {
   uLongf packedSize = compressBound(size);
   Bytes packed(packedSize);
-  compress2(packed.data(), &packedSize, data, size, level);
+  if (compress2(packed.data(), &packedSize, data, size, level) != Z_OK) {
+    // Only running out of memory gets here; an empty result would pass for data.
+    fprintf(stderr, "kz8-data: zlib could not pack %zu bytes\n", size);
+    exit(1);
+  }
   packed.resize(packedSize);
   return packed;
 }

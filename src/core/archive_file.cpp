@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr uint32_t ZLIB_WRAPPER_BYTES = 6;    // header and checksum around a deflate stream
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;  // 258 bytes from two bits at best
+
 bool readU32(FILE* fp, uint32_t* value) {
   unsigned char bytes[4];
   if (fread(bytes, 1, 4, fp) != 4) return false;
@@ -75,6 +78,16 @@ void ArchiveFile::checkEntries(uint64_t fileEnd) const {
     if (entry.offset + stored > fileEnd)
       kz8_fatal(kz8_format("Damaged archive '%s': entry %zu (hash %08x) runs past the end of the file",
                            m_name.c_str(), i, entry.hash));
+    // zlib-wrapped data has a 2-byte header and a 4-byte checksum around the
+    // deflate stream; below that the inflate length would wrap.
+    if (entry.packedSize != 0 && entry.packedSize < ZLIB_WRAPPER_BYTES)
+      kz8_fatal(kz8_format("Damaged archive '%s': entry %zu (hash %08x) has a packed size of %u",
+                           m_name.c_str(), i, entry.hash, entry.packedSize));
+    // No deflate stream expands beyond this ratio, so a larger size is a lie that
+    // would only make the reader allocate memory for nothing.
+    if (entry.packedSize != 0 && entry.size > static_cast<uint64_t>(entry.packedSize) * MAX_DEFLATE_RATIO)
+      kz8_fatal(kz8_format("Damaged archive '%s': entry %zu (hash %08x) claims %u bytes from %u packed",
+                           m_name.c_str(), i, entry.hash, entry.size, entry.packedSize));
     // The bisection search relies on the order.
     if (i > 0 && m_entries[i - 1].hash > entry.hash)
       kz8_fatal(kz8_format("Damaged archive '%s': entries not sorted at %zu", m_name.c_str(), i));
@@ -96,36 +109,45 @@ uint32_t ArchiveFile::fileSize(const char* path) const {
 }
 
 char* ArchiveFile::getFileByName(const char* path, size_t* outSize) {
-  return getFileByHash(kz8_hash(path), strstr(path, ".xml") != nullptr, outSize);
+  if (!path) return nullptr;
+  const ArchiveEntry* entry = findEntry(path);
+  if (!entry) return nullptr;
+  return extract(*entry, strstr(path, ".xml") != nullptr, path, outSize);
 }
 
 char* ArchiveFile::getFileByHash(uint32_t hash, bool addTerminator, size_t* outSize) {
   const ArchiveEntry* entry = findHash(hash);
   if (!entry) return nullptr;
+  char label[16];
+  snprintf(label, sizeof(label), "%08x", hash);
+  return extract(*entry, addTerminator, label, outSize);
+}
 
-  size_t allocated = static_cast<size_t>(entry->size) + (addTerminator ? 1 : 0);
+char* ArchiveFile::extract(const ArchiveEntry& entry, bool addTerminator, const char* label, size_t* outSize) {
+  size_t allocated = static_cast<size_t>(entry.size) + (addTerminator ? 1 : 0);
   char* result = static_cast<char*>(malloc(allocated ? allocated : 1));
-  if (!result)
-    kz8_fatal(kz8_format("ArchiveFile::getFileByName(%08x) failed to allocate memory", hash));
-  if (addTerminator) result[entry->size] = 0;
+  if (!result) kz8_fatal(kz8_format("ArchiveFile::getFileByName(%s) failed to allocate memory", label));
+  if (addTerminator) result[entry.size] = 0;
 
-  if (fseek(m_fp, static_cast<long>(entry->offset), SEEK_SET) != 0) damaged("cannot seek to an entry");
-  if (entry->packedSize == 0) {
-    if (fread(result, 1, entry->size, m_fp) != entry->size) damaged("short read of an entry");
+  if (fseek(m_fp, static_cast<long>(entry.offset), SEEK_SET) != 0) damaged("cannot seek to an entry");
+  if (entry.packedSize == 0) {
+    if (fread(result, 1, entry.size, m_fp) != entry.size)
+      kz8_fatal(kz8_format("Damaged archive '%s': short read of '%s'", m_name.c_str(), label));
   } else {
-    char* packed = static_cast<char*>(malloc(entry->packedSize));
-    if (!packed)
-      kz8_fatal(kz8_format("ArchiveFile::getFileByName(%08x) failed to allocate memory", hash));
-    if (fread(packed, 1, entry->packedSize, m_fp) != entry->packedSize) damaged("short read of an entry");
-    uint32_t produced = entry->size;
-    int status = kz8_uncompress(result, &produced, packed, entry->packedSize);
+    char* packed = static_cast<char*>(malloc(entry.packedSize));
+    if (!packed) kz8_fatal(kz8_format("ArchiveFile::getFileByName(%s) failed to allocate memory", label));
+    if (fread(packed, 1, entry.packedSize, m_fp) != entry.packedSize)
+      kz8_fatal(kz8_format("Damaged archive '%s': short read of '%s'", m_name.c_str(), label));
+    uint32_t produced = entry.size;
+    int status = kz8_uncompress(result, &produced, packed, entry.packedSize);
     free(packed);
     // A packed entry must inflate to exactly its size: a short one would hand
     // the caller uninitialised bytes.
-    if (status != Z_OK || produced != entry->size)
-      kz8_fatal(kz8_format("Damaged archive '%s': entry %08x does not inflate to its size", m_name.c_str(), hash));
+    if (status != Z_OK || produced != entry.size)
+      kz8_fatal(kz8_format("Damaged archive '%s': '%s' does not inflate to its %u bytes (zlib %d, %u bytes)",
+                           m_name.c_str(), label, entry.size, status, status == Z_OK ? produced : 0));
   }
-  if (outSize) *outSize = entry->size;
+  if (outSize) *outSize = entry.size;
   return result;
 }
 

@@ -53,6 +53,8 @@ class ArchiveFile {
   [[noreturn]] void damaged(const char* what) const;
   void readTable();
   void checkEntries(uint64_t fileEnd) const;
+  // label names the entry in error messages (its path, or its hash).
+  char* extract(const ArchiveEntry& entry, bool addTerminator, const char* label, size_t* outSize);
 
   std::string m_name;
   FILE* m_fp = nullptr;

@@ -43,7 +43,8 @@ ArchiveFile* openArchive(const char* name) {
   std::string file = std::string(name) + ARCHIVE_EXTENSION;
   FILE* fp = openDataFile(file.c_str());
   if (!fp) return nullptr;
-  return new ArchiveFile(fp, file);
+  // Named by its whole path, so an error about it says which file to replace.
+  return new ArchiveFile(fp, getDataFolder() + file);
 }
 
 bool fileExists(const char* path) { return archiveHolding(path) != nullptr; }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/os.h"
 
@@ -33,9 +34,16 @@ void kz8_log(const char* text, const char* prefix) {
 }
 
 void kz8_fatal(const char* text) {
+  // A second fatal error while the first one is ending the process (from a
+  // destructor that exit runs) must not call exit again: that is undefined.
+  static bool s_ending = false;
+  if (!text) text = "";
   s_logStream = stderr;
   kz8_log(text, "ERROR: ");
+  if (s_ending) _exit(1);
+  s_ending = true;
   kz8_os_show_error_box("ERROR", text);
+  fflush(stdout);
   exit(1);
 }
 

@@ -20,11 +20,20 @@ const char* envOrNull(const char* name) {
   return (value && value[0]) ? value : nullptr;
 }
 
+bool isAbsolute(const char* path) { return path && path[0] == '/'; }
+
+// "/a/b/" -> "/a/b", so the user folder name joins with a single separator.
+std::string withoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 // Reads XDG_DOCUMENTS_DIR from "$XDG_CONFIG_HOME/user-dirs.dirs" (or ~/.config),
-// a shell fragment of lines like XDG_DOCUMENTS_DIR="$HOME/Documents".
+// a shell fragment of lines like XDG_DOCUMENTS_DIR="$HOME/Documents". Relative
+// paths are ignored, as the desktop's own tools do.
 std::string documentsFromUserDirsFile(const std::string& home) {
   const char* configHome = envOrNull("XDG_CONFIG_HOME");
-  std::string file = configHome ? std::string(configHome) : home + "/.config";
+  std::string file = isAbsolute(configHome) ? std::string(configHome) : home + "/.config";
   std::ifstream in(file + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
@@ -49,12 +58,13 @@ void kz8_os_show_error_box(const char* title, const char* text) {
 }
 
 std::string kz8_os_documents_folder() {
-  if (const char* direct = envOrNull("XDG_DOCUMENTS_DIR")) return direct;
+  const char* direct = envOrNull("XDG_DOCUMENTS_DIR");
+  if (isAbsolute(direct)) return withoutTrailingSeparators(direct);
   const char* home = envOrNull("HOME");
-  if (!home) return "";
+  if (!isAbsolute(home)) return "";
   std::string fromFile = documentsFromUserDirsFile(home);
-  if (!fromFile.empty()) return fromFile;
-  return std::string(home) + "/Documents";
+  if (!fromFile.empty()) return withoutTrailingSeparators(fromFile);
+  return withoutTrailingSeparators(home) + "/Documents";
 }
 
 bool kz8_os_make_folders(const std::string& path) {
@@ -76,6 +86,7 @@ std::string kz8_os_ui_language_code() {
     if (!value) continue;
     std::string code(value);
     code = code.substr(0, code.find(':'));  // LANGUAGE lists several, best first
+    if (code.empty()) continue;             // ":de" names no first language
     return code.substr(0, 2);
   }
   return "";

@@ -72,7 +72,10 @@ int kz8_rand_int(RandomState* state, int minimum, int maximum) {
   KZ8_CHECK(s >= 0.0f && s <= 1.0f);
   // Extended precision with 0.999 as a single-precision constant, as the
   // sequences of saved puzzles were drawn.
-  long double span = static_cast<long double>(maximum - minimum) + static_cast<long double>(0.999f);
+  // The difference in 64 bits: bounds far apart (a script's values) would
+  // overflow an int.
+  long double span = static_cast<long double>(static_cast<int64_t>(maximum) - minimum) +
+                     static_cast<long double>(0.999f);
   long double value = static_cast<long double>(s) * span + minimum;
   // Truncation toward zero would lift a negative value above a negative maximum;
   // rounding down gives the same results wherever the value is not negative.

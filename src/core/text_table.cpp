@@ -1,6 +1,7 @@
 #include "core/text_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -33,16 +34,15 @@ uint32_t readU32(const char* p) {
   kz8_fatal(kz8_format("Damaged text table '%s': %s", path.c_str(), what));
 }
 
-// Every entry must point inside the file, at a text whose NUL is inside the file.
+// Every entry must point inside the file. The loaded data carries one NUL byte
+// past the file's end, so every text that starts inside the file is terminated,
+// also a last text whose own NUL is missing.
 void readEntries(const std::string& path) {
   const char* data = s_textDataFile.get();
   if (s_textDataSize < TEXT_HEADER_BYTES) damaged(path, "short header");
   if (memcmp(data, TEXT_FILE_MAGIC, 4) != 0) damaged(path, "not a text table (bad magic)");
   uint64_t count = readU32(data + 8);
   if (TEXT_HEADER_BYTES + count * TEXT_ENTRY_BYTES > s_textDataSize) damaged(path, "entry table runs past the end");
-  // The last text must be terminated inside the file; then every text that
-  // starts inside the file is.
-  if (count > 0 && data[s_textDataSize - 1] != 0) damaged(path, "last text is not terminated");
   s_entries.resize(count);
   for (uint64_t i = 0; i < count; ++i) {
     const char* p = data + TEXT_HEADER_BYTES + i * TEXT_ENTRY_BYTES;
@@ -65,11 +65,18 @@ namespace TextTable {
 
 bool load(const char* language) {
   unload();
+  if (!language) return false;
   std::string path = std::string("languages/") + language + ".txa";
   size_t size = 0;
   char* data = DataManager::loadFile(path.c_str(), &size);
   if (!data) return false;
-  s_textDataFile.reset(data);
+  char* terminated = static_cast<char*>(realloc(data, size + 1));
+  if (!terminated) {
+    free(data);
+    kz8_fatal(kz8_format("TextTable::load(%s) failed to allocate memory", language));
+  }
+  terminated[size] = 0;
+  s_textDataFile.reset(terminated);
   s_textDataSize = size;
   readEntries(path);
   g_textLanguage = language;
@@ -106,6 +113,7 @@ const char* kz8_language_name(int index) {
 }
 
 int kz8_language_index(const char* name) {
+  if (!name) return 0;
   for (int i = 0; i < NUM_LANGUAGES; ++i)
     if (strcmp(LANGUAGE_NAMES[i], name) == 0) return i;
   return 0;

@@ -42,6 +42,9 @@ int kz8_uncompress(void* dest, uint32_t* destLen, const void* source, uint32_t s
     return inflateEnd(&stream);
   }
   inflateEnd(&stream);
+  // With Z_FINISH zlib reports an unfinished stream as Z_BUF_ERROR; an
+  // unfinished stream must never come back as Z_OK without its length.
+  if (result == Z_OK) result = Z_BUF_ERROR;
   if (result == Z_NEED_DICT) return Z_DATA_ERROR;
   if (result == Z_BUF_ERROR && stream.avail_in == 0) return Z_DATA_ERROR;  // cut short
   return result;
