@@ -2,9 +2,9 @@
 #   An object library `kz8_<name>` from src/<name>/*.cpp. Headers are included by
 #   their path below src/ ("core/log.h").
 # kz8_link_subsystems(target sub...)
-#   Links the object files of the named subsystems and of everything they depend
-#   on into target. (CMake links an object library's objects only where it is
-#   named directly, so the dependency closure is named here.)
+#   Links target with the engine library. Subsystems call each other both ways
+#   (the life cycle starts the menus, the menus restart the display), so every
+#   program links the one engine library; the names document what a program uses.
 set(KZ8_SUBSYSTEMS "")
 
 function(kz8_subsystem name)
@@ -40,8 +40,5 @@ function(kz8_subsystem_closure out)
 endfunction()
 
 function(kz8_link_subsystems target)
-  kz8_subsystem_closure(all ${ARGN})
-  foreach(sub IN LISTS all)
-    target_link_libraries(${target} PRIVATE kz8_${sub})
-  endforeach()
+  target_link_libraries(${target} PRIVATE kz8engine)
 endfunction()
