@@ -43,6 +43,15 @@ void kz8_init(const DisplayConfig* requested) {
   kz8_apply_startup_settings(g_configManager, &request);
 }
 
+void kz8_cycle() {}
+
+void kz8_apply_display(const DisplayConfig* request) {}
+
+void kz8_set_screen_scale(const DisplayConfig* config) {}
+
+// No game state exists yet.
+bool kz8_game_exists() { return false; }
+
 void kz8_shutdown() {
   delete g_configManager;  // writes "kz8.ini"
   g_configManager = nullptr;
