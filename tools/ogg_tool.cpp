@@ -17,7 +17,7 @@ const char* const USAGE =
     "file name, so a build gives the same bytes every time.\n"
     "\n"
     "IN is either a 16-bit PCM WAV file (mono or stereo), or a sound description:\n"
-    "text lines, '#' starts a comment.\n"
+    "text lines; '#' at the start of a line or after a blank starts a comment.\n"
     "\n"
     "  format rate=22050 channels=1 length=1.0 gain=1 seed=1 [loop]\n"
     "      The output's sample rate, channel count (1 or 2), length in seconds,\n"

@@ -277,8 +277,13 @@ bool synth_render(const std::string& description, SynthSound* out, std::string* 
   while (std::getline(in, line)) {
     ++number;
     std::string where = "line " + std::to_string(number) + ": ";
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
+    // A comment starts with '#' at the start of a line or after a blank ("F#4" is a note).
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line.resize(i);
+        break;
+      }
+    }
     std::string command;
     Fields fields;
     if (!parseLine(line, &command, &fields, error)) return *error = where + *error, false;
