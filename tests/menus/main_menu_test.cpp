@@ -1,0 +1,598 @@
+// The main menu: the column with and without a game, the page back-stack, the
+// settings toggles writing "kz8.ini", profiles, languages, slots, new game and
+// tutorial, driven through the menu manager with injected clicks. The game and
+// the saved games are fakes installed through the main menu's hooks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "core/mode_stack.h"
+#include "core/profile_manager.h"
+#include "core/screen_effects.h"
+#include "core/text_table.h"
+#include "menus/main_menu.h"
+#include "menus/menu_element.h"
+#include "menus/menu_fixture.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
+
+namespace kz8menutest {
+namespace {
+
+// ---------------------------------------------------------------------------
+// A fake game and fake saved games
+// ---------------------------------------------------------------------------
+
+struct Slot {
+  int version = 1;
+  std::string caption;
+};
+
+struct Fake {
+  bool game = false;
+  bool uiInput = true;
+  std::map<int, std::map<int, Slot>> slots;  // profile -> slot -> used slot
+  bool saveSucceeds = true;
+  bool restoreSucceeds = true;
+  std::vector<std::string> calls;  // in order
+};
+Fake s_fake;
+
+bool fakeGameExists() { return s_fake.game; }
+bool fakeUiInput() { return s_fake.uiInput; }
+void fakeRecreateUI() { s_fake.calls.push_back("recreateUI"); }
+bool fakeHasAnySave(int profile) { return !s_fake.slots[profile].empty(); }
+bool fakeSlotUsed(int profile, int slot) { return s_fake.slots[profile].count(slot) != 0; }
+int fakeSlotVersion(int profile, int slot) { return s_fake.slots[profile][slot].version; }
+std::string fakeCaption(int profile, int slot) { return s_fake.slots[profile][slot].caption; }
+bool fakeSave(int slot) {
+  s_fake.calls.push_back("save " + std::to_string(slot));
+  return s_fake.saveSucceeds;
+}
+bool fakeRestore(int slot) {
+  s_fake.calls.push_back("restore " + std::to_string(slot));
+  return s_fake.restoreSucceeds;
+}
+bool fakeRestoreAutoSave() {
+  s_fake.calls.push_back("restore autosave");
+  return s_fake.restoreSucceeds;
+}
+void fakeNewGame(const char* location, bool tutorial) {
+  s_fake.calls.push_back(std::string("new game ") + location + (tutorial ? " tutorial" : ""));
+  g_modeStack->push(MODE_START_GAME);
+}
+void fakePlayMovie(const char* name) { s_fake.calls.push_back(std::string("movie ") + name); }
+
+class MainMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    s_fake = Fake();
+    MainMenuHooks& hooks = mainMenuHooks();
+    hooks.gameExists = fakeGameExists;
+    hooks.uiAcceptsInput = fakeUiInput;
+    hooks.recreateUI = fakeRecreateUI;
+    hooks.hasAnySave = fakeHasAnySave;
+    hooks.slotUsed = fakeSlotUsed;
+    hooks.slotVersion = fakeSlotVersion;
+    hooks.slotCaption = fakeCaption;
+    hooks.saveToSlot = fakeSave;
+    hooks.restoreGame = fakeRestore;
+    hooks.restoreAutoSave = fakeRestoreAutoSave;
+    hooks.newGame = fakeNewGame;
+    hooks.playMovie = fakePlayMovie;
+  }
+
+  // With a game running the menu sits on top of the game mode.
+  void startGame() {
+    s_fake.game = true;
+    g_modeStack->push(MODE_GAME);
+  }
+
+  void press(const std::string& label) {
+    MenuButton* b = button(label);
+    ASSERT_NE(b, nullptr);
+    click(b);
+  }
+
+  // The column may hold a button of the same label (Continue): this one is right of it.
+  void pressInPanel(const std::string& label) {
+    for (MenuElement* e : top()->elements())
+      if (auto* b = dynamic_cast<MenuButton*>(e); b && b->getX() >= 360 && b->label().getText() == label)
+        return click(b);
+    ADD_FAILURE() << "no panel button \"" << label << "\"";
+  }
+
+  // Labels of the buttons on the top screen, in the order added.
+  std::vector<std::string> labels() const {
+    std::vector<std::string> out;
+    for (MenuElement* e : top()->elements())
+      if (MenuButton* b = dynamic_cast<MenuButton*>(e)) out.push_back(b->label().getText());
+    return out;
+  }
+
+  // The slot row of a slot number on the save or restore page.
+  MenuButton* slotRow(int slot) const {
+    for (MenuElement* e : top()->elements())
+      if (auto* b = dynamic_cast<MenuButtonTextual*>(e); b && b->getWidth() == 600 && b->getValue() == slot) return b;
+    ADD_FAILURE() << "no row for slot " << slot;
+    return nullptr;
+  }
+
+  MenuButtonGraphical* logo() const {
+    for (MenuElement* e : top()->elements())
+      if (MenuButtonGraphical* g = dynamic_cast<MenuButtonGraphical*>(e)) return g;
+    return nullptr;
+  }
+
+  static void expectAt(const MenuElement* e, int x, int y) {
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->getX(), x);
+    EXPECT_EQ(e->getY(), y);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The column and the logo
+// ---------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, FirstPageWithoutAGameShowsTheColumnAndTheLogo) {
+  openMainMenu();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"main_menu_quit", "main_menu_options", "main_menu_restore",
+                                                "main_menu_new_game", ""}));  // the logo has no label
+  expectAt(button("main_menu_quit"), 60, 640);
+  expectAt(button("main_menu_options"), 60, 580);
+  expectAt(button("main_menu_restore"), 60, 520);
+  expectAt(button("main_menu_new_game"), 60, 460);
+  EXPECT_TRUE(button("main_menu_quit")->isEnabled());
+  EXPECT_TRUE(button("main_menu_new_game")->isEnabled());
+  // No saved game in the current profile: Restore is disabled even here.
+  EXPECT_FALSE(button("main_menu_restore")->isEnabled());
+  EXPECT_FALSE(hasButton("menu_button_back"));
+  ASSERT_NE(logo(), nullptr);
+  EXPECT_EQ(logo()->imageName(), "logo_english");
+  expectAt(logo(), 60 - (LOGO_ENGLISH_WIDTH - 240) / 2, 32);
+  EXPECT_EQ(dynamic_cast<MenuBackground*>(top()->elements().front())->imageName(), "background");
+}
+
+TEST_F(MainMenuTest, ColumnWhileAGameRuns) {
+  startGame();
+  s_fake.slots[0][0] = Slot{1, "auto"};  // an autosave does not bring Continue back
+  openMainMenu();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"main_menu_quit", "main_menu_options", "main_menu_restore",
+                                                "main_menu_save", "main_menu_new_game",
+                                                "menu_button_return_to_game", ""}));
+  expectAt(button("menu_button_return_to_game"), 60, 340);
+  EXPECT_TRUE(button("main_menu_save")->isEnabled());
+  EXPECT_TRUE(button("main_menu_restore")->isEnabled());
+
+  s_fake.uiInput = false;  // a scene owns the game: no saving
+  g_menuManager->requestRebuild();
+  g_menuManager->render(0.0f);
+  EXPECT_FALSE(button("main_menu_save")->isEnabled());
+
+  press("menu_button_return_to_game");
+  EXPECT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+TEST_F(MainMenuTest, ContinueIsOfferedForAnAutosaveThisVersionCanRestore) {
+  struct Case {
+    const char* name;
+    bool used;
+    int version;
+    bool offered;
+  } cases[] = {{"no autosave", false, 0, false}, {"version 2", true, 2, false}, {"version 1", true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_fake.slots.clear();
+    if (c.used) s_fake.slots[0][0] = Slot{c.version, "auto"};
+    g_menuManager->closeAll();
+    openMainMenu();
+    EXPECT_EQ(hasButton("main_menu_continue"), c.offered);
+  }
+  expectAt(button("main_menu_continue"), 60, 400);
+}
+
+TEST_F(MainMenuTest, ContinueRestoresTheAutosaveOrDisablesItself) {
+  s_fake.slots[0][0] = Slot{1, "auto"};
+  s_fake.restoreSucceeds = false;
+  openMainMenu();
+  press("main_menu_continue");
+  EXPECT_FALSE(button("main_menu_continue")->isEnabled());
+  EXPECT_EQ(g_modeStack->topMode(), MODE_MENU);
+
+  s_fake.restoreSucceeds = true;
+  button("main_menu_continue")->setEnabled(true);
+  press("main_menu_continue");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore autosave", "restore autosave"}));
+  EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+TEST_F(MainMenuTest, QuitAsksThePlatformToQuit) {
+  openMainMenu();
+  press("main_menu_quit");
+  EXPECT_TRUE(m_system.shouldQuit());
+}
+
+TEST_F(MainMenuTest, LogoOfAnOddlyNarrowerImageIsPlacedRoundingDown) {
+  TextTable::load("german");
+  openMainMenu();
+  ASSERT_NE(logo(), nullptr);
+  EXPECT_EQ(logo()->imageName(), "logo_german");
+  // 211 - 240 = -29: half of it rounded down is -15, so 60 + 15.
+  expectAt(logo(), 75, 32);
+  EXPECT_TRUE(hasButton("de:main_menu_quit"));
+}
+
+// ---------------------------------------------------------------------------
+// Pages and the back-stack
+// ---------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, BackReturnsAlongTheWayThePagesWereOpened) {
+  openMainMenu();
+  press("main_menu_options");
+  EXPECT_EQ(mainMenuPage(), PAGE_OPTIONS);
+  EXPECT_TRUE(button("main_menu_options")->isSelected());
+  EXPECT_FALSE(button("main_menu_options")->isEnabled());  // the column works on the first page only
+  EXPECT_FALSE(button("main_menu_new_game")->isEnabled());
+  // The panel: wide buttons and small texts below each other from (360, 80).
+  expectAt(button("main_menu_audio_settings"), 360, 80);
+  expectAt(button("main_menu_visual_settings"), 360, 140);
+  expectAt(button("main_menu_game_settings"), 360, 200);
+  expectAt(findText("main_menu_text_language"), 360, 260);
+  expectAt(button("menu_language_english"), 360, 290);  // 260 + 1.5 x 20
+  expectAt(button("menu_button_back"), 360, 660);
+
+  press("main_menu_game_settings");
+  EXPECT_EQ(mainMenuPage(), PAGE_GAME_SETTINGS);
+  EXPECT_TRUE(button("main_menu_options")->isSelected());
+  press("menu_button_back");
+  EXPECT_EQ(mainMenuPage(), PAGE_OPTIONS);
+  press("main_menu_more");
+  EXPECT_EQ(mainMenuPage(), PAGE_MORE);
+  press("menu_button_back");
+  press("menu_button_back");
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  EXPECT_FALSE(hasButton("menu_button_back"));
+  EXPECT_FALSE(button("main_menu_options")->isSelected());
+}
+
+TEST_F(MainMenuTest, SetMainMenuPageMakesBackLeadToTheFirstPage) {
+  startGame();
+  setMainMenuPage(PAGE_SAVE);
+  MenuManager::runMenu(MENU_TYPE_MAIN);
+  EXPECT_TRUE(button("main_menu_save")->isSelected());
+  press("menu_button_back");
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+}
+
+TEST_F(MainMenuTest, MorePageShowsTheVersionInTheBottomRightCorner) {
+  openMainMenu(PAGE_MORE);
+  MenuText* version = findText(MAIN_MENU_VERSION);
+  expectAt(version, 1280 - 5 * TEXT_ADVANCE, 720 - TEXT_LINE_HEIGHT);
+  EXPECT_EQ(version->font(), 11);
+  // The credits screen is not built yet: its button changes nothing.
+  press("main_menu_credits");
+  EXPECT_EQ(g_menuManager->screens().size(), 1u);
+  EXPECT_EQ(mainMenuPage(), PAGE_MORE);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, VisualTogglesFlipTheirKeyAndSaveTheSettingsFile) {
+  struct Case {
+    const char* key;
+    const char* off;
+    const char* on;
+    bool recreatesUI;
+  } cases[] = {
+      {"classic_speech", "menu_speech_modern", "menu_speech_classic", true},
+      {"no_speech_rendering", "menu_speech_render_on", "menu_speech_render_off", false},
+      {"classic_inv", "menu_ui_modern", "menu_ui_classic", true},
+      {"no_achievement_announce", "main_menu_achievements_on", "main_menu_achievements_off", false},
+  };
+  openMainMenu(PAGE_VISUAL_SETTINGS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    s_fake.calls.clear();
+    press(c.off);
+    EXPECT_TRUE(g_configManager->hasKey(c.key));
+    EXPECT_NE(iniFile().find(std::string(c.key) + "=1\n"), std::string::npos);
+    EXPECT_EQ(s_fake.calls.size(), c.recreatesUI ? 1u : 0u);
+    press(c.on);
+    EXPECT_FALSE(g_configManager->hasKey(c.key));
+    EXPECT_EQ(iniFile().find(c.key), std::string::npos);
+    EXPECT_TRUE(hasButton(c.off));
+  }
+  EXPECT_EQ(mainMenuPage(), PAGE_VISUAL_SETTINGS);
+}
+
+TEST_F(MainMenuTest, DisplayToggleSwitchesFullScreenAndStoresTheMonitor) {
+  g_configManager->setInt("fullscreen", 0);
+  openMainMenu(PAGE_VISUAL_SETTINGS);
+  m_system.setMonitor(1);
+  press("main_menu_windowed");
+  EXPECT_EQ(g_configManager->getInt("fullscreen"), 1);
+  EXPECT_NE(iniFile().find("fullscreen=1\n"), std::string::npos);
+  // The monitor the window is on after the display was applied again.
+  EXPECT_NE(iniFile().find("monitor=" + std::to_string(m_system.monitor()) + "\n"), std::string::npos);
+  press("main_menu_full_screen");
+  EXPECT_EQ(g_configManager->getInt("fullscreen"), 0);
+  // Any value but 1 counts as windowed and becomes 1.
+  g_configManager->setInt("fullscreen", 7);
+  g_menuManager->requestRebuild();
+  g_menuManager->render(0.0f);
+  press("main_menu_full_screen");
+  EXPECT_EQ(g_configManager->getInt("fullscreen"), 1);
+}
+
+TEST_F(MainMenuTest, HintsToggleAndProfilesOnTheGameSettingsPage) {
+  s_fake.slots[1][3] = Slot{1, "hall"};
+  openMainMenu(PAGE_GAME_SETTINGS);
+  press("main_menu_hints_on");
+  EXPECT_NE(iniFile().find("hints_off=1\n"), std::string::npos);
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"recreateUI"}));
+  EXPECT_TRUE(hasButton("main_menu_hints_off"));
+
+  // Profiles without a used slot say so; the current one is marked beside it.
+  MenuButton* first = button("main_menu_profile 1 menu_unused");
+  MenuButton* second = button("main_menu_profile 2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  MenuText* mark = findText("menu_selected");
+  expectAt(mark, first->getX() + 380 + 10, first->getY() + 10);
+  EXPECT_EQ(mark->font(), 13);
+
+  press("main_menu_profile 4 menu_unused");
+  EXPECT_EQ(g_profileManager->currentProfile(), 3);
+  EXPECT_NE(iniFile().find("profile_number=3\n"), std::string::npos);
+  MenuButton* fourth = button("main_menu_profile 4 menu_unused");
+  expectAt(findText("menu_selected"), fourth->getX() + 390, fourth->getY() + 10);
+}
+
+TEST_F(MainMenuTest, ProfilesCannotBeChangedWhileAGameRuns) {
+  startGame();
+  openMainMenu(PAGE_GAME_SETTINGS);
+  for (int p = 1; p <= 4; ++p)
+    EXPECT_FALSE(button("main_menu_profile " + std::to_string(p) + " menu_unused")->isEnabled());
+  press("main_menu_profile 2 menu_unused");
+  EXPECT_EQ(g_profileManager->currentProfile(), 0);
+}
+
+TEST_F(MainMenuTest, TextLanguageCyclesToTheNextTableAndStaysWhenItIsMissing) {
+  openMainMenu(PAGE_OPTIONS);
+  EXPECT_EQ(button("menu_language_english")->getValue(), 0);
+  press("menu_language_english");
+  EXPECT_EQ(g_textLanguage, "german");
+  EXPECT_NE(iniFile().find("text_language=german\n"), std::string::npos);
+  // The rebuilt page, logo included, is in the new language.
+  EXPECT_EQ(button("de:menu_language_german")->getValue(), 1);
+  EXPECT_TRUE(hasButton("de:main_menu_more"));
+  EXPECT_EQ(logo()->imageName(), "logo_german");
+
+  // No French table: the language and every label stay as they were.
+  press("de:menu_language_german");
+  EXPECT_EQ(g_textLanguage, "german");
+  EXPECT_EQ(TextTable::get("main_menu_more"), std::string("de:main_menu_more"));
+  EXPECT_EQ(g_configManager->getString("text_language"), "german");
+  EXPECT_TRUE(hasButton("de:menu_language_german"));
+}
+
+TEST_F(MainMenuTest, SpeechLanguageStaysWithoutAnotherSpeechArchive) {
+  openMainMenu(PAGE_OPTIONS);
+  std::vector<std::string> before = labels();
+  // The second language button is the speech one.
+  std::vector<MenuButton*> languages;
+  for (MenuElement* e : top()->elements())
+    if (auto* b = dynamic_cast<MenuButton*>(e); b && b->label().getText() == "menu_language_english")
+      languages.push_back(b);
+  ASSERT_EQ(languages.size(), 2u);
+  expectAt(findText("main_menu_speech_language"), 360, 350);  // 290 + 1.5 x 40
+  click(languages[1]);
+  EXPECT_FALSE(g_configManager->hasKey("speech_language"));
+  EXPECT_EQ(labels(), before);
+}
+
+TEST_F(MainMenuTest, AudioSlidersSetTheVolumesAndBackSavesThem) {
+  openMainMenu(PAGE_OPTIONS);
+  press("main_menu_audio_settings");
+  std::vector<MenuSlider*> sliders;
+  for (MenuElement* e : top()->elements())
+    if (auto* s = dynamic_cast<MenuSlider*>(e)) sliders.push_back(s);
+  ASSERT_EQ(sliders.size(), 3u);
+  EXPECT_FLOAT_EQ(sliders[0]->getValue(), g_audioManager->musicVolume());
+  EXPECT_FLOAT_EQ(sliders[1]->getValue(), g_audioManager->speechVolume());
+  EXPECT_FLOAT_EQ(sliders[2]->getValue(), g_audioManager->sfxVolume());
+  expectAt(findText("menu_volume_music"), 360, 80);
+  expectAt(sliders[0], 360, 110);
+
+  // Drag the music knob to the track's left end.
+  MenuSlider* music = sliders[0];
+  int knobX = music->knobLeft() + 5, knobY = music->knobTop() + 5;
+  frame(knobX, knobY, INPUT_LEFT_DOWN);
+  frame(music->trackLeft(), knobY);
+  frame(music->trackLeft(), knobY, INPUT_LEFT_UP);
+  EXPECT_FLOAT_EQ(g_audioManager->musicVolume(), 0.0f);
+  EXPECT_EQ(iniFile().find("volume_music=0\n"), std::string::npos);  // not saved while dragging
+  press("menu_button_back");
+  EXPECT_EQ(mainMenuPage(), PAGE_OPTIONS);
+  EXPECT_NE(iniFile().find("volume_music=0\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// New game and tutorial
+// ---------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, NewGamePageTextsDependOnTheGameAndTheTutorial) {
+  openMainMenu();
+  press("main_menu_new_game");
+  EXPECT_EQ(findText("menu_newgame_warning"), nullptr);
+  MenuText* info = findText("menu_newgame_info_mouse");
+  expectAt(info, 360, 80);
+  EXPECT_EQ(info->wrapWidth(), static_cast<int>(0.9f * (1280 - 360)));
+  EXPECT_NE(findText("menu_newgame_tutorial_yesno"), nullptr);
+
+  g_configManager->setInt("played_tutorial", 1);
+  startGame();
+  g_menuManager->requestRebuild();
+  g_menuManager->render(0.0f);
+  EXPECT_EQ(findText("menu_newgame_info_mouse"), nullptr);
+  expectAt(findText("menu_newgame_warning"), 360, 80);
+  EXPECT_TRUE(button("main_menu_new_game")->isSelected());
+}
+
+TEST_F(MainMenuTest, StartingTheStoryRunsTheIntroAndFadesTheMenuOut) {
+  startGame();  // the running game's mode is popped first
+  g_modeStack->push(MODE_MENU);
+  openMainMenu(PAGE_NEW_GAME);
+  ASSERT_EQ(g_modeStack->top, 2);
+  press("main_menu_straight_to_game");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game scene_01_gallery_interior", "movie intro"}));
+  // MODE_MENU popped, then MODE_START_GAME (from the new game), then the fade-out.
+  EXPECT_EQ(g_modeStack->top, 3);
+  EXPECT_EQ(g_modeStack->modes[1], MODE_GAME);
+  EXPECT_EQ(g_modeStack->modes[2], MODE_START_GAME);
+  EXPECT_EQ(g_modeStack->modes[3], MODE_MENU_FADE_OUT);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+TEST_F(MainMenuTest, TutorialRunsWithTheModernInterfaceAndRemembersTheClassicOne) {
+  g_configManager->setString("classic_inv", "42");
+  openMainMenu();
+  press("main_menu_new_game");
+  press("main_menu_straight_to_tutorial");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game tutorial_mouse_1 tutorial"}));
+  EXPECT_EQ(g_configManager->getInt("played_tutorial"), 1);
+  EXPECT_EQ(g_configManager->getInt("was_classic_inv"), 1);
+  EXPECT_FALSE(g_configManager->hasKey("classic_inv"));
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+TEST_F(MainMenuTest, NewGameButtonsDoNothingUntilAGameCanBeStarted) {
+  mainMenuHooks().newGame = nullptr;
+  openMainMenu(PAGE_NEW_GAME);
+  press("main_menu_straight_to_tutorial");
+  press("main_menu_straight_to_game");
+  EXPECT_FALSE(g_configManager->hasKey("played_tutorial"));
+  EXPECT_EQ(g_modeStack->top, 1);
+  EXPECT_FALSE(g_screenEffects->inEffect());
+}
+
+// ---------------------------------------------------------------------------
+// Saving and restoring
+// ---------------------------------------------------------------------------
+
+TEST_F(MainMenuTest, SavePageRowsConfirmationsAndResults) {
+  startGame();
+  s_fake.slots[0][0] = Slot{1, "Gallery 20%"};
+  s_fake.slots[0][3] = Slot{1, "Archive 40%"};
+  openMainMenu();
+  press("main_menu_save");
+  std::vector<std::string> expected;
+  for (int slot = 0; slot < 9; ++slot)
+    expected.push_back(slot == 0 ? "Gallery 20% (main_menu_autosave)" : slot == 3 ? "Archive 40%" : "menu_unused");
+  std::vector<std::string> all = labels();  // the column and the logo come first
+  std::vector<std::string> rows(all.begin() + 7, all.begin() + 16);
+  EXPECT_EQ(rows, expected);
+  MenuButton* autosave = button("Gallery 20% (main_menu_autosave)");
+  expectAt(autosave, 360, 80);
+  EXPECT_EQ(autosave->getWidth(), 600);
+  EXPECT_FALSE(autosave->isEnabled());  // never a target here
+  expectAt(button("Archive 40%"), 360, 260);
+  EXPECT_EQ(button("Archive 40%")->getValue(), 3);
+
+  // A used slot asks first; No returns to the first page.
+  press("Archive 40%");
+  EXPECT_EQ(mainMenuPage(), PAGE_CONFIRM_SAVE);
+  EXPECT_FALSE(hasButton("menu_button_back"));
+  press("main_menu_no");
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  EXPECT_TRUE(s_fake.calls.empty());
+
+  // An empty slot saves at once; a failure offers the way back to the save page.
+  press("main_menu_save");
+  s_fake.saveSucceeds = false;
+  click(slotRow(1));
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"save 1"}));
+  EXPECT_EQ(mainMenuPage(), PAGE_SAVE_FAILED);
+  EXPECT_NE(findText("menu_save_failed"), nullptr);
+  pressInPanel("main_menu_continue");
+  EXPECT_EQ(mainMenuPage(), PAGE_SAVE);
+
+  s_fake.saveSucceeds = true;
+  press("Archive 40%");
+  press("main_menu_yes");
+  EXPECT_EQ(s_fake.calls.back(), "save 3");
+  EXPECT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
+  EXPECT_TRUE(top()->hasTimeout());
+}
+
+TEST_F(MainMenuTest, SavedMessageShowsForTwoSecondsThenTheMenuCloses) {
+  startGame();
+  openMainMenu(PAGE_SAVE);
+  click(slotRow(1));
+  ASSERT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
+  int frames = 0;
+  while (frame(0, 0, 0, 0.1f) && frames < 100) ++frames;
+  // 2 s of 0.1 s frames, one more to close, one to learn that nothing is left.
+  EXPECT_NEAR(frames, 21, 1);
+  EXPECT_FALSE(g_menuManager->isActive());
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+}
+
+TEST_F(MainMenuTest, RestorePageWithoutAGameRestoresAtOnce) {
+  s_fake.slots[0][0] = Slot{1, "Gallery"};
+  s_fake.slots[0][2] = Slot{2, "From the future"};
+  openMainMenu();
+  press("main_menu_restore");
+  EXPECT_TRUE(button("main_menu_restore")->isSelected());
+  EXPECT_TRUE(button("Gallery (main_menu_autosave)")->isEnabled());
+  EXPECT_FALSE(button("From the future")->isEnabled());
+  EXPECT_FALSE(button("menu_unused")->isEnabled());
+
+  s_fake.restoreSucceeds = false;
+  press("Gallery (main_menu_autosave)");
+  EXPECT_EQ(mainMenuPage(), PAGE_RESTORE_FAILED);
+  EXPECT_NE(findText("menu_restore_failed"), nullptr);
+  pressInPanel("main_menu_continue");
+  EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
+
+  s_fake.restoreSucceeds = true;
+  press("Gallery (main_menu_autosave)");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 0", "restore 0"}));
+  EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+  // The result pages left the back-stack alone: Back still leads home.
+  press("menu_button_back");
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+}
+
+TEST_F(MainMenuTest, RestoreWhileAGameRunsAsksFirst) {
+  startGame();
+  s_fake.slots[0][4] = Slot{1, "Roof"};
+  openMainMenu(PAGE_RESTORE);
+  press("Roof");
+  EXPECT_EQ(mainMenuPage(), PAGE_CONFIRM_RESTORE);
+  EXPECT_NE(findText("menu_restore_yesno"), nullptr);
+  press("main_menu_no");
+  EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
+  EXPECT_TRUE(s_fake.calls.empty());
+  press("Roof");
+  press("main_menu_yes");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 4"}));
+  EXPECT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+}  // namespace
+}  // namespace kz8menutest

@@ -1,0 +1,89 @@
+// The world the menu tests run in: a small data folder of their own (fonts with
+// fixed glyph sizes, text tables whose English texts are their keys, a German
+// table, menu images of chosen sizes, the pointer), and every service the menus
+// reach (settings in a temporary user folder, text table, caches, fonts, size
+// picker, mode stack, fader, profiles, an audio manager without a device and the
+// menu manager), on the headless System or, for screenshots, on a real window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/menu_element.h"
+#include "support/system/headless_system.h"
+#include "support/test_support.h"
+
+class MenuScreen;
+
+namespace kz8menutest {
+
+// Glyph metrics of the fixture fonts: every printable ASCII character has the
+// same advance, so a text's width is its length times the advance.
+constexpr int TEXT_ADVANCE = 10;      // "century_gothic_24": menu texts and labels
+constexpr int TEXT_LINE_HEIGHT = 24;
+constexpr int SMALL_ADVANCE = 8;      // "century_gothic_italic_24": small menu texts
+constexpr int SMALL_LINE_HEIGHT = 20;
+constexpr int GLYPH_WIDTH = 6;        // drawn rectangle of every glyph
+constexpr int GLYPH_HEIGHT = 14;
+constexpr int GLYPH_Y_OFFSET = 4;
+
+// Sizes of the fixture images ("menu/<name>").
+constexpr int LOGO_ENGLISH_WIDTH = 320;  // wider than a standard button
+constexpr int LOGO_GERMAN_WIDTH = 211;   // narrower, by an odd number of pixels
+constexpr int BACKGROUND_WIDTH = 1400;   // wider than the 1280 logical pixels
+constexpr int BACKGROUND_HEIGHT = 600;   // lower than the 720 logical lines
+
+// The RGB colour of the background image and of the font pages.
+constexpr Colour BACKGROUND_COLOUR = {20, 40, 100, 255};
+
+// Builds the data folder once per test program.
+const std::string& menuDataFolder();
+
+// An "RTEX" texture of one colour.
+std::string rtexBytes(int width, int height, int bytesPerPixel, Colour colour);
+
+// Every service the menus reach, on the platform object installed as g_system
+// (the display must exist): folders, archives, settings (user folder given),
+// English text table, caches, fonts, size picker, mode stack, fader, profiles,
+// play statistics, an audio manager without a device and g_menuManager. The
+// main menu starts on page 0 with its default hooks.
+void startMenuServices(const std::string& userFolder);
+void stopMenuServices();
+
+// Finds elements on a screen.
+MenuButton* findButton(const MenuScreen* screen, const std::string& label);
+MenuText* findText(const MenuScreen* screen, const std::string& text);
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One frame of input: the mouse at (x, y) with the flags, taken by pollEvents.
+  void input(int x, int y, uint32_t flags = 0);
+  // One frame of the menu mode: input, MenuManager::update, then render.
+  bool frame(int x, int y, uint32_t flags = 0, float dt = 1.0f / 60);
+  // A press and a release at the element's inside point, each a frame.
+  void click(const MenuElement* element);
+  void clickAt(int x, int y);
+
+  // The top screen of the menu manager.
+  MenuScreen* top() const;
+  // The button of that label on the top screen; fails the test when absent.
+  MenuButton* button(const std::string& label) const;
+  bool hasButton(const std::string& label) const;
+  // The first text element of that text on the top screen, or null.
+  MenuText* findText(const std::string& text) const;
+  // Opens the main menu (from an empty mode stack) on a page.
+  void openMainMenu(int page = 0);
+  // The settings file as written.
+  std::string iniFile() const;
+
+  kz8test::HeadlessSystem m_system;
+  kz8test::TempDir m_user;
+};
+
+}  // namespace kz8menutest
