@@ -139,7 +139,7 @@ class System {
   virtual Texture2D* createTextureFromData(const void* data, size_t size,
                                            const char* name) = 0;         // 19
   // DataManager::loadFile + createTextureFromData; null when the file is missing.
-  virtual Texture2D* loadTexture(const char* path) = 0;                   // 20
+  virtual Texture2D* loadTexture(const char* path);                       // 20
 
   // The process-lifetime movie player. Until the movie player is built no
   // platform holds one and this answers null; the movie issue embeds its

@@ -46,4 +46,5 @@ class System_SDL_GL : public System_GL {
   InputState m_input;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
+  bool m_startedSDL = false;  // this object started SDL's video, so it shuts SDL down
 };

@@ -63,7 +63,6 @@ class HeadlessSystem : public System {
   Target* createTarget(int width, int height, uint32_t format) override;
   Texture2D* createTexture(int width, int height, int bytesPerPixel) override;
   Texture2D* createTextureFromData(const void* data, size_t size, const char* name) override;
-  Texture2D* loadTexture(const char* path) override;
   void setBlendMode(int mode) override;
   void setColourMask(bool r, bool g, bool b, bool a) override;
   void enableTexturing(bool on) override { m_texturing = on; }
