@@ -23,6 +23,6 @@ void initUserDataFolder();
 // trailing "--data-dir" and every other argument are ignored. argv[0] is skipped.
 void kz8_apply_arguments(int argc, const char* const* argv);
 
-// The language index (Part of the text tables' numbering) of the user-interface
+// The language index (the text tables' numbering) of the user-interface
 // language: German 1, French 2, Italian 3, Spanish 4, anything else 0.
 int defaultLanguageFromOS();

@@ -14,6 +14,7 @@ void kz8_os_show_error_box(const char* title, const char* text);
 
 // The user's documents folder without a trailing separator, or "" when unknown:
 // XDG_DOCUMENTS_DIR from the environment or the user-dirs file, else $HOME/Documents.
+// Relative paths are ignored, so the folder never depends on the working directory.
 std::string kz8_os_documents_folder();
 
 // Creates a folder and its missing parents; true when it exists afterwards.
