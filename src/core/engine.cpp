@@ -1,60 +1,411 @@
 // Process entry and life cycle. Start-up and shutdown follow one fixed order;
-// each service is created and released at its place in both lists.
+// each service is created and released at its place in both lists (services of
+// subsystems still to come are named where they join). The frame cycle
+// dispatches on the top of the game-mode stack through kz8_mode_owners().
 #include "core/engine.h"
+
+#include <cstdlib>
 
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/mode_stack.h"
 #include "core/os.h"
+#include "core/play_statistics.h"
+#include "core/profile_manager.h"
+#include "core/screen_effects.h"
+#include "core/splash.h"
 #include "core/text_table.h"
+#include "graphics/font.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_transform.h"
+#include "graphics/size_picker.h"
 #include "system/display_config.h"
-
-#include <cstdlib>
+#include "system/system.h"
+#include "system/system_sdl_gl.h"
 
 namespace {
 
-// Seeds the C runtime's generator, which a few callers use besides g_randomState.
+// ---------------------------------------------------------------------------
+// Engine state
+// ---------------------------------------------------------------------------
+
+bool s_initialised = false;
+uint32_t s_previousTicks = 0;  // ms of the previous frame; the first frame measures from 0
+Splash* s_splash = nullptr;    // only while kz8_init runs
+SystemFactory s_systemFactory = nullptr;
+ModeOwners s_modeOwners;
+
+const int WORLD_WIDTH = 1920;
+const int WORLD_HEIGHT = 1080;
+
+// The animations start-up loads into the cache: both player characters' direction
+// sets and blinks, never evicted, then the menu and interface sprites.
+const int PINNED_PRIORITY = 4;
+const char* const PRELOAD_BLINKS[] = {
+    "mega/tamsel_idle_blink", "mega/tamsel_stand_b_blink", "mega/tamsel_stand_c_blink",
+    "mega/zarin_idle_blink",  "mega/zarin_stand_b_blink",  "mega/zarin_stand_c_blink",
+};
+const char* const PRELOAD_SPRITES[] = {
+    "menu/button_back", "ui/cogs", "ui/creased_menu_pieces", "ui/eye", "ui/hotspot", "ui/pointer", "ui/mouth",
+};
+
 void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
 
+void splashStep() {
+  if (s_splash) s_splash->step();
+}
+
+void fadeDown() { g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS); }
+void fadeUp() { g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS); }
+bool isBlack() { return g_screenEffects->isBlack(); }
+
+// The empty entries of the mode owners: keep going, draw nothing.
+void deleteGame() {
+  if (s_modeOwners.deleteGame) s_modeOwners.deleteGame();
+}
+void gameRender(float dt) {
+  if (s_modeOwners.gameRender) s_modeOwners.gameRender(dt);
+}
+void menuRender(float dt) {
+  if (s_modeOwners.menuRender) s_modeOwners.menuRender(dt);
+}
+bool menuIsActive() { return s_modeOwners.menuIsActive && s_modeOwners.menuIsActive(); }
+void runMenu(int type) {
+  if (s_modeOwners.runMenu) s_modeOwners.runMenu(type);
+}
+void stopMenuMusic() {
+  if (s_modeOwners.stopMenuMusic) s_modeOwners.stopMenuMusic();
+}
+
+void preloadAnimations() {
+  char name[64];
+  for (const char* who : {"tamsel", "zarin"}) {
+    for (int direction = 0; direction < 8; ++direction) {
+      snprintf(name, sizeof(name), "mega/%s%d", who, direction);
+      g_resourceCaches->getAnimation(name, PINNED_PRIORITY);
+      splashStep();
+    }
+  }
+  for (const char* blink : PRELOAD_BLINKS) {
+    g_resourceCaches->getAnimation(blink, PINNED_PRIORITY);
+    splashStep();
+  }
+  for (const char* sprite : PRELOAD_SPRITES) {
+    g_resourceCaches->getAnimation(sprite, 0);
+    splashStep();
+  }
+}
+
 }  // namespace
+
+ModeOwners& kz8_mode_owners() { return s_modeOwners; }
+void kz8_set_system_factory(SystemFactory factory) { s_systemFactory = factory; }
+bool kz8_initialised() { return s_initialised; }
+
+bool kz8_game_exists() { return s_modeOwners.gameExists && s_modeOwners.gameExists(); }
+
+// ---------------------------------------------------------------------------
+// Process entry
+// ---------------------------------------------------------------------------
 
 int SDL_main(int argc, char* argv[]) {
   setDataFolder("./");
   initUserDataFolder();
   kz8_apply_arguments(argc, argv);
-  return kz8_run();
+  kz8_run();
+  return 0;
 }
 
 int kz8_run() {
-  DisplayConfig request;
+  DisplayConfig request;  // display, logical and render size all 1280 x 720
   kz8_init(&request);
-  // The frame cycle joins here once the platform layer exists.
+  while (!g_system->shouldQuit()) kz8_cycle();
   kz8_shutdown();
   return 0;
 }
 
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+
 void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
+
   kz8_seed_crt_rand();
   DataManager::init();
   if (!DataManager::fileExists("globals/globals.xml")) kz8_fatal("Couldn't find game assets!");
+
   g_configManager = new ConfigManager();
   kz8_apply_startup_settings(g_configManager, &request);
+
+  g_system = s_systemFactory ? s_systemFactory() : new System_SDL_GL();
+  g_system->setDisplayReapplyHook(kz8_apply_display);
+  // The OpenAL driver and the two music players join here (handed to the audio manager below).
+
+  g_resourceCaches = new ResourceCaches(request.renderWidth, request.renderHeight);
+  FontManager::init();
+  kz8_apply_display(&request);
+
+  s_splash = new Splash();
+  s_splash->start();
+  SizePicker::init();
+
+  g_playStatistics = new PlayStatistics();
+  g_playStatistics->logEvent(0, "reboot");
+  splashStep();
+
+  g_profileManager = new ProfileManager();
+  splashStep();
+
+  g_screenEffects = new ScreenEffects();
+  g_screenEffects->start(FADE_BLACK, 0.0f);
+  g_modeStack = new ModeStack();
+  splashStep();
+
+  // The menu manager joins here, then the audio manager (with the driver and
+  // music players made above), then the saved-game manager.
+  splashStep();
+
+  g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
+  splashStep();
+
+  // The saved character positions, hints, speech colours, player history, both
+  // puzzles, the notice queue and the scene manager join here.
+  splashStep();
+
+  preloadAnimations();
+
+  SizePicker::speechFont();
+  splashStep();
+  SizePicker::labelFont();
+  splashStep();
+
+  s_initialised = true;
+  s_splash->finish();
+  delete s_splash;
+  s_splash = nullptr;
 }
 
-void kz8_cycle() {}
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
 
-void kz8_apply_display(const DisplayConfig* request) {}
+void kz8_set_screen_scale(const DisplayConfig* config) {
+  setGraphicsScale(static_cast<float>(config->renderWidth) / WORLD_WIDTH,
+                   static_cast<float>(config->renderHeight) / WORLD_HEIGHT);
+  setGraphicsOffset(0.0f, 0.0f);
+}
 
-void kz8_set_screen_scale(const DisplayConfig* config) {}
+void kz8_apply_display(const DisplayConfig* request) {
+  // The location's render target is deleted and re-made here once locations exist.
+  DisplayConfig current = g_system->displayConfig();
+  if (!request) request = &current;
+  kz8_set_screen_scale(request);
+  g_system->setFullscreen(g_configManager->getInt("fullscreen") == 1);
+  g_system->setMonitor(g_configManager->getInt("monitor"));
+  // Textures belong to the context that made them: the caches and fonts are
+  // released before the window and context are re-created, not after. The
+  // platform's new render size is the request's.
+  g_resourceCaches->setResolution(request->renderWidth, request->renderHeight);
+  FontManager::unloadAll();
+  g_system->initDisplay(request);
+}
 
-// No game state exists yet.
-bool kz8_game_exists() { return false; }
+// ---------------------------------------------------------------------------
+// Frame
+// ---------------------------------------------------------------------------
+
+bool kz8_mode_update(int32_t mode, float dt) {
+  switch (mode) {
+    case MODE_GAME:
+      if (s_modeOwners.gameUpdate) s_modeOwners.gameUpdate(dt);
+      return true;
+    case MODE_MENU: {
+      if (g_screenEffects->inEffect()) return true;
+      bool keep = !s_modeOwners.menuUpdate || s_modeOwners.menuUpdate(dt);
+      if (!keep) {
+        fadeDown();
+        g_modeStack->push(MODE_RETURN_TO_GAME);
+        keep = true;
+      }
+      return keep;
+    }
+    case MODE_MENU_OVER_GAME:
+      if (g_screenEffects->inEffect()) return true;
+      return !s_modeOwners.menuUpdate || s_modeOwners.menuUpdate(dt);
+    case MODE_MOVIE:
+      return s_modeOwners.movieUpdate && s_modeOwners.movieUpdate(dt);
+    case MODE_MENU_FADE_OUT:
+      return !isBlack();
+    case MODE_PROLOGUE:
+    case MODE_PROLOGUE_FADE:
+    case MODE_START_GAME:
+    case MODE_QUIT_GAME:
+    case MODE_END_GAME:
+    case MODE_AFTER_CREDITS:
+    case MODE_GAME_TO_MENU:
+    case MODE_RETURN_TO_GAME:
+      return true;
+    default:
+      kz8_fatal("activeMode: unhandled mode");
+  }
+}
+
+void kz8_mode_render(int32_t mode, float dt) {
+  switch (mode) {
+    case MODE_GAME:
+      g_system->hasFeature(0);
+      gameRender(dt);
+      break;
+    case MODE_MENU:
+      g_system->hasFeature(0);
+      menuRender(dt);
+      break;
+    case MODE_MENU_OVER_GAME:
+      gameRender(0.0f);
+      menuRender(dt);
+      break;
+    case MODE_MOVIE:
+      if (s_modeOwners.movieRender) s_modeOwners.movieRender(dt);
+      break;
+    case MODE_PROLOGUE:
+      if (s_modeOwners.gameRenderMessage && !s_modeOwners.gameRenderMessage(dt)) {
+        g_modeStack->pop();
+        g_modeStack->push(MODE_PROLOGUE_FADE);
+        fadeDown();
+      }
+      break;
+    case MODE_PROLOGUE_FADE:
+      if (s_modeOwners.gameRenderMessage) s_modeOwners.gameRenderMessage(0.0f);
+      if (isBlack()) g_modeStack->pop();
+      break;
+    case MODE_MENU_FADE_OUT:
+      if (!isBlack()) menuRender(dt);
+      break;
+    case MODE_START_GAME:
+      menuRender(dt);
+      if (isBlack()) {
+        g_modeStack->pop();
+        g_modeStack->push(MODE_GAME);
+        stopMenuMusic();
+      }
+      break;
+    case MODE_QUIT_GAME:
+      gameRender(dt);
+      if (isBlack()) {
+        g_modeStack->pop();
+        g_modeStack->pop();
+        g_modeStack->pop();
+        fadeUp();
+        deleteGame();
+      }
+      break;
+    case MODE_END_GAME:
+      gameRender(dt);
+      if (isBlack()) {
+        fadeUp();
+        g_modeStack->push(MODE_AFTER_CREDITS);
+        runMenu(9);
+      }
+      break;
+    case MODE_AFTER_CREDITS:
+      g_modeStack->pop();
+      g_modeStack->pop();
+      g_modeStack->pop();
+      fadeUp();
+      if (s_modeOwners.setMainMenuPage) s_modeOwners.setMainMenuPage(0);
+      deleteGame();
+      break;
+    case MODE_GAME_TO_MENU:
+      gameRender(dt);
+      if (isBlack()) {
+        g_modeStack->pop();
+        fadeUp();
+      }
+      break;
+    case MODE_RETURN_TO_GAME:
+      menuRender(dt);
+      if (isBlack()) {
+        g_modeStack->pop();
+        g_modeStack->pop();
+        fadeUp();
+        stopMenuMusic();
+      }
+      break;
+    default:
+      kz8_fatal("activeMode: unhandled mode");
+  }
+}
+
+void kz8_cycle() {
+  if (!s_initialised) kz8_fatal("kz8_cycle() called without calling kz8_init() first!");
+
+  // The main menu opens when nothing else is left: an empty stack, or only the
+  // menu mode at index 1 with no screen open (after the end credits).
+  int32_t mode = g_modeStack->topMode();
+  bool empty = g_modeStack->top == 0 && mode == MODE_NONE;
+  bool idleMenu = g_modeStack->top == 1 && mode == MODE_MENU && !menuIsActive();
+  if (empty || idleMenu) {
+    runMenu(1);
+    mode = g_modeStack->topMode();
+  }
+
+  g_system->pollEvents();
+
+  uint32_t now = g_system->ticks();
+  float dt = static_cast<float>(now - s_previousTicks) / 1000.0f;
+  s_previousTicks = now;
+  if (dt > MAX_FRAME_SECONDS) dt = MAX_FRAME_SECONDS;
+
+  if (s_modeOwners.audioUpdate) s_modeOwners.audioUpdate(dt);
+
+  if (mode == MODE_NONE || mode > MODE_RETURN_TO_GAME) kz8_fatal("activeMode: unhandled mode");
+  bool keep = kz8_mode_update(mode, dt);
+
+  g_system->beginFrame();
+  g_system->clear(Colour());
+  kz8_mode_render(mode, dt);
+  if (s_modeOwners.updateNotices) s_modeOwners.updateNotices(dt);
+  g_screenEffects->update(dt);
+  if (mode != MODE_GAME && mode != MODE_MOVIE) g_screenEffects->draw();
+  g_system->swapBuffers();
+
+  if (!keep) {
+    if (mode == MODE_MOVIE && s_modeOwners.movieUnload) s_modeOwners.movieUnload();
+    g_modeStack->pop();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+// ---------------------------------------------------------------------------
+
+template <typename T>
+static void destroy(T*& service) {
+  delete service;
+  service = nullptr;
+}
 
 void kz8_shutdown() {
-  delete g_configManager;  // writes "kz8.ini"
-  g_configManager = nullptr;
+  if (g_playStatistics) g_playStatistics->onShutdown();
+  deleteGame();
+  // The scene manager, notices, both puzzles, player history, speech colours,
+  // hints and saved character positions are released here once they exist.
+  destroy(g_profileManager);
+  destroy(g_playStatistics);
+  // The saved-game manager is released here.
+  FontManager::unloadAll();
+  // The audio manager is released here.
+  destroy(g_modeStack);
+  // The menu manager is released here.
+  destroy(g_resourceCaches);  // while the OpenGL context still exists
+  destroy(g_screenEffects);
+  destroy(g_system);
+  destroy(g_configManager);  // writes "kz8.ini"
   TextTable::unload();
   DataManager::shutdown();
+  s_initialised = false;
+  s_previousTicks = 0;
 }
