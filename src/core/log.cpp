@@ -18,10 +18,14 @@ FILE* s_logStream = nullptr;  // null means standard output (set lazily: stdout 
 FILE* kz8_log_stream() { return s_logStream ? s_logStream : stdout; }
 
 char* kz8_format(const char* format, ...) {
+  // Formatted aside first: an argument may be the previous result (a path
+  // built with kz8_format, named again in an error message).
+  char text[MAX_MESSAGE_LENGTH];
   va_list args;
   va_start(args, format);
-  vsnprintf(s_message, sizeof(s_message), format, args);
+  vsnprintf(text, sizeof(text), format, args);
   va_end(args);
+  memcpy(s_message, text, sizeof(s_message));
   return s_message;
 }
 

@@ -214,6 +214,10 @@ TEST(Format, FormatsLikePrintfAndTruncatesTo1023Characters) {
   const char* result = kz8_format("%s", long2000.c_str());
   EXPECT_EQ(strlen(result), 1023u);
   EXPECT_EQ(std::string(result), long2000.substr(0, 1023));
+  // The previous result may be an argument of the next call.
+  const char* path = kz8_format("languages/%s.txa", "english");
+  EXPECT_STREQ(kz8_format("'%s' is damaged (%s)", path, path),
+               "'languages/english.txa' is damaged (languages/english.txa)");
 }
 
 TEST(Log, WritesPrefixTextAndNewlineTruncatedLikeFormat) {
