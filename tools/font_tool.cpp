@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <initializer_list>
 #include <sstream>
 #include <vector>
 
+#include "core/xml.h"
 #include "image_rtex.h"
 #include "tool.h"
 #include "tool_io.h"
@@ -131,18 +133,6 @@ void packGlyphs(std::vector<BakedGlyph>& glyphs, int* pageWidth, int* pageHeight
   }
 }
 
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
-}
-
 int runFont(const ToolArgs& args) {
   int outline = 0;
   std::string chars = DEFAULT_CHARS, faceName;
@@ -228,24 +218,32 @@ int runFont(const ToolArgs& args) {
       std::copy_n(&g.rgba[size_t(y) * g.width * 4], g.width * 4, &page[(size_t(g.y + y) * pageWidth + g.x) * 4]);
 
   std::string out = positional[2];
-  std::ostringstream xml;
-  xml << "<?xml version=\"1.0\"?>\n<font>\n";
-  xml << "  <info face=\"" << xmlEscape(faceName) << "\" size=\"" << pixelSize << "\" outline=\"" << outline << "\"/>\n";
-  xml << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << base << "\" scaleW=\"" << pageWidth
-      << "\" scaleH=\"" << pageHeight << "\" pages=\"1\" packed=\"0\"/>\n";
-  xml << "  <chars count=\"" << glyphs.size() << "\">\n";
+  TiXmlDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+  TiXmlElement* font = new TiXmlElement("font");
+  document.LinkEndChild(font);
+  auto child = [](TiXmlElement* parent, const char* name, std::initializer_list<std::pair<const char*, int>> values) {
+    TiXmlElement* element = new TiXmlElement(name);
+    for (const auto& [key, value] : values) element->SetAttribute(key, value);
+    parent->LinkEndChild(element);
+    return element;
+  };
+  TiXmlElement* info = child(font, "info", {});
+  info->SetAttribute("face", faceName);
+  info->SetAttribute("size", static_cast<int>(pixelSize));
+  info->SetAttribute("outline", outline);
+  child(font, "common", {{"lineHeight", lineHeight}, {"base", base}, {"scaleW", pageWidth}, {"scaleH", pageHeight},
+                         {"pages", 1}, {"packed", 0}});
   std::sort(glyphs.begin(), glyphs.end(), [](const BakedGlyph& a, const BakedGlyph& b) { return a.code < b.code; });
+  TiXmlElement* list = child(font, "chars", {{"count", static_cast<int>(glyphs.size())}});
   for (const BakedGlyph& g : glyphs)
-    xml << "    <char id=\"" << g.code << "\" x=\"" << g.x << "\" y=\"" << g.y << "\" width=\"" << g.width
-        << "\" height=\"" << g.height << "\" xoffset=\"" << g.xoffset << "\" yoffset=\"" << g.yoffset
-        << "\" xadvance=\"" << g.xadvance << "\"/>\n";
-  xml << "  </chars>\n";
-  xml << "  <kernings count=\"" << kernings.size() << "\">\n";
+    child(list, "char", {{"id", static_cast<int>(g.code)}, {"x", g.x}, {"y", g.y}, {"width", g.width},
+                         {"height", g.height}, {"xoffset", g.xoffset}, {"yoffset", g.yoffset}, {"xadvance", g.xadvance}});
+  TiXmlElement* pairs = child(font, "kernings", {{"count", static_cast<int>(kernings.size())}});
   for (const auto& [pair, amount] : kernings)
-    xml << "    <kerning first=\"" << pair.first << "\" second=\"" << pair.second << "\" amount=\"" << amount << "\"/>\n";
-  xml << "  </kernings>\n</font>\n";
-  std::string text = xml.str();
-  if (!tool_write_file(out + ".xml", text.data(), text.size())) return tool_fail("font: cannot write " + out + ".xml");
+    child(pairs, "kerning", {{"first", static_cast<int>(pair.first)}, {"second", static_cast<int>(pair.second)},
+                             {"amount", amount}});
+  if (!document.SaveFile(out + ".xml")) return tool_fail("font: cannot write " + out + ".xml");
   if (!tool_write_rtex(out + "_0.tex", pageWidth, pageHeight, 4, page.data()))
     return tool_fail("font: cannot write " + out + "_0.tex");
   return 0;
