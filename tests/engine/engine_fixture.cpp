@@ -1,0 +1,110 @@
+#include "engine/engine_fixture.h"
+
+#include <algorithm>
+
+#include "core/folders.h"
+#include "core/screen_effects.h"
+
+namespace kz8test {
+
+namespace {
+
+ModeLog s_log;
+
+void note(const std::string& call) { s_log.calls.push_back(call); }
+
+void fakeGameUpdate(float dt) {
+  s_log.lastGameDt = dt;
+  note("gameUpdate");
+}
+void fakeGameRender(float) { note("gameRender"); }
+bool fakeRenderMessage(float) {
+  note("renderMessage");
+  return s_log.prologueShowing;
+}
+void fakeDeleteGame() {
+  note("deleteGame");
+  s_log.gameExists = false;
+}
+bool fakeGameExists() { return s_log.gameExists; }
+bool fakeMenuUpdate(float) { return s_log.menuKeepsOpen; }
+void fakeMenuRender(float) { note("menuRender"); }
+bool fakeMenuIsActive() { return s_log.menuActive; }
+void fakeRunMenu(int type) {
+  note("runMenu " + std::to_string(type));
+  s_log.menuActive = true;
+  g_modeStack->push(MODE_MENU);
+}
+void fakeSetMainMenuPage(int page) { note("setMainMenuPage " + std::to_string(page)); }
+bool fakeMovieUpdate(float) { return s_log.movieKeepsPlaying; }
+void fakeMovieRender(float) { note("movieRender"); }
+void fakeMovieUnload() {
+  // The movie must be unloaded while its mode is still on top.
+  note(g_modeStack->topMode() == MODE_MOVIE ? "movieUnload (movie on top)" : "movieUnload (movie gone)");
+}
+void fakeStopMenuMusic() { note("stopMenuMusic"); }
+
+System* makeHeadless() { return new HeadlessSystem(); }
+
+}  // namespace
+
+bool ModeLog::contains(const std::string& call) const {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+ModeLog& modeLog() { return s_log; }
+
+void EngineTest::SetUp() {
+  s_log = ModeLog();
+  ModeOwners& owners = kz8_mode_owners();
+  owners = ModeOwners();
+  owners.gameUpdate = fakeGameUpdate;
+  owners.gameRender = fakeGameRender;
+  owners.gameRenderMessage = fakeRenderMessage;
+  owners.deleteGame = fakeDeleteGame;
+  owners.gameExists = fakeGameExists;
+  owners.menuUpdate = fakeMenuUpdate;
+  owners.menuRender = fakeMenuRender;
+  owners.menuIsActive = fakeMenuIsActive;
+  owners.runMenu = fakeRunMenu;
+  owners.setMainMenuPage = fakeSetMainMenuPage;
+  owners.movieUpdate = fakeMovieUpdate;
+  owners.movieRender = fakeMovieRender;
+  owners.movieUnload = fakeMovieUnload;
+  owners.stopMenuMusic = fakeStopMenuMusic;
+  kz8_set_system_factory(makeHeadless);
+}
+
+void EngineTest::TearDown() {
+  if (m_started) kz8_shutdown();
+  kz8_set_system_factory(nullptr);
+  kz8_mode_owners() = ModeOwners();
+}
+
+void EngineTest::startEngine(const std::string& dataFolder) {
+  setDataFolder(dataFolder);
+  setUserDataFolder(m_user.path());
+  DisplayConfig request;
+  kz8_init(&request);
+  m_started = true;
+}
+
+HeadlessSystem* EngineTest::system() const { return static_cast<HeadlessSystem*>(g_system); }
+
+void EngineTest::frame(uint32_t ms) {
+  system()->advanceTicks(ms);
+  kz8_cycle();
+}
+
+void EngineTest::framesUntilBlack(int limit) {
+  for (int i = 0; i < limit && !g_screenEffects->isBlack(); ++i) frame();
+  ASSERT_TRUE(g_screenEffects->isBlack());
+}
+
+std::vector<int> EngineTest::stack() const {
+  std::vector<int> modes;
+  for (int i = 1; i <= g_modeStack->top; ++i) modes.push_back(g_modeStack->modes[i]);
+  return modes;
+}
+
+}  // namespace kz8test

@@ -1,0 +1,51 @@
+// Drives the engine in-process: start-up on a chosen data folder and user folder
+// with the headless System, a bounded number of frames on a clock the test
+// controls, injected input, and fake owners of the game modes that record what
+// the frame cycle asked of them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/mode_stack.h"
+#include "support/system/headless_system.h"
+#include "support/test_support.h"
+
+namespace kz8test {
+
+// What the fake mode owners were asked, in order ("runMenu 1", "deleteGame", ...).
+struct ModeLog {
+  std::vector<std::string> calls;
+  float lastGameDt = -1.0f;
+  bool menuActive = false;      // answered by menuIsActive
+  bool menuKeepsOpen = true;    // answered by menuUpdate
+  bool movieKeepsPlaying = true;
+  bool prologueShowing = true;
+  bool gameExists = false;
+  bool contains(const std::string& call) const;
+};
+ModeLog& modeLog();
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // kz8_init on the data folder with the headless System (and fake mode owners).
+  // The demo data (KZ8_DEMO_DATA) is the usual folder: start-up needs its fonts.
+  void startEngine(const std::string& dataFolder);
+  HeadlessSystem* system() const;
+  // One frame, after moving the clock on by ms.
+  void frame(uint32_t ms = 16);
+  // Frames until the fader is black (at most limit frames).
+  void framesUntilBlack(int limit = 100);
+  std::vector<int> stack() const;  // modes[1..top]
+
+  TempDir m_user;
+  bool m_started = false;
+};
+
+}  // namespace kz8test
