@@ -22,6 +22,8 @@ constexpr int SEQ_HEAD_ANCHORS = 20;
 constexpr int SEQ_EVENTS = 24;
 constexpr int SEQ_FRAMES = 26;
 
+constexpr float MAX_STREAM_SCALE = 32768.0f;
+
 StreamPoint point(const uint8_t* table, int frame) {
   const uint8_t* p = table + 4 * frame;
   return {i16(p) * STREAM_ANCHOR_UNIT, i16(p + 2) * STREAM_ANCHOR_UNIT};
@@ -99,7 +101,8 @@ void StreamData::checkRange(int64_t at, int64_t bytes, const char* what) const {
 StreamData::StreamData(const uint8_t* data, size_t size, const char* name)
     : m_data(data), m_size(size), m_name(name ? name : "") {
   KZ8_CHECK(data);
-  if (size < 8 || memcmp(data, STREAM_MAGIC, 4) != 0) fail("no \"STRM\" header");
+  if (size < 4 || memcmp(data, STREAM_MAGIC, 4) != 0) fail("no \"STRM\" header");
+  if (size < 8) fail("the file ends inside the header");
   m_version = i32(data + 4);
   if (m_version < STREAM_VERSION_MIN || m_version > STREAM_VERSION_MAX)
     kz8_fatal(kz8_format("PackedAnimation version mismatch! (found: %d, should be: %d or %d)", m_version,
@@ -109,7 +112,8 @@ StreamData::StreamData(const uint8_t* data, size_t size, const char* name)
   if (m_version == STREAM_VERSION_MAX) {
     uint32_t bits = u32(data + 8);
     memcpy(&m_scale, &bits, sizeof(m_scale));
-    if (!(m_scale > 0.0f && m_scale < 1.0e6f)) fail("the scale is not a positive number");
+    // Sizes are taken times the scale into ints: keep 65535 x scale inside them.
+    if (!(m_scale > 0.0f && m_scale < MAX_STREAM_SCALE)) fail("the scale is not a number between 0 and 32768");
   }
 
   const uint8_t* pack = data + m_pack;

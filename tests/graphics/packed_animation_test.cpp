@@ -403,6 +403,9 @@ TEST_F(PackedAnimationTest, DamagedStreamsEndInAFatalErrorNamingThem) {
       {"negative packed size", [&](auto& b) { setLe32(b, at.rects + 12, uint32_t(-5)); }, "negative packed size"},
       {"padding not a power of two", [&](auto& b) { setLe16(b, at.pack + STREAM_PACK_FLAGS_AT, 0x0310); }, "power of two"},
       {"version 6", [](auto& b) { setLe32(b, 4, 6); }, "PackedAnimation version mismatch! \\(found: 6, should be: 4 or 5\\)"},
+      {"not a stream", [](auto& b) { b[0] = 'X'; }, "no \"STRM\" header"},
+      {"scale 0", [](auto& b) { setLe32(b, 8, 0); }, "the scale is not a number"},
+      {"scale NaN", [](auto& b) { setLe32(b, 8, 0x7FC00000); }, "the scale is not a number"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
