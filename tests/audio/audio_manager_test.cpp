@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "audio/audio_driver_openal.h"
 #include "audio/music_player_openal.h"
 #include "audio_test_support.h"
 #include "core/config_manager.h"
@@ -289,6 +296,15 @@ TEST_F(AudioManagerTest, SpeechDucksTheGameMusicUntilItEnds) {
 
 TEST_F(AudioManagerTest, TheMouthFollowsTheLoudnessOfTheSpeech) {
   AudioManager& audio = create();
+  // Near the end of a loud line the window is cut to what is left of it (the
+  // first line decoded: its buffer ends with it, so a longer window would read
+  // past the allocation).
+  ASSERT_TRUE(audio.playSpeech("line_short", 1.0f));
+  m_driver->render(static_cast<int>(0.295 * RENDER_RATE));
+  EXPECT_TRUE(audio.isMouthOpen());
+  m_driver->render(RENDER_RATE / 10);
+  EXPECT_FALSE(audio.isMouthOpen());
+
   ASSERT_TRUE(audio.playSpeech("line_lips", 1.0f));
   struct Poll {
     double at;  // seconds into the line
@@ -304,13 +320,6 @@ TEST_F(AudioManagerTest, TheMouthFollowsTheLoudnessOfTheSpeech) {
     now = p.at;
     EXPECT_EQ(audio.isMouthOpen(), p.open);
   }
-
-  // At the end of a loud line the window is cut to what is left of it.
-  ASSERT_TRUE(audio.playSpeech("line_short", 1.0f));
-  m_driver->render(static_cast<int>(0.295 * RENDER_RATE));
-  EXPECT_TRUE(audio.isMouthOpen());
-  m_driver->render(RENDER_RATE / 10);
-  EXPECT_FALSE(audio.isMouthOpen());
 }
 
 TEST_F(AudioManagerTest, TheSpeechLanguageComesFromTheSettingsOrTheTextLanguage) {
@@ -415,4 +424,71 @@ TEST_F(AudioManagerTest, MenuMusicPausesExactlyTheGameSounds) {
   EXPECT_FALSE(m_driver->isPlaying(1));  // stopped before the menu: stays stopped
   EXPECT_TRUE(audio.isMusicPlaying());
   EXPECT_FALSE(audio.menuMusicOn());
+}
+
+// ---------------------------------------------------------------------------
+// The real default device
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// RMS of the last second of a 16-bit stereo WAV file, or -1 when it cannot be read.
+double lastSecondLevel(const std::string& bytes) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    uint32_t size;
+    memcpy(&size, &bytes[at + 4], 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      const size_t samples = std::min<size_t>(size, bytes.size() - at - 8) / 2;
+      const size_t first = samples > 2 * 44100 ? samples - 2 * 44100 : 0;
+      if (samples <= first) return -1;
+      double sum = 0;
+      for (size_t i = first; i < samples; ++i) {
+        int16_t v;
+        memcpy(&v, &bytes[at + 8 + 2 * i], 2);
+        sum += static_cast<double>(v) * v;
+      }
+      return std::sqrt(sum / static_cast<double>(samples - first));
+    }
+    at += 8 + size;
+  }
+  return -1;
+}
+
+// In a fresh process, so that OpenAL Soft reads this configuration: its wave
+// driver writes what the default device plays into a file.
+void playMenuMusicIntoAWaveFile(const std::string& data) {
+  kz8test::TempDir dir;
+  kz8test::writeFile(dir.file("alsoft.conf"), "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                                              "frequency=44100\n[wave]\nfile=" + dir.file("out.wav") + "\n");
+  setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  setDataFolder(data);
+  setUserDataFolder(dir.path());
+  g_configManager = new ConfigManager();
+  auto* driver = new AudioDriver_OpenAL();
+  AudioManager* audio = new AudioManager(driver, new MusicPlayer_OpenAL(), new MusicPlayer_OpenAL());
+  audio->startMenuMusic();
+  // The wave driver plays in real time: about three seconds.
+  for (int i = 0; i < 150; ++i) {
+    audio->update(0.02f);
+    usleep(20000);
+  }
+  ALCdevice* device = driver->device();
+  alGetError();
+  const bool quiet = alcGetError(device) == ALC_NO_ERROR && alGetError() == AL_NO_ERROR;
+  delete audio;  // closes the device, which completes the file
+  const double level = lastSecondLevel(kz8test::readFile(dir.file("out.wav")));
+  fprintf(stderr, "menu music level %.1f, OpenAL errors: %s\n", level, quiet ? "none" : "some");
+  exit(quiet && level > 200.0 ? 0 : 2);
+}
+
+}  // namespace
+
+TEST(AudioManagerDevice, TheMenuMusicReachesTheDefaultDevice) {
+  kz8test::TempDir data;
+  kz8test::writeFile(data.file("stage/audio/music/MENU_01_168.ogg"),
+                     encodeOgg(sineDescription(44100, 2, 4.0, MENU_TONE, 0.5)));
+  kz8test::packArchive(data.file("music.kz8a"), data.file("stage"), true);
+  EXPECT_EXIT(playMenuMusicIntoAWaveFile(data.path()), testing::ExitedWithCode(0), "OpenAL errors: none");
 }
