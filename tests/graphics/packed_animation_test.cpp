@@ -237,6 +237,29 @@ TEST_F(PackedAnimationTest, DumpShowsTheStructure) {
     EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
 }
 
+TEST_F(PackedAnimationTest, StreamWriterRefusesDescriptionsOutsideTheFormat) {
+  struct Case {
+    const char* description;
+    const char* message;
+  } cases[] = {
+      {R"(<stream version="3"/>)", "version must be 4 or 5"},
+      {R"(<stream><entry><head name="h"/></entry></stream>)", "without <main>"},
+      {R"(<stream><entry><main name="a"><frame image="m0.png" anchors="1,1 2,2 3,3 4,4"/><frame image="m0.png"/></main></entry></stream>)",
+       "anchors on every frame or on none"},
+      {R"(<stream><entry><main name="a"><frame image="m0.png" anchors="1,1 2,2"/></main></entry></stream>)",
+       "four x,y points"},
+      {R"(<stream><entry><main name="a"><frame image="missing.png"/></main></entry></stream>)", "cannot read"},
+      {R"(<stream><entry><main><frame/></main></entry></stream>)", "without a name"},
+      {R"(<stream><entry><main name="a"><event frame="1"/></main></entry></stream>)", "needs frame and id"},
+  };
+  for (const Case& c : cases) {
+    writeFile(m_dir.file("bad.xml"), std::string(c.description));
+    CommandResult result = runTool({"anim", "stream", m_dir.file("bad.xml"), m_dir.file("bad.stream")});
+    EXPECT_EQ(result.status, 1) << c.description;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.description << "\n" << result.output;
+  }
+}
+
 // --- Drawing through the texture ring ---
 
 TEST_F(PackedAnimationTest, EveryRowPaddingUnpacksTheSamePixels) {
