@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include "audio/audio_driver_openal.h"
+#include "audio/audio_manager.h"
+#include "audio/music_player_openal.h"
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/folders.h"
@@ -79,6 +82,17 @@ void stopMenuMusic() {
   if (s_modeOwners.stopMenuMusic) s_modeOwners.stopMenuMusic();
 }
 
+void realAudioUpdate(float dt) { g_audioManager->update(dt); }
+void realStopMenuMusic() { g_audioManager->stopMenuMusic(); }
+
+// Fills the owners' entries of the subsystems that exist; entries a test has
+// set are kept.
+void installModeOwners() {
+  ModeOwners& owners = s_modeOwners;
+  if (!owners.audioUpdate) owners.audioUpdate = realAudioUpdate;
+  if (!owners.stopMenuMusic) owners.stopMenuMusic = realStopMenuMusic;
+}
+
 void preloadAnimations() {
   char name[64];
   for (const char* who : {"tamsel", "zarin"}) {
@@ -134,6 +148,7 @@ void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
 
   kz8_seed_crt_rand();
+  installModeOwners();
   DataManager::init();
   if (!DataManager::fileExists("globals/globals.xml")) kz8_fatal("Couldn't find game assets!");
 
@@ -142,7 +157,10 @@ void kz8_init(const DisplayConfig* requested) {
 
   g_system = s_systemFactory ? s_systemFactory() : new System_SDL_GL();
   g_system->setDisplayReapplyHook(kz8_apply_display);
-  // The OpenAL driver and the two music players join here (handed to the audio manager below).
+  // Handed to the audio manager below, which owns them from then on.
+  AudioDriver* audioDriver = new AudioDriver_OpenAL();
+  MusicPlayer* gameMusic = new MusicPlayer_OpenAL();
+  MusicPlayer* menuMusic = new MusicPlayer_OpenAL();
 
   g_resourceCaches = new ResourceCaches(request.renderWidth, request.renderHeight);
   FontManager::init();
@@ -164,9 +182,10 @@ void kz8_init(const DisplayConfig* requested) {
   g_modeStack = new ModeStack();
   splashStep();
 
-  // The menu manager joins here, then the audio manager (with the driver and
-  // music players made above), then the saved-game manager.
+  // The menu manager joins here.
+  g_audioManager = new AudioManager(audioDriver, gameMusic, menuMusic);
   splashStep();
+  // The saved-game manager joins here.
 
   g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
   splashStep();
@@ -397,7 +416,7 @@ void kz8_shutdown() {
   destroy(g_playStatistics);
   // The saved-game manager is released here.
   FontManager::unloadAll();
-  // The audio manager is released here.
+  destroy(g_audioManager);
   destroy(g_modeStack);
   // The menu manager is released here.
   destroy(g_resourceCaches);  // while the OpenGL context still exists
