@@ -1,0 +1,103 @@
+// Damaged movies raise the library's exception with its text from
+// createVideoClip, and leave neither a clip nor a held work mutex behind.
+#include <gtest/gtest.h>
+#include <ogg/ogg.h>
+
+#include "video/theora_exception.h"
+#include "video/theora_video_clip.h"
+#include "video/theora_video_manager.h"
+#include "video/theora_openal_audio_interface.h"
+#include "video/video_test_support.h"
+
+using namespace kz8test;
+
+namespace {
+
+// Offsets of the Ogg pages of a file.
+std::vector<size_t> pageStarts(const std::string& bytes) {
+  std::vector<size_t> starts;
+  for (size_t at = bytes.find("OggS"); at != std::string::npos; at = bytes.find("OggS", at + 1)) starts.push_back(at);
+  return starts;
+}
+
+// The file without the pages of the stream whose beginning page comes index-th.
+std::string withoutStream(const std::string& bytes, int index) {
+  std::vector<size_t> starts = pageStarts(bytes);
+  starts.push_back(bytes.size());
+  auto serialAt = [&](size_t at) { return bytes.substr(at + 14, 4); };
+  std::string serial = serialAt(starts[static_cast<size_t>(index)]);
+  std::string out;
+  for (size_t i = 0; i + 1 < starts.size(); i++)
+    if (serialAt(starts[i]) != serial) out += bytes.substr(starts[i], starts[i + 1] - starts[i]);
+  return out;
+}
+
+// Replaces the first `from` after the start of a page by `to` and recomputes the
+// page's checksum, so the page is read and its packet refused.
+std::string withPacketDamaged(std::string bytes, size_t pageStart, const std::string& from, const std::string& to) {
+  size_t at = bytes.find(from, pageStart);
+  EXPECT_NE(at, std::string::npos);
+  bytes.replace(at, to.size(), to);
+  unsigned char* p = reinterpret_cast<unsigned char*>(&bytes[pageStart]);
+  ogg_page page;
+  page.header = p;
+  page.header_len = 27 + p[26];
+  page.body = p + page.header_len;
+  page.body_len = 0;
+  for (int i = 0; i < p[26]; i++) page.body_len += p[27 + i];
+  ogg_page_checksum_set(&page);
+  return bytes;
+}
+
+TEST(DamagedMovie, RaisesTheLibrarysExceptionWithItsText) {
+  TempDir dir;
+  const std::string good = readFile(makeMovie(dir, "good.ogv", {"--frame", "60,128,128*10", "--tone", "440"}));
+  std::vector<size_t> pages = pageStarts(good);
+  ASSERT_GE(pages.size(), 6u);
+  // Pages: Theora beginning, Vorbis beginning, Theora comment + setup, Vorbis
+  // comment + setup, then data.
+  // A flipped byte breaks the page's checksum: the page is skipped and its stream
+  // has a gap where the setup header was.
+  std::string theoraGap = good, vorbisGap = good;
+  theoraGap[pages[2] + 200] ^= 0x5A;
+  vorbisGap[pages[3] + 200] ^= 0x5A;
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"empty file", "", "invalid theora stream"},
+      {"garbage", std::string(20000, '\x5a'), "invalid theora stream"},
+      {"sound without pictures", withoutStream(good, 0), "invalid theora stream"},
+      {"only the beginning pages", good.substr(0, pages[2]), "End of file found prematurely"},
+      {"headers cut short", good.substr(0, pages[2] + 40), "End of file found prematurely"},
+      {"Theora setup page lost", theoraGap, "Error parsing Theora stream headers."},
+      {"Theora setup header damaged", withPacketDamaged(good, pages[2], "\x82theora", "\x82thxora"),
+       "Error parsing Theora stream headers."},
+      {"Vorbis setup page lost", vorbisGap, "Error parsing vorbis stream headers"},
+      {"Vorbis setup header damaged", withPacketDamaged(good, pages[3], "\x05vorbis", "\x05vxrbis"), "invalid stream"},
+  };
+  TheoraVideoManager manager(2);
+  // Sound streams are parsed only when there is a factory to play them.
+  Theora_OpenAL_AudioInterfaceFactory factory;
+  manager.setAudioInterfaceFactory(&factory);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir.file("bad.ogv"), c.bytes);
+    try {
+      manager.createVideoClip(dir.file("bad.ogv"), TH_RGB);
+      ADD_FAILURE() << "no exception";
+    } catch (_TheoraGenericException& e) {
+      EXPECT_EQ(e.getText(), c.text);
+      EXPECT_EQ(e.describe().find("[video/theora_video_clip_theora.cpp:"), 0u) << e.describe();
+    }
+  }
+  // The work mutex is free and no clip stayed: a good movie still plays.
+  manager.setAudioInterfaceFactory(nullptr);
+  TheoraVideoClip* clip = manager.createVideoClip(dir.file("good.ogv"), TH_YUV);
+  EXPECT_EQ(playThrough(clip).size(), 1u);
+  EXPECT_EQ(manager.getVideoClipByName("File Source"), clip);
+}
+
+}  // namespace
