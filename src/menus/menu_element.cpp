@@ -365,10 +365,10 @@ MenuTicker::MenuTicker(MenuCallback callback, void* data, float interval) {
   setInterval(interval);
 }
 
-void MenuTicker::setInterval(float seconds) {
-  KZ8_CHECK(seconds > 0.0f);
-  m_interval = seconds;
-  m_remaining = seconds;
+void MenuTicker::setInterval(float interval) {
+  KZ8_CHECK(interval > 0.0f);
+  m_interval = interval;
+  m_remaining = interval;
 }
 
 void MenuTicker::render(float dt) {

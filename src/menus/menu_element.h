@@ -283,8 +283,8 @@ class MenuTicker : public MenuElement {
 
   bool update(float dt) override { return false; }
   void render(float dt) override;
-  // interval > 0; restarts the count.
-  void setInterval(float seconds);
+  // Seconds, more than 0; restarts the count.
+  void setInterval(float interval);
 
   float remaining() const { return m_remaining; }
   float interval() const { return m_interval; }

@@ -491,7 +491,7 @@ TEST_F(MenuElementTest, TickerFiresFromItsRenderAtMostOncePerFrame) {
 }
 
 TEST_F(MenuElementTest, TickerRefusesAnIntervalThatIsNotPositive) {
-  EXPECT_EXIT({ MenuTicker ticker(countFire, nullptr, 0.0f); }, ::testing::ExitedWithCode(1), "seconds > 0.0f");
+  EXPECT_EXIT({ MenuTicker ticker(countFire, nullptr, 0.0f); }, ::testing::ExitedWithCode(1), "interval > 0.0f");
 }
 
 TEST_F(MenuElementTest, ClickCatcherFiresOnAReleaseAfterAnyPress) {

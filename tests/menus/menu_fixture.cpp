@@ -129,8 +129,13 @@ const std::string& menuDataFolder() {
   return folder->path();
 }
 
-void startMenuServices(const std::string& userFolder) {
-  setDataFolder(menuDataFolder());
+std::string demoDataFolder() {
+  std::string folder = KZ8_DEMO_DATA;
+  return kz8test::fileExists(folder + "graphics.kz8a") ? folder : std::string();
+}
+
+void startMenuServices(const std::string& userFolder, const std::string& dataFolder) {
+  setDataFolder(dataFolder);
   setUserDataFolder(userFolder);
   DataManager::init();
   const DisplayConfig& display = g_system->displayConfig();

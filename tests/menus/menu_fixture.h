@@ -50,7 +50,9 @@ std::string rtexBytes(int width, int height, int bytesPerPixel, Colour colour);
 // English text table, caches, fonts, size picker, mode stack, fader, profiles,
 // play statistics, an audio manager without a device and g_menuManager. The
 // main menu starts on page 0 with its default hooks.
-void startMenuServices(const std::string& userFolder);
+void startMenuServices(const std::string& userFolder, const std::string& dataFolder = menuDataFolder());
+// The demo game's data folder when it has been built, else empty.
+std::string demoDataFolder();
 void stopMenuServices();
 
 // Finds elements on a screen.
