@@ -71,6 +71,8 @@ std::vector<int> s_pageBackStack;  // pages Back returns to
 int s_chosenSlot = 0;              // picked on the save or restore page, read by the confirmations
 bool s_noGame = true;              // no game existed when the current page was built
 
+// The answers of an engine without in-game interface and saved games; null
+// actions leave their buttons without effect.
 bool uiTakesNoInput() { return false; }
 bool noSave(int) { return false; }
 bool slotNeverUsed(int, int) { return false; }
@@ -81,19 +83,19 @@ bool cannotRestore(int) { return false; }
 bool cannotRestoreAutoSave() { return false; }
 
 const MainMenuHooks DEFAULT_HOOKS = {
-    kz8_game_exists,
-    uiTakesNoInput,
-    nullptr,
-    noSave,
-    slotNeverUsed,
-    noSlotVersion,
-    noCaption,
-    cannotSave,
-    cannotRestore,
-    cannotRestoreAutoSave,
-    nullptr,
-    nullptr,
-    nullptr,
+    .gameExists = kz8_game_exists,
+    .uiAcceptsInput = uiTakesNoInput,
+    .recreateUI = nullptr,
+    .hasAnySave = noSave,
+    .slotUsed = slotNeverUsed,
+    .slotVersion = noSlotVersion,
+    .slotCaption = noCaption,
+    .saveToSlot = cannotSave,
+    .restoreGame = cannotRestore,
+    .restoreAutoSave = cannotRestoreAutoSave,
+    .newGame = nullptr,
+    .playMovie = nullptr,
+    .openCredits = nullptr,
 };
 MainMenuHooks s_hooks = DEFAULT_HOOKS;
 

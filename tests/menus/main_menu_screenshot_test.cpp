@@ -269,7 +269,9 @@ TEST_F(DemoMainMenuScreenshotTest, LabelsAreDrawnInTheirButtons) {
     EXPECT_TRUE(brightBetween(72, 180, 480, 120));
     // Nothing is written past a button's right edge in the column.
     EXPECT_FALSE(brightBetween(301, 340, 660));
-    if (page != PAGE_NONE) EXPECT_TRUE(brightBetween(372, 480, 680));  // Back
+    if (page != PAGE_NONE) {
+      EXPECT_TRUE(brightBetween(372, 480, 680));  // Back
+    }
   }
 }
 

@@ -315,6 +315,18 @@ TEST_F(MainMenuTest, VisualTogglesFlipTheirKeyAndSaveTheSettingsFile) {
   EXPECT_EQ(mainMenuPage(), PAGE_VISUAL_SETTINGS);
 }
 
+TEST_F(MainMenuTest, ToggledSettingsSurviveARestart) {
+  openMainMenu(PAGE_VISUAL_SETTINGS);
+  press("menu_ui_modern");
+  press("menu_speech_render_on");
+  stopMenuServices();  // as at shutdown; then start again from the same user folder
+  startMenuServices(m_user.path());
+  openMainMenu(PAGE_VISUAL_SETTINGS);
+  EXPECT_TRUE(hasButton("menu_ui_classic"));
+  EXPECT_TRUE(hasButton("menu_speech_render_off"));
+  EXPECT_TRUE(hasButton("menu_speech_modern"));
+}
+
 TEST_F(MainMenuTest, DisplayToggleSwitchesFullScreenAndStoresTheMonitor) {
   g_configManager->setInt("fullscreen", 0);
   openMainMenu(PAGE_VISUAL_SETTINGS);
