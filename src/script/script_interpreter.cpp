@@ -1,0 +1,396 @@
+// The script interpreter: KessaScript::Process_logic_script runs a script from
+// its context until the script yields for this logic step or finishes. Control
+// flow, conditions, globals and calls are its own; everything about objects,
+// camera, inventory, interface, speech history and music it asks the script host.
+#include <cstring>
+#include <string>
+
+#include "core/log.h"
+#include "core/random.h"
+#include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/script_condition.h"
+#include "script/script_error.h"
+#include "script/script_host.h"
+#include "script/script_words.h"
+
+// One run of one script. Reads go through the run's own cursor, so a script
+// function that starts another run on the same engine cannot move this one.
+class ScriptRun {
+ public:
+  ScriptRun(KessaScript& engine, ScriptContext& context)
+      : m_engine(engine), m_context(context), m_words(context.data, engine.wordsAvailable(context.data)) {}
+
+  bool run();
+
+  // The condition evaluator's reader.
+  uint16_t word(int index) const { return m_words.word(index); }
+  bool compare(int& pc) {
+    uint16_t op = m_words.word(pc++);
+    int32_t a = value(pc);
+    int32_t b = value(pc);
+    switch (op) {
+      case 0: return a == b;
+      case 1: return a != b;
+      case 2: return a >= b;
+      case 3: return a > b;
+      case 4: return a <= b;
+      default: return a < b;
+    }
+  }
+  [[noreturn]] void illegal(int item) const { scriptError("illegal %d", item); }
+
+ private:
+  uint16_t next() { return m_words.word(m_context.pc++); }
+  const char* string() { return m_words.string(m_context.pc); }
+  int32_t value(int& pc) {
+    uint16_t kind = m_words.word(pc++);
+    if (kind == VALUE_INT) return m_words.int32(pc);
+    return globals().getGVar(m_words.string(pc));
+  }
+  // Reads a test's target and jumps there unless the test holds.
+  void test(bool holds) {
+    int target = next();
+    if (!holds) m_context.pc = target;
+  }
+  static GlobalVars& globals() {
+    KZ8_CHECK(g_globalVars);
+    return *g_globalVars;
+  }
+
+  void setRandom(const char* name, int n, bool different);
+  bool endLoop(bool loopSubjects);
+  int speechCounts(bool with, const char* a, const char* b);
+  std::string localKey(const char* name) const;
+
+  KessaScript& m_engine;
+  ScriptContext& m_context;
+  ScriptWords m_words;
+};
+
+bool KessaScript::Process_logic_script(ScriptContext& context, bool trace) {
+  if (context.isEmpty()) {
+    m_runData = nullptr;
+    return false;
+  }
+  const unsigned char* outerRunData = m_runData;
+  ScriptRunScope scope(context.name, trace);
+  m_runData = context.data;
+  ScriptRun run(*this, context);
+  bool yielded = run.run();
+  m_runData = outerRunData;
+  return yielded;
+}
+
+bool ScriptRun::run() {
+  int& pc = m_context.pc;
+  ScriptHost& host = *g_scriptHost;
+  if (pc == 0) pc = m_words.word(0) / 2 + 1;
+  for (;;) {
+    int at = pc;
+    uint16_t op = next();
+    switch (op) {
+      // --- control ---------------------------------------------------------
+      case SC_IF: {
+        int target = next();
+        if (!kz8_evaluate_condition(*this, pc)) pc = target;
+        break;
+      }
+      case SC_END:
+        pc = 0;
+        return false;
+      case SC_GOTO:
+        pc = next();
+        break;
+      case SC_QUIT:
+        scriptTrace(" QUIT");
+        return true;
+      case SC_FINISH:
+        scriptTrace(" SC_FINISH");
+        return false;
+      case SC_RESTART:
+        pc = 0;
+        return true;
+      case SC_FINISH_IF_UI_BUSY:
+        if (host.uiMode() != 0) return false;
+        break;
+      case SC_NOP:
+        next();
+        break;
+
+      // --- calls and globals -----------------------------------------------
+      case SC_CALL:
+        if (m_engine.callFunction(m_context)) {
+          scriptTrace(" #function says quit");
+          return true;
+        }
+        break;
+      case SC_SETGLOBALFLAG: {
+        const char* name = string();
+        uint16_t type = next();
+        if (type == SET_TYPE_WORD) {
+          uint16_t value = next();
+          scriptTrace(" SET GLOBAL %s, %d", name, value);
+          globals().setGVar(name, value);
+        } else if (type == SET_TYPE_CALL) {
+          globals().setGVar(name, m_engine.callFunction(m_context));
+        } else {
+          scriptError(" Illegal type %d in SC_SETGLOBALFLAG", type);
+        }
+        break;
+      }
+      case SC_INC_GLOBAL:
+        globals().incGVar(string());
+        break;
+      case SC_DEC_GLOBAL:
+        globals().decGVar(string());
+        break;
+      case SC_SET_GLOBAL_RANDOM:
+      case SC_SET_GLOBAL_RANDOM_NEW: {
+        const char* name = string();
+        setRandom(name, next(), op == SC_SET_GLOBAL_RANDOM_NEW);
+        break;
+      }
+      case SC_WAIT_GLOBAL: {
+        const char* name = string();
+        uint16_t value = next();
+        if (globals().getGVar(name) != value) {
+          pc = at;
+          return true;
+        }
+        break;
+      }
+
+      // --- debug -----------------------------------------------------------
+      case SC_DEBUG_NUMBER:
+        scriptTrace(" DEBUG %d", next());
+        break;
+      case SC_DEBUG_GLOBAL: {
+        const char* name = string();
+        int32_t value = globals().getGVar(name);  // looked up even untraced: a bad name is fatal
+        scriptTrace(" GLOBAL %s == %d", name, value);
+        break;
+      }
+      case SC_DEBUG_TEXT: {
+        const char* text = string();
+        if (kz8_script_traced()) scriptTrace(" DEBUG - %s %s", host.currentObjectName(), text);
+        break;
+      }
+
+      // --- waits -----------------------------------------------------------
+      case SCENEWAITFOR: {
+        const char* name = string();
+        if (!host.objectExists(name)) scriptError("SCENEWAITFOR can't find object [%s]\n", name);
+        if (!host.inScene()) scriptError("Using #scene-waits-for[%s] in a logic script - scene only", name);
+        if (!host.objectIsHolding(name)) {
+          pc = at;
+          return true;
+        }
+        break;
+      }
+      case SC_WAIT_CAMERA_SCROLL:
+        if (host.cameraScrolling()) {
+          pc = at;
+          return true;
+        }
+        break;
+      case SC_WAIT_CAMERA:
+        if (host.cameraScrolling() || host.cameraBusy()) {
+          pc = at;
+          return true;
+        }
+        break;
+
+      // --- speech loops ----------------------------------------------------
+      case START_SPEECH_LOOP: {
+        host.requireSubjects();
+        int& depth = m_engine.m_loopDepth;
+        if (depth >= MAX_SPEECH_LOOPS) scriptError("START_SPEECH_LOOP nested deeper than %d loops", MAX_SPEECH_LOOPS);
+        m_engine.m_loopStack[depth++] = pc;
+        break;
+      }
+      case END_SCRIPT_LOOP:
+      case END_SCRIPT_LOOP_IF_SUBJECTS:
+        if (endLoop(op == END_SCRIPT_LOOP_IF_SUBJECTS)) return true;
+        break;
+
+      // --- tests on the speech menu, inventory and interface ----------------
+      case SC_IF_CHOSEN_SUBJECT: {
+        bool holds = host.isChosenSubject(string());
+        if (holds) host.setSubjectHandled();
+        test(holds);
+        break;
+      }
+      case SC_IF_SELECTED_ITEM:
+        test(host.isSelectedItem(string()));
+        break;
+      case SC_IF_HOLDS_ITEM:
+        test(host.playerHolds(string()));
+        break;
+      case SC_IF_NOT_HOLDS_ITEM:
+        test(!host.playerHolds(string()));
+        break;
+      case SC_IF_SPEECH_MENU_EXITED:
+        test(host.speechMenuExited());
+        break;
+      case SC_IF_NO_SUBJECT_MATCHED:
+        test(host.noSubjectMatched());
+        break;
+      case SC_IF_LIFTED_OBJECT:
+        test(host.isLiftedObjectNamed(string()));
+        break;
+      case SC_IF_INPUT_ON:
+        test(host.uiInputOn());
+        break;
+      case SC_IF_IDLE:
+        test(host.sceneRunnerCount() == 0 && host.uiMode() == 0);
+        break;
+      case SC_IF_OBJECT_HOVERED:
+        test(host.hasHoveredObject());
+        break;
+      case SC_IF_SECONDARY_OBJECT:
+        test(host.isSecondaryObjectNamed(string()));
+        break;
+      case SC_IF_MUSIC_PLAYING:
+        test(host.isMusicPlaying());
+        break;
+
+      // --- tests on the location and its objects ----------------------------
+      case SC_IF_WITHIN: {
+        const char* name = string();
+        int x1 = next(), y1 = next(), x2 = next(), y2 = next();
+        float x, y;
+        if (!host.objectPosition(name, &x, &y)) scriptError("cant find object [%s] in if_within", name);
+        test(x1 < x && x < x2 && y1 < y && y < y2);
+        break;
+      }
+      case SC_IF_WITHIN_POLY:
+      case SC_IF_ROUTE_TARGET_WITHIN_POLY: {
+        const char* name = string();
+        const char* area = string();
+        float x, y;
+        bool found = op == SC_IF_WITHIN_POLY ? host.objectPosition(name, &x, &y) : host.objectRouteTarget(name, &x, &y);
+        if (!found)
+          scriptError("cant find object [%s] in %s", name,
+                      op == SC_IF_WITHIN_POLY ? "if_within_poly" : "if_route_target_within_poly");
+        test(host.isPointInWalkArea(x, y, area));
+        break;
+      }
+      case SC_IF_MOUSE_IN_POLY: {
+        const char* area = string();
+        float x, y;
+        host.mouseWorldPosition(&x, &y);
+        test(host.isPointInWalkArea(x, y, area));
+        break;
+      }
+      case SC_IF_LOCATION:
+        test(!strcmp(string(), host.locationName()));
+        break;
+      case SC_IF_MEGA:
+        test(host.objectIsMega(string()));
+        break;
+      case SC_IF_OBJECT_IN_SCENE: {
+        const char* name = string();
+        if (!host.objectExists(name)) scriptError("cant find object [%s] in if_object_in_scene", name);
+        test(host.isObjectInScene(name));
+        break;
+      }
+      case SC_IF_MAP_CELL: {
+        int column = next();
+        int row = next();
+        test(host.isMapZoneCellTaken(column, row));
+        break;
+      }
+
+      // --- tests on the speech history -------------------------------------
+      case SC_IF_INTERACTED: {
+        const char* name = string();
+        test(speechCounts(false, name, nullptr) != 0);
+        break;
+      }
+      case SC_IF_INTERACTED_WITH: {
+        const char* a = string();
+        const char* b = string();
+        test(speechCounts(true, a, b) != 0);
+        break;
+      }
+      case SC_IF_LOOKED:
+      case SC_IF_ACTIONED: {
+        const char* kind = op == SC_IF_LOOKED ? "look" : "action";
+        test(host.speechCountForObject(kind, string()) != 0);
+        break;
+      }
+      case SC_IF_LOOKED_WITH:
+      case SC_IF_ACTIONED_WITH: {
+        const char* kind = op == SC_IF_LOOKED_WITH ? "look" : "action";
+        const char* a = string();
+        const char* b = string();
+        test(host.speechCountForKey(kind, a, b) != 0);
+        break;
+      }
+      case SC_IF_LOCAL: {
+        const char* name = string();
+        uint16_t value = next();
+        test(host.speechCount(localKey(name).c_str()) == value);
+        break;
+      }
+
+      default:
+        scriptError("Process_logic_script() finds weird token [object: %s]\n", host.currentObjectName());
+    }
+  }
+}
+
+void ScriptRun::setRandom(const char* name, int n, bool different) {
+  GlobalVars& vars = globals();
+  // An empty range has no value to draw; one value cannot differ from itself.
+  if (n == 0)
+    scriptError("%s [%s] with an empty range", different ? "SC_SET_GLOBAL_RANDOM_NEW" : "SC_SET_GLOBAL_RANDOM", name);
+  if (!different || n == 1) {
+    vars.setGVar(name, kz8_rand_int(0, n - 1));
+    return;
+  }
+  int32_t old = vars.getGVar(name);
+  int32_t r;
+  do {
+    r = kz8_rand_int(0, n - 1);
+  } while (r == old);
+  vars.setGVar(name, r);
+}
+
+bool ScriptRun::endLoop(bool loopSubjects) {
+  ScriptHost& host = *g_scriptHost;
+  int& depth = m_engine.m_loopDepth;
+  if (depth <= 0)
+    scriptError(loopSubjects ? "END_SCRIPT_LOOP_IF_SUBJECTS but no loop!?" : "END_SCRIPT_LOOP but no loop!?");
+  bool left = loopSubjects ? host.hasLoopSubjectsLeft() : host.hasSubjectsLeft();
+  if (left) {
+    m_context.pc = m_engine.m_loopStack[depth - 1];
+    if (host.subjectHandled()) return false;
+    host.runSpeechItemMissing();
+    return true;
+  }
+  depth--;
+  if (depth > 0) host.lowerSpeechMenuLevel();
+  return false;
+}
+
+// SC_IF_INTERACTED(_WITH): "result" ends as the sum of both counts' results.
+int ScriptRun::speechCounts(bool with, const char* a, const char* b) {
+  ScriptHost& host = *g_scriptHost;
+  int action = with ? host.speechCountForKey("action", a, b) : host.speechCountForObject("action", a);
+  int32_t actionResult = globals().getGVar("result");
+  int look = with ? host.speechCountForKey("look", a, b) : host.speechCountForObject("look", a);
+  int32_t lookResult = globals().getGVar("result");
+  globals().setGVar("result", static_cast<int32_t>(static_cast<uint32_t>(actionResult) + static_cast<uint32_t>(lookResult)));
+  return action != 0 || look != 0;
+}
+
+std::string ScriptRun::localKey(const char* name) const {
+  ScriptHost& host = *g_scriptHost;
+  if (host.inScene()) {
+    std::string owner = host.isCurrentSceneGlobal() ? "glob" : host.locationName();
+    return owner + "-" + host.currentSceneName() + "-" + name;
+  }
+  return std::string(host.locationName()) + "-" + host.currentObjectName() + "-" + name;
+}
