@@ -21,6 +21,8 @@
 #include "core/splash.h"
 #include "core/text_table.h"
 #include "graphics/font.h"
+#include "menus/main_menu.h"
+#include "menus/menu_manager.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_transform.h"
 #include "graphics/size_picker.h"
@@ -84,6 +86,9 @@ void stopMenuMusic() {
 
 void realAudioUpdate(float dt) { g_audioManager->update(dt); }
 void realStopMenuMusic() { g_audioManager->stopMenuMusic(); }
+bool realMenuUpdate(float dt) { return g_menuManager->update(dt); }
+void realMenuRender(float dt) { g_menuManager->render(dt); }
+bool realMenuIsActive() { return g_menuManager->isActive(); }
 
 // Fills the owners' entries of the subsystems that exist; entries a test has
 // set are kept.
@@ -91,6 +96,11 @@ void installModeOwners() {
   ModeOwners& owners = s_modeOwners;
   if (!owners.audioUpdate) owners.audioUpdate = realAudioUpdate;
   if (!owners.stopMenuMusic) owners.stopMenuMusic = realStopMenuMusic;
+  if (!owners.menuUpdate) owners.menuUpdate = realMenuUpdate;
+  if (!owners.menuRender) owners.menuRender = realMenuRender;
+  if (!owners.menuIsActive) owners.menuIsActive = realMenuIsActive;
+  if (!owners.runMenu) owners.runMenu = MenuManager::runMenu;
+  if (!owners.setMainMenuPage) owners.setMainMenuPage = setMainMenuPage;
 }
 
 void preloadAnimations() {
@@ -182,7 +192,7 @@ void kz8_init(const DisplayConfig* requested) {
   g_modeStack = new ModeStack();
   splashStep();
 
-  // The menu manager joins here.
+  g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(audioDriver, gameMusic, menuMusic);
   splashStep();
   // The saved-game manager joins here.
@@ -418,7 +428,7 @@ void kz8_shutdown() {
   FontManager::unloadAll();
   destroy(g_audioManager);
   destroy(g_modeStack);
-  // The menu manager is released here.
+  destroy(g_menuManager);
   destroy(g_resourceCaches);  // while the OpenGL context still exists
   destroy(g_screenEffects);
   destroy(g_system);

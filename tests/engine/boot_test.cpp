@@ -1,0 +1,127 @@
+// The engine started in-process on the demo data with the real SDL/OpenGL
+// platform (under Xvfb in the test run): the splash shows the logo, start-up
+// fades into the main menu, Ctrl+Q ends it, and the settings keep their
+// start-up defaults. Also the game binary on a folder without data.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/config_manager.h"
+#include "core/engine.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/screen_effects.h"
+#include "core/splash.h"
+#include "menus/menu_manager.h"
+#include "support/test_support.h"
+#include "system/system.h"
+
+namespace kz8test {
+namespace {
+
+struct Pixels {
+  std::unique_ptr<uint8_t, void (*)(void*)> data{nullptr, free};
+  int width = 0;
+  int height = 0;
+
+  // Pixels that are not black in the rectangle.
+  int lit(int x0, int y0, int x1, int y1) const {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = data.get() + (size_t(y) * width + x) * 4;
+        if (p[0] > 40 || p[1] > 40 || p[2] > 40) ++count;
+      }
+    return count;
+  }
+};
+
+Pixels screenshot() {
+  Pixels shot;
+  shot.data.reset(g_system->screenshot());
+  shot.width = g_system->displayWidth();
+  shot.height = g_system->displayHeight();
+  return shot;
+}
+
+class Boot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    // Windowed at the render size, so the screenshots are 1280 x 720.
+    writeFile(m_user.file("kz8.ini"), "fullscreen=0\n");
+    setDataFolder(KZ8_DEMO_DATA);
+    setUserDataFolder(m_user.path());
+    DisplayConfig request;
+    kz8_init(&request);
+    m_started = true;
+  }
+  void TearDown() override {
+    if (m_started) kz8_shutdown();
+  }
+
+  TempDir m_user;
+  bool m_started = false;
+};
+
+TEST_F(Boot, TheSplashShowsTheLogoInTheMiddleOfTheScreen) {
+  Splash splash;
+  splash.start();  // fades the logo in and leaves it drawn
+  g_system->beginFrame();
+  Pixels shot;
+  // start() swapped its last frame: draw it again to read it back.
+  splash.step();
+  shot = screenshot();
+  ASSERT_NE(shot.data, nullptr);
+  ASSERT_EQ(shot.width, 1280);
+  int w = shot.width, h = shot.height;
+  EXPECT_GT(shot.lit(w / 2 - 200, h / 2 - 80, w / 2 + 200, h / 2 + 80), 20000);
+  EXPECT_EQ(shot.lit(0, 0, 200, 200), 0);  // the corners stay black
+}
+
+TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
+  // Frames run on the real clock here: wait (at most 20 s) for the 0.75 s fade.
+  uint32_t start = SDL_GetTicks();
+  while ((g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) && SDL_GetTicks() - start < 20000) {
+    kz8_cycle();
+    SDL_Delay(5);
+  }
+  EXPECT_EQ(g_modeStack->top, 1);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_MENU);
+  EXPECT_TRUE(g_menuManager->isActive());
+  EXPECT_FALSE(g_screenEffects->inEffect());
+
+  // The frame just shown holds the menu: a lot of the screen is lit.
+  g_system->beginFrame();
+  kz8_cycle();
+  Pixels shot = screenshot();
+  EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
+
+  SDL_Event press = {};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = SDLK_q;
+  press.key.keysym.mod = KMOD_LCTRL;
+  SDL_PushEvent(&press);
+  kz8_cycle();
+  EXPECT_TRUE(g_system->shouldQuit());
+
+  kz8_shutdown();
+  m_started = false;
+  std::string ini = readFile(m_user.file("kz8.ini"));
+  EXPECT_NE(ini.find("fullscreen=0\n"), std::string::npos);
+  EXPECT_NE(ini.find("monitor=0\n"), std::string::npos);
+  EXPECT_NE(ini.find("text_language=english\n"), std::string::npos);
+}
+
+TEST(BootWithoutData, AFolderWithoutAssetsEndsWithTheFatalError) {
+  TempDir empty, home;
+  CommandResult result = run({"env", "HOME=" + home.path(), "KZ8_NO_MESSAGE_BOX=1", KZ8_GAME, "--data-dir", empty.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets!"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace kz8test
