@@ -15,7 +15,7 @@
 #include "core/profile_manager.h"
 #include "core/screen_effects.h"
 #include "core/text_table.h"
-#include "graphics/size_picker.h"
+#include "core/size_picker.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"

@@ -1,13 +1,13 @@
 // The graphics caches with a fake resource kind: budgets, eviction order,
 // pinning and the too-large error, on the headless platform's clock.
-#include "graphics/resource_manager.h"
+#include "core/resource_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "graphics/animation.h"
+#include "world/animation.h"
 #include "support/system/headless_system.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/mode_stack.h"
 #include "core/screen_effects.h"
-#include "graphics/screen_transform.h"
+#include "world/screen_transform.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"

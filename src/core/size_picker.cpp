@@ -1,7 +1,7 @@
-#include "graphics/size_picker.h"
+#include "core/size_picker.h"
 
 #include "core/log.h"
-#include "graphics/font.h"
+#include "core/font.h"
 #include "system/system.h"
 
 namespace {
