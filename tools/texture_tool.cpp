@@ -1,5 +1,5 @@
 // kz8-data texture: writes an "RTEX" texture file from a PNG.
-#include "system/texture_file.h"
+#include "image_rtex.h"
 #include "tool.h"
 #include "tool_io.h"
 
@@ -13,19 +13,10 @@ int runTexture(const ToolArgs& args) {
   if (image.channels != 3 && image.channels != 4)
     return tool_fail("texture: " + args[0] + ": needs 3 or 4 channels");
 
-  const size_t unpacked = static_cast<size_t>(image.width) * image.height * image.channels;
-  if (image.pixels.size() != unpacked) return tool_fail("texture: " + args[0] + ": pixel data does not match its size");
-  Bytes packed = tool_zlib_compress(image.pixels.data(), image.pixels.size());
-
-  Bytes out;
-  put_bytes(out, TEXTURE_FILE_MAGIC, sizeof(TEXTURE_FILE_MAGIC));
-  put_u32(out, static_cast<uint32_t>(image.channels));
-  put_u32(out, static_cast<uint32_t>(image.width));
-  put_u32(out, static_cast<uint32_t>(image.height));
-  put_u32(out, static_cast<uint32_t>(unpacked));
-  put_u32(out, static_cast<uint32_t>(packed.size()));
-  put_bytes(out, packed.data(), packed.size());
-  if (!tool_write_file(args[1], out)) return tool_fail("texture: cannot write " + args[1]);
+  if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * image.channels)
+    return tool_fail("texture: " + args[0] + ": pixel data does not match its size");
+  if (!tool_write_rtex(args[1], image.width, image.height, image.channels, image.pixels.data()))
+    return tool_fail("texture: cannot write " + args[1]);
   return 0;
 }
 

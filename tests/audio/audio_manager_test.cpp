@@ -432,37 +432,11 @@ TEST_F(AudioManagerTest, MenuMusicPausesExactlyTheGameSounds) {
 
 namespace {
 
-// RMS of the last second of a 16-bit stereo WAV file, or -1 when it cannot be read.
-double lastSecondLevel(const std::string& bytes) {
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    uint32_t size;
-    memcpy(&size, &bytes[at + 4], 4);
-    if (bytes.compare(at, 4, "data") == 0) {
-      const size_t samples = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-      const size_t first = samples > 2 * 44100 ? samples - 2 * 44100 : 0;
-      if (samples <= first) return -1;
-      double sum = 0;
-      for (size_t i = first; i < samples; ++i) {
-        int16_t v;
-        memcpy(&v, &bytes[at + 8 + 2 * i], 2);
-        sum += static_cast<double>(v) * v;
-      }
-      return std::sqrt(sum / static_cast<double>(samples - first));
-    }
-    at += 8 + size;
-  }
-  return -1;
-}
-
 // In a fresh process, so that OpenAL Soft reads this configuration: its wave
 // driver writes what the default device plays into a file.
 void playMenuMusicIntoAWaveFile(const std::string& data) {
   kz8test::TempDir dir;
-  kz8test::writeFile(dir.file("alsoft.conf"), "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
-                                              "frequency=44100\n[wave]\nfile=" + dir.file("out.wav") + "\n");
-  setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
-  setenv("ALSOFT_DRIVERS", "wave", 1);
+  const std::string wav = kz8test::routeOpenALToWaveFile(dir);
   setDataFolder(data);
   setUserDataFolder(dir.path());
   g_configManager = new ConfigManager();
@@ -478,7 +452,7 @@ void playMenuMusicIntoAWaveFile(const std::string& data) {
   alGetError();
   const bool quiet = alcGetError(device) == ALC_NO_ERROR && alGetError() == AL_NO_ERROR;
   delete audio;  // closes the device, which completes the file
-  const double level = lastSecondLevel(kz8test::readFile(dir.file("out.wav")));
+  const double level = kz8test::wavLastSecondLevel(kz8test::readFile(wav));
   fprintf(stderr, "menu music level %.1f, OpenAL errors: %s\n", level, quiet ? "none" : "some");
   exit(quiet && level > 200.0 ? 0 : 2);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +81,38 @@ CommandResult runTool(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {KZ8_DATA_TOOL};
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv);
+}
+
+double wavLastSecondLevel(const std::string& bytes) {
+  const size_t rate = 44100, channels = 2;
+  size_t at = 12;  // after "RIFF", the size and "WAVE"
+  while (at + 8 <= bytes.size()) {
+    uint32_t size;
+    memcpy(&size, &bytes[at + 4], 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      const size_t samples = std::min<size_t>(size, bytes.size() - at - 8) / 2;
+      const size_t first = samples > rate * channels ? samples - rate * channels : 0;
+      if (samples <= first) return -1;
+      double sum = 0;
+      for (size_t i = first; i < samples; ++i) {
+        int16_t v;
+        memcpy(&v, &bytes[at + 8 + 2 * i], 2);
+        sum += static_cast<double>(v) * v;
+      }
+      return std::sqrt(sum / static_cast<double>(samples - first));
+    }
+    at += 8 + size;
+  }
+  return -1;
+}
+
+std::string routeOpenALToWaveFile(const TempDir& dir) {
+  std::string wav = dir.file("out.wav");
+  writeFile(dir.file("alsoft.conf"), "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                                     "frequency=44100\n[wave]\nfile=" + wav + "\n");
+  setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  return wav;
 }
 
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll) {

@@ -38,6 +38,15 @@ CommandResult run(const std::vector<std::string>& argv);
 // `kz8-data ARGS...`
 CommandResult runTool(const std::vector<std::string>& args);
 
+// RMS of the last second of a 16-bit stereo 44,100 Hz WAV file as OpenAL Soft's
+// wave output writes it; -1 when it cannot be read.
+double wavLastSecondLevel(const std::string& bytes);
+
+// An OpenAL Soft configuration that sends the default device to a WAV file:
+// writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must
+// run before the process opens its first OpenAL device. Answers the WAV's path.
+std::string routeOpenALToWaveFile(const TempDir& dir);
+
 // Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);
 
