@@ -56,8 +56,6 @@ const char* const PRELOAD_SPRITES[] = {
     "menu/button_back", "ui/cogs", "ui/creased_menu_pieces", "ui/eye", "ui/hotspot", "ui/pointer", "ui/mouth",
 };
 
-void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
-
 void splashStep() {
   if (s_splash) s_splash->step();
 }
@@ -125,6 +123,7 @@ void preloadAnimations() {
 }  // namespace
 
 ModeOwners& kz8_mode_owners() { return s_modeOwners; }
+void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
 void kz8_set_system_factory(SystemFactory factory) { s_systemFactory = factory; }
 bool kz8_initialised() { return s_initialised; }
 

@@ -24,6 +24,9 @@ bool kz8_initialised();
 // cache budgets and fonts.
 void kz8_apply_display(const DisplayConfig* request);
 void kz8_set_screen_scale(const DisplayConfig* config);
+// Seeds the C runtime's rand, which a few callers use besides g_randomState,
+// from the operating system's millisecond clock.
+void kz8_seed_crt_rand();
 
 // True while a game (g_game) exists. The menus ask it to enable their buttons.
 bool kz8_game_exists();
