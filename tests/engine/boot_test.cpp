@@ -63,6 +63,15 @@ class Boot : public ::testing::Test {
     if (m_started) kz8_shutdown();
   }
 
+  // Frames run on the real clock here: wait (at most 20 s) for the start-up fade.
+  void waitForMainMenu() {
+    uint32_t start = SDL_GetTicks();
+    while ((g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) && SDL_GetTicks() - start < 20000) {
+      kz8_cycle();
+      SDL_Delay(5);
+    }
+  }
+
   TempDir m_user;
   bool m_started = false;
 };
@@ -83,12 +92,7 @@ TEST_F(Boot, TheSplashShowsTheLogoInTheMiddleOfTheScreen) {
 }
 
 TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
-  // Frames run on the real clock here: wait (at most 20 s) for the 0.75 s fade.
-  uint32_t start = SDL_GetTicks();
-  while ((g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) && SDL_GetTicks() - start < 20000) {
-    kz8_cycle();
-    SDL_Delay(5);
-  }
+  waitForMainMenu();
   EXPECT_EQ(g_modeStack->top, 1);
   EXPECT_EQ(g_modeStack->topMode(), MODE_MENU);
   EXPECT_TRUE(g_menuManager->isActive());
@@ -114,6 +118,25 @@ TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
   EXPECT_NE(ini.find("fullscreen=0\n"), std::string::npos);
   EXPECT_NE(ini.find("monitor=0\n"), std::string::npos);
   EXPECT_NE(ini.find("text_language=english\n"), std::string::npos);
+}
+
+TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
+  waitForMainMenu();
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event press = {};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = SDLK_RETURN;
+    press.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&press);
+    kz8_cycle();  // the caches and fonts are flushed, the window re-made
+    kz8_cycle();  // and everything is loaded again in the new context
+  }
+  EXPECT_EQ(g_configManager->getInt("fullscreen"), 0);
+  EXPECT_EQ(g_system->displayWidth(), 1280);
+  g_system->beginFrame();
+  kz8_cycle();
+  Pixels shot = screenshot();
+  EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }
 
 TEST(BootWithoutData, AFolderWithoutAssetsEndsWithTheFatalError) {
