@@ -31,7 +31,7 @@ while read -r key voice; do
     syllables = int(length_s * rate)
     printf "format rate=22050 channels=1 length=%.3f seed=%d\n", length_s + 0.1, seed
     printf "tone at=0.05 dur=%.3f freq=%s wave=saw amp=0.6 attack=0.03 release=0.05 lowpass=%s highpass=120 tremolo=%s:1 vibrato=3:0.03\n", length_s, pitch, bright, rate
-    printf "noise at=0.12 dur=0.025 every=%.4f count=%d amp=0.15 attack=0.004 release=0.02 highpass=3500\n", 2 / rate, syllables / 2 > 0 ? syllables / 2 : 1
+    printf "noise at=0.12 dur=0.025 every=%.4f count=%d amp=0.15 attack=0.004 release=0.02 highpass=3500\n", 2 / rate, (syllables >= 2 ? int(syllables / 2) : 1)
   }' > "$work/$key.synth"
   "$KZ8DATA" ogg "$work/$key.synth" "$work/lines/$key.ogg"
 done < "$SRC/audio/speech/english.lines"
