@@ -139,6 +139,37 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }
 
+// The whole entry, as the process runs it: a frame hook presses Ctrl+Q once the
+// main menu is up, and the entry answers the exit status.
+void pressCtrlQOnceTheMenuIsUp(float) {
+  static bool pressed = false;
+  if (pressed || g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) return;
+  SDL_Event press = {};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = SDLK_q;
+  press.key.keysym.mod = KMOD_RCTRL;
+  SDL_PushEvent(&press);
+  pressed = true;
+}
+
+void runTheEntryUntilCtrlQ(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  writeFile(home + "Documents/Vantorel/kz8.ini", "fullscreen=0\n");
+  kz8_mode_owners().audioUpdate = pressCtrlQOnceTheMenuIsUp;  // runs first in every frame
+  std::string data = KZ8_DEMO_DATA;
+  const char* argv[] = {"kz8", "--data-dir", data.c_str(), nullptr};
+  int status = SDL_main(3, const_cast<char**>(argv));
+  bool saved = readFile(home + "Documents/Vantorel/kz8.ini").find("text_language=english") != std::string::npos;
+  exit(saved ? status : 3);
+}
+
+TEST(BootEntry, CtrlQInTheMainMenuEndsTheEngineWithStatusZero) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+  TempDir home;
+  EXPECT_EXIT(runTheEntryUntilCtrlQ(home.path()), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(BootWithoutData, AFolderWithoutAssetsEndsWithTheFatalError) {
   TempDir empty, home;
   CommandResult result = run({"env", "HOME=" + home.path(), "KZ8_NO_MESSAGE_BOX=1", KZ8_GAME, "--data-dir", empty.path()});
