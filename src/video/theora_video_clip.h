@@ -22,7 +22,6 @@ class TheoraWorkerThread;
 class TheoraVideoClip {
   friend class TheoraVideoManager;
   friend class TheoraWorkerThread;
-  friend class TheoraVideoFrame;
 
  public:
   // Raises _TheoraGenericException for TH_UNDEFINED. The source becomes the clip's.

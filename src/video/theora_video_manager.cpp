@@ -201,7 +201,9 @@ TheoraVideoClip* TheoraVideoManager::nextClipForWorker(TheoraWorkerThread* calle
       int ready = queue->_getReadyCount();
       bool full = ready == static_cast<int>(queue->_getFrameQueue().size());
       queue->unlock();
-      if (full) continue;
+      // A full queue needs no work, unless a seek waits for a worker: the seek
+      // empties the queue, and until then no frame is handed out.
+      if (full && clip->m_seekFrame < 0) continue;
       Candidate c;
       c.clip = clip;
       c.priority = clip->m_priority;

@@ -9,6 +9,7 @@
 #include <AL/alext.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "video/theora_frame_queue.h"
@@ -26,6 +27,9 @@ constexpr int OUTPUT_RATE = 44100;
 
 class OpenALAudio : public ::testing::Test {
  protected:
+  // The loopback device needs no output driver; probing the system's ones would
+  // start threads of a sound server's client library for nothing.
+  static void SetUpTestSuite() { setenv("ALSOFT_DRIVERS", "null", 0); }
   void SetUp() override {
     m_device = alcLoopbackOpenDeviceSOFT(nullptr);
     ASSERT_NE(m_device, nullptr);
@@ -178,6 +182,24 @@ TEST_F(OpenALAudio, TheClipsTimeFollowsTheSound) {
   EXPECT_NEAR(clip->getPlaybackTime(), 2.0f + 10 * chunk / static_cast<float>(OUTPUT_RATE), 1e-3);
   TheoraVideoFrame* frame = clip->getNextFrame();
   ASSERT_NE(frame, nullptr);
+}
+
+// A clip whose length was not found (-1) is not capped: its clock runs on.
+TEST_F(OpenALAudio, TheClockOfAClipOfUnknownLengthRuns) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "far.ogv", {"--frame", "pattern*50", "--tone", "440"});
+  writeFile(path, readFile(path) + std::string(210000, '\0'));
+  TheoraVideoManager manager(1);
+  ClipWithSound movie(path, &manager);
+  TheoraVideoClip* clip = movie.clip();
+  ASSERT_FLOAT_EQ(clip->getDuration(), -1.0f);
+  ASSERT_TRUE(waitFor([&] { return clip->countReadyFrames() >= 4; }));
+  for (int step = 0; step < 30; step++) {
+    manager.update(1.0f / 50);
+    while (clip->getNextFrame()) clip->popFrame();
+    render(OUTPUT_RATE / 50);
+  }
+  EXPECT_GT(clip->getPlaybackTime(), 0.4f);
 }
 
 // The sound is decoded about a second ahead, so its reading reaches the end of

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "video/theora_exception.h"
+#include "video/theora_frame_queue.h"
 #include "video/theora_video_clip.h"
 #include "video/theora_video_frame.h"
 #include "video/theora_video_manager.h"
@@ -72,6 +73,21 @@ TEST(VideoClip, DurationComesFromTheTailOfTheFile) {
   }
 }
 
+// The length is looked for in the last 200 KiB only; further from the end it is
+// unknown, and the clip still plays to its end.
+TEST(VideoClip, ALengthOutOfReachOfTheTailIsUnknown) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "far.ogv", numberedFrames(10));
+  writeFile(path, readFile(path) + std::string(210000, '\0'));
+  LogCapture log;
+  TheoraVideoManager manager(1);
+  TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV);
+  EXPECT_FLOAT_EQ(clip->getDuration(), -1.0f);
+  EXPECT_TRUE(log.contains("unable to determine file duration!"));
+  expectFramesFrom(playThrough(clip), 0, 10);
+  EXPECT_TRUE(clip->isDone());
+}
+
 TEST(VideoClip, ASeekLandsOnTheRequestedFrame) {
   TempDir dir;
   // Keyframes every 4 frames, so most targets need the keyframe search and a
@@ -81,6 +97,8 @@ TEST(VideoClip, ASeekLandsOnTheRequestedFrame) {
   TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV);
   for (int target : {13, 0, 1, 2, 5, 8, 9, 19, 24, 25, 3}) {
     SCOPED_TRACE(target);
+    // A full queue takes no decoding work, but a pending seek still needs a worker.
+    ASSERT_TRUE(waitFor([&] { return clip->countReadyFrames() == 8 || clip->getEndOfFile(); }));
     clip->seekToFrame(target);
     std::vector<ShownFrame> shown = playThrough(clip, 2);
     expectFramesFrom(shown, target, target == 25 ? 1 : 2);
@@ -190,7 +208,18 @@ TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
   TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV, 4);
   clip->setLooping(true);
   std::vector<int> numbers;
+  std::string trace;  // the queue before every step, for the failure message
   for (int step = 0; step < 2000 && numbers.size() < 30; step++) {
+    {
+      TheoraFrameQueue* q = clip->getFrameQueue();
+      q->lock();
+      char b[200];
+      snprintf(b, sizeof b, "[t=%.3f ready=%d paused=%d:", clip->getPlaybackTime(), q->_getReadyCount(), (int)clip->isPaused());
+      trace += b;
+      for (auto* f : q->_getFrameQueue()) if (f->m_ready) { snprintf(b, sizeof b, " %d@%.2f/%d", f->getFrameNumber(), f->getTimeToDisplay(), f->m_iteration); trace += b; }
+      q->unlock();
+      trace += "]\n";
+    }
     if (TheoraVideoFrame* frame = clip->getNextFrame()) {
       if (numbers.empty() || numbers.back() != frame->getFrameNumber()) numbers.push_back(frame->getFrameNumber());
       clip->popFrame();
@@ -199,7 +228,7 @@ TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
     if (clip->countReadyFrames() > 0) clip->update(FRAME);
     else waitFor([&] { return clip->countReadyFrames() > 0; });
   }
-  ASSERT_GE(numbers.size(), 30u);
+  ASSERT_GE(numbers.size(), 30u) << trace.substr(0, 6000);
   for (size_t i = 0; i < numbers.size(); i++) EXPECT_EQ(numbers[i], static_cast<int>(i % 12)) << i;
   EXPECT_FALSE(clip->isDone());
 }
