@@ -79,7 +79,7 @@ void Theora_OpenAL_AudioInterface::queueSampleBuffer() {
   m_bufferQueue.push_back(buffer);
   m_buffSize = 0;
 
-  ALint state;
+  ALint state = 0;  // stays so when OpenAL refuses the query
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   checkAL(__LINE__);
   if (state != AL_PLAYING) {
@@ -111,7 +111,7 @@ void Theora_OpenAL_AudioInterface::update(float timeIncrease) {
     checkAL(__LINE__);
   }
 
-  ALint state;
+  ALint state = 0;  // stays so when OpenAL refuses the query
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   checkAL(__LINE__);
   float time;

@@ -101,3 +101,34 @@ TEST(DamagedMovie, RaisesTheLibrarysExceptionWithItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage after the headers is no error: lost pages and refused packets are
+// skipped, and the clip plays what is left to its end. (With sound: see the
+// OpenAL tests.)
+TEST(DamagedMovie, DamageInThePicturesIsSkipped) {
+  TempDir dir;
+  std::vector<std::string> args = {"--frame", "pattern*40", "--keyframe-interval", "8"};
+  const std::string good = readFile(makeMovie(dir, "good.ogv", args));
+  std::vector<size_t> pages = pageStarts(good);
+  ASSERT_GE(pages.size(), 20u);
+  std::string scribbled = good;
+  for (size_t i = pages[8]; i < good.size(); i += 97) scribbled[i] = static_cast<char>(scribbled[i] * 31 + 7);
+  std::string cut = good.substr(0, good.size() / 2);
+  // A page whose checksum is right but whose picture packet is nonsense.
+  std::string nonsense = withPacketDamaged(good, pages[10], good.substr(pages[10] + 28, 4), "\x40\xff\x13\x77");
+
+  TheoraVideoManager manager(2);
+  for (const std::string* bytes : {&scribbled, &cut, &nonsense}) {
+    writeFile(dir.file("bad.ogv"), *bytes);
+    TheoraVideoClip* clip = manager.createVideoClip(dir.file("bad.ogv"), TH_RGB);
+    std::vector<ShownFrame> shown = playThrough(clip);
+    EXPECT_LE(shown.size(), 40u);
+    for (size_t i = 1; i < shown.size(); i++) EXPECT_GT(shown[i].number, shown[i - 1].number);
+    EXPECT_TRUE(clip->getEndOfFile());
+    manager.destroyVideoClip(clip);
+  }
+}
+
+}  // namespace

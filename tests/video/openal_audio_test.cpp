@@ -235,6 +235,36 @@ TEST_F(OpenALAudio, EveryPictureOfAClipWithSoundIsShown) {
   EXPECT_NEAR(clip->getPlaybackTime(), 1.0f, 0.05f);
 }
 
+// Scribbled pages of pictures and sound are skipped; the movie plays to its end.
+TEST_F(OpenALAudio, ADamagedClipWithSoundPlaysToItsEnd) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "bad.ogv", {"--frame", "pattern*50", "--tone", "440"});
+  std::string bytes = readFile(path);
+  size_t dataStart = 0;
+  for (int page = 0; page < 8; page++) dataStart = bytes.find("OggS", dataStart + 1);
+  for (size_t i = dataStart; i < bytes.size(); i += 3001) bytes[i] = static_cast<char>(bytes[i] * 17 + 3);
+  writeFile(path, bytes);
+  TheoraVideoManager manager(2);
+  ClipWithSound movie(path, &manager);
+  TheoraVideoClip* clip = movie.clip();
+  int last = -1;
+  for (int step = 0; step < 1000 && !clip->isDone(); step++) {
+    if (clip->countReadyFrames() < 2 && !clip->getEndOfFile()) {
+      waitFor([&] { return clip->countReadyFrames() >= 2 || clip->getEndOfFile(); });
+      continue;
+    }
+    manager.update(1.0f / 50);
+    while (TheoraVideoFrame* frame = clip->getNextFrame()) {
+      EXPECT_GT(frame->getFrameNumber(), last);
+      last = frame->getFrameNumber();
+      clip->popFrame();
+    }
+    render(OUTPUT_RATE / 50);
+  }
+  EXPECT_TRUE(clip->isDone());
+  EXPECT_GT(last, 10);  // most pages survived
+}
+
 // Loudness and zero crossings of the left channel.
 void measure(const std::vector<short>& out, double* rms, int* crossings) {
   double sum = 0;
