@@ -56,6 +56,26 @@ class OpenALAudio : public ::testing::Test {
     return out;
   }
 
+  // Plays a clip like the movie player: the clock runs only while pictures are
+  // ready (or none will come), due frames are taken, the sound is mixed. Answers
+  // the numbers of the frames shown.
+  std::vector<int> playToTheEnd(TheoraVideoManager* manager, TheoraVideoClip* clip) {
+    std::vector<int> numbers;
+    for (int step = 0; step < 2000 && !clip->isDone(); step++) {
+      if (clip->countReadyFrames() < 2 && !clip->getEndOfFile()) {
+        waitFor([&] { return clip->countReadyFrames() >= 2 || clip->getEndOfFile(); });
+        continue;
+      }
+      manager->update(1.0f / 100);
+      while (TheoraVideoFrame* frame = clip->getNextFrame()) {
+        numbers.push_back(frame->getFrameNumber());
+        clip->popFrame();
+      }
+      render(OUTPUT_RATE / 100);
+    }
+    return numbers;
+  }
+
   ALCdevice* m_device = nullptr;
   ALCcontext* m_context = nullptr;
 };
@@ -214,20 +234,7 @@ TEST_F(OpenALAudio, EveryPictureOfAClipWithSoundIsShown) {
   TheoraVideoManager manager(2);
   ClipWithSound movie(path, &manager);
   TheoraVideoClip* clip = movie.clip();
-  std::vector<int> numbers;
-  for (int step = 0; step < 2000 && !clip->isDone(); step++) {
-    // Like the movie player, let the clock run only while pictures are ready.
-    if (clip->countReadyFrames() < 2 && !clip->getEndOfFile()) {
-      waitFor([&] { return clip->countReadyFrames() >= 2 || clip->getEndOfFile(); });
-      continue;
-    }
-    manager.update(1.0f / 100);
-    while (TheoraVideoFrame* frame = clip->getNextFrame()) {
-      numbers.push_back(frame->getFrameNumber());
-      clip->popFrame();
-    }
-    render(OUTPUT_RATE / 100);
-  }
+  std::vector<int> numbers = playToTheEnd(&manager, clip);
   EXPECT_TRUE(clip->isDone());
   std::vector<int> all;
   for (int n = 0; n < 25; n++) all.push_back(n);
@@ -247,22 +254,11 @@ TEST_F(OpenALAudio, ADamagedClipWithSoundPlaysToItsEnd) {
   TheoraVideoManager manager(2);
   ClipWithSound movie(path, &manager);
   TheoraVideoClip* clip = movie.clip();
-  int last = -1;
-  for (int step = 0; step < 1000 && !clip->isDone(); step++) {
-    if (clip->countReadyFrames() < 2 && !clip->getEndOfFile()) {
-      waitFor([&] { return clip->countReadyFrames() >= 2 || clip->getEndOfFile(); });
-      continue;
-    }
-    manager.update(1.0f / 50);
-    while (TheoraVideoFrame* frame = clip->getNextFrame()) {
-      EXPECT_GT(frame->getFrameNumber(), last);
-      last = frame->getFrameNumber();
-      clip->popFrame();
-    }
-    render(OUTPUT_RATE / 50);
-  }
+  std::vector<int> numbers = playToTheEnd(&manager, clip);
+  ASSERT_FALSE(numbers.empty());
+  for (size_t i = 1; i < numbers.size(); i++) EXPECT_GT(numbers[i], numbers[i - 1]);
   EXPECT_TRUE(clip->isDone());
-  EXPECT_GT(last, 10);  // most pages survived
+  EXPECT_GT(numbers.back(), 10);  // most pages survived
 }
 
 // Loudness and zero crossings of the left channel.
