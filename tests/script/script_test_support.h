@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/kasm_assembler.h"
+#include "kasm_assembler.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/script_host.h"

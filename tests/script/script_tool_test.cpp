@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/kasm_assembler.h"
-#include "../../tools/kasm_disassembler.h"
+#include "kasm_assembler.h"
+#include "kasm_disassembler.h"
 #include "core/hash.h"
 #include "script/script_functions.h"
 #include "support/test_support.h"
