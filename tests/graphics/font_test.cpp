@@ -296,7 +296,9 @@ TEST_F(FontTest, BakedDejaVuFontLoadsWithKerningAndWhiteGlyphs) {
     for (size_t i = 0; i < page->pixels().size(); i += 4) {
       const uint8_t* p = &page->pixels()[i];
       if (p[3] == 0) continue;
-      if (id == FONT_GOSMICKSANS_24) ASSERT_EQ(p[0] + p[1] + p[2], 3 * 255) << i;
+      if (id == FONT_GOSMICKSANS_24) {
+        ASSERT_EQ(p[0] + p[1] + p[2], 3 * 255) << i;
+      }
       dark = dark || (p[3] == 255 && p[0] == 0);
     }
     EXPECT_EQ(dark, id == FONT_BONOBO_24);
