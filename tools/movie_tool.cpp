@@ -67,34 +67,34 @@ bool parseInt(const std::string& text, int* out) {
 bool parseByte(const std::string& text, int* out) { return parseInt(text, out) && *out >= 0 && *out <= 255; }
 
 // Y,CB,CR[/A][*COUNT] or pattern[*COUNT]
-bool parseFrame(const std::string& text, FrameSpec* spec) {
+bool parseFrame(const std::string& text, FrameSpec* desc) {
   std::string body = text;
   size_t star = body.find('*');
   if (star != std::string::npos) {
-    if (!parseInt(body.substr(star + 1), &spec->count) || spec->count < 1) return false;
+    if (!parseInt(body.substr(star + 1), &desc->count) || desc->count < 1) return false;
     body = body.substr(0, star);
   }
   if (body == "pattern") {
-    spec->pattern = true;
+    desc->pattern = true;
     return true;
   }
   size_t slash = body.find('/');
   if (slash != std::string::npos) {
-    if (!parseByte(body.substr(slash + 1), &spec->alpha)) return false;
+    if (!parseByte(body.substr(slash + 1), &desc->alpha)) return false;
     body = body.substr(0, slash);
   }
   size_t c1 = body.find(','), c2 = body.find(',', c1 == std::string::npos ? 0 : c1 + 1);
   if (c1 == std::string::npos || c2 == std::string::npos) return false;
-  return parseByte(body.substr(0, c1), &spec->y) && parseByte(body.substr(c1 + 1, c2 - c1 - 1), &spec->cb) &&
-         parseByte(body.substr(c2 + 1), &spec->cr);
+  return parseByte(body.substr(0, c1), &desc->y) && parseByte(body.substr(c1 + 1, c2 - c1 - 1), &desc->cb) &&
+         parseByte(body.substr(c2 + 1), &desc->cr);
 }
 
-void fillPicture(const MovieOptions& o, const FrameSpec& spec, int index, std::vector<unsigned char>* planes) {
+void fillPicture(const MovieOptions& o, const FrameSpec& desc, int index, std::vector<unsigned char>* planes) {
   const int w = o.width, h = o.height, cw = w / 2, ch = h / 2;
   unsigned char* y = planes[0].data();
   unsigned char* cb = planes[1].data();
   unsigned char* cr = planes[2].data();
-  if (spec.pattern) {
+  if (desc.pattern) {
     // A moving diagonal ramp with fine texture: enough detail to cost the decoder
     // real work, unlike a flat colour.
     for (int row = 0; row < h; row++)
@@ -109,14 +109,14 @@ void fillPicture(const MovieOptions& o, const FrameSpec& spec, int index, std::v
       }
     return;
   }
-  const int colourWidth = spec.alpha >= 0 ? w / 2 : w;
+  const int colourWidth = desc.alpha >= 0 ? w / 2 : w;
   for (int row = 0; row < h; row++)
-    for (int x = 0; x < w; x++) y[row * w + x] = static_cast<unsigned char>(x < colourWidth ? spec.y : spec.alpha);
+    for (int x = 0; x < w; x++) y[row * w + x] = static_cast<unsigned char>(x < colourWidth ? desc.y : desc.alpha);
   for (int row = 0; row < ch; row++)
     for (int x = 0; x < cw; x++) {
       bool colour = x < colourWidth / 2;
-      cb[row * cw + x] = static_cast<unsigned char>(colour ? spec.cb : 128);
-      cr[row * cw + x] = static_cast<unsigned char>(colour ? spec.cr : 128);
+      cb[row * cw + x] = static_cast<unsigned char>(colour ? desc.cb : 128);
+      cr[row * cw + x] = static_cast<unsigned char>(colour ? desc.cr : 128);
     }
 }
 
@@ -142,9 +142,9 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
                                                  parseInt(v.substr(slash + 1), &o->fpsDen);
       if (!ok || o->fpsNum < 1 || o->fpsDen < 1) return tool_fail("movie: bad --fps " + v);
     } else if (arg == "--frame") {
-      FrameSpec spec;
-      if (!value(&v) || !parseFrame(v, &spec)) return tool_fail("movie: bad --frame " + v);
-      o->frames.push_back(spec);
+      FrameSpec desc;
+      if (!value(&v) || !parseFrame(v, &desc)) return tool_fail("movie: bad --frame " + v);
+      o->frames.push_back(desc);
     } else if (arg == "--quality") {
       if (!value(&v) || !parseInt(v, &o->quality) || o->quality < 0 || o->quality > 63)
         return tool_fail("movie: --quality takes 0 to 63");
@@ -228,13 +228,13 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
       std::vector<unsigned char>(static_cast<size_t>(o.width / 2) * (o.height / 2))};
   int index = 0;
   for (size_t s = 0; s < o.frames.size(); s++) {
-    const FrameSpec& spec = o.frames[s];
+    const FrameSpec& desc = o.frames[s];
     bool lastSpec = s + 1 == o.frames.size();
     // A flat picture repeats as duplicates; the pattern moves on every frame.
-    int codedPictures = spec.pattern ? spec.count : 1;
+    int codedPictures = desc.pattern ? desc.count : 1;
     for (int k = 0; k < codedPictures; k++) {
-      fillPicture(o, spec, index, planes);
-      int dups = spec.pattern ? 0 : spec.count - 1;
+      fillPicture(o, desc, index, planes);
+      int dups = desc.pattern ? 0 : desc.count - 1;
       if (dups > 0) th_encode_ctl(enc, TH_ENCCTL_SET_DUP_COUNT, &dups, sizeof(dups));
       th_ycbcr_buffer buffer;
       for (int p = 0; p < 3; p++) {
@@ -254,7 +254,7 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
         double time = th_granule_time(enc, op.granulepos);
         while (ogg_stream_flush(&os, &og)) appendPage(*pages, og, time);
       }
-      index += spec.pattern ? 1 : spec.count;
+      index += desc.pattern ? 1 : desc.count;
     }
   }
   *totalFrames = index;
