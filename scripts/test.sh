@@ -25,7 +25,8 @@ mkdir -p "$HOME"
 export KZ8_NO_MESSAGE_BOX=1
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -14,6 +14,15 @@
 
 namespace kz8test {
 
+namespace {
+
+// A fatal error in a test must never wait on an error box.
+struct NoMessageBox {
+  NoMessageBox() { setenv("KZ8_NO_MESSAGE_BOX", "1", 0); }
+} s_noMessageBox;
+
+}  // namespace
+
 TempDir::TempDir() {
   std::string base = std::filesystem::temp_directory_path().string() + "/kz8test-XXXXXX";
   std::vector<char> buffer(base.begin(), base.end());
