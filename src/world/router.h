@@ -99,6 +99,7 @@ class Router {
   float topScreen() const { return m_topScreen; }
 
  private:
+  void drawCursorLabel(float left, float top, float cellWidth, float cellHeight) const;
   int nodeIndex(int column, int row) const { return row * m_sizeX + column; }
   bool insideGrid(int column, int row) const;
   int columnOf(float x) const;

@@ -1,5 +1,10 @@
-// The grid editor's overlay: cell lines and blocked cells through the platform's
-// line and rectangle drawing. The caller sets the layer-0 projection around it.
+// The grid editor's overlay: cell lines, the cursor cell's label and blocked
+// cells through the platform's drawing. The caller sets the layer-0 projection
+// around it.
+#include <cstdio>
+
+#include "core/font.h"
+#include "core/size_picker.h"
 #include "system/screen_transform.h"
 #include "system/system.h"
 #include "world/router.h"
@@ -8,8 +13,23 @@ namespace {
 
 constexpr Colour GRID_LINE_COLOUR = {0, 255, 0, 255};
 constexpr Colour BLOCKED_CELL_COLOUR = {255, 0, 0, 128};
+constexpr Colour LABEL_TEXT_COLOUR = {255, 255, 255, 255};
+constexpr Colour LABEL_BACKGROUND_COLOUR = {0, 0, 0, 150};
 
 }  // namespace
+
+// "column row" of the cursor cell at its top-left corner.
+void Router::drawCursorLabel(float left, float top, float cellWidth, float cellHeight) const {
+  if (m_cursorCell < 0 || m_sizeX <= 0) return;
+  Font* font = SizePicker::debugFont();
+  if (!font) return;
+  int column = m_cursorCell % m_sizeX;
+  int row = m_cursorCell / m_sizeX;
+  char label[32];
+  snprintf(label, sizeof(label), "%d %d", column, row);
+  font->drawTextBox(label, left + column * cellWidth, top + row * cellHeight, LABEL_TEXT_COLOUR,
+                    LABEL_BACKGROUND_COLOUR);
+}
 
 void Router::drawGrid(float scrollX, float scrollY) const {
   float cellWidth = ROUTER_CELL_WIDTH * g_screenScaleX;
@@ -28,8 +48,7 @@ void Router::drawGrid(float scrollX, float scrollY) const {
     g_system->drawLine(left, y, right, y, GRID_LINE_COLOUR);
   }
 
-  // The cursor cell's label ("column row" in the debug font, white on
-  // (0, 0, 0, 150)) belongs here; it waits for the bitmap fonts.
+  drawCursorLabel(left, top, cellWidth, cellHeight);
 
   for (int row = 0; row < m_sizeY; ++row) {
     for (int column = 0; column < m_sizeX; ++column) {

@@ -7,7 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "core/data_manager.h"
+#include "core/folders.h"
+#include "core/font.h"
+#include "core/size_picker.h"
 #include "support/system/headless_system.h"
+#include "support/test_support.h"
 #include "world/router.h"
 #include "world_fixtures.h"
 
@@ -170,6 +175,41 @@ TEST(WalkGrid, DrawGridDrawsCellLinesAndBlockedCells) {
   EXPECT_EQ(rects[0].colour.g, 0);
   EXPECT_EQ(rects[0].colour.a, 128);
   system.uninstall();
+}
+
+TEST(WalkGrid, DrawGridLabelsTheCursorCellInTheDebugFont) {
+  if (!kz8test::fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
+  setDataFolder(KZ8_DEMO_DATA);
+  DataManager::init();
+  ScopedScreenTransform transform(0.5f, 0.5f, 0.0f, 10.0f);  // cells of 48 x 12 pixels
+  kz8test::HeadlessSystem system;
+  system.install();
+  SizePicker::initForLogicalSize(1280, 720);
+  FontManager::init();
+  auto router = std::make_unique<Router>();
+  router->reset();
+  router->init(760, 2, 144);  // band top at screen y 390
+  router->pickCell(60.0f, 400.0f);  // column 1, row 0
+  ASSERT_EQ(router->cursorCell(), 1);
+
+  router->drawGrid(0.0f, 0.0f);
+
+  // The label's background: black at 150 near the cell's top-left corner (48, 390).
+  bool background = false;
+  for (const auto& rect : system.drawsOf(kz8test::DrawKind::Rect)) {
+    if (rect.colour.r == 0 && rect.colour.a == 150 && std::abs(rect.positions[0] - 48.0f) < 4.0f &&
+        std::abs(rect.positions[1] - 390.0f) < 4.0f)
+      background = true;
+  }
+  EXPECT_TRUE(background);
+  // "1 0": three glyphs, two of them visible, drawn in white.
+  auto glyphs = system.drawsOf(kz8test::DrawKind::Quad);
+  ASSERT_GE(glyphs.size(), 2u);
+  EXPECT_EQ(glyphs[0].params.r, 255);
+
+  FontManager::unloadAll();
+  system.uninstall();
+  DataManager::shutdown();
 }
 
 }  // namespace
