@@ -208,27 +208,19 @@ TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
   TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV, 4);
   clip->setLooping(true);
   std::vector<int> numbers;
-  std::string trace;  // the queue before every step, for the failure message
   for (int step = 0; step < 2000 && numbers.size() < 30; step++) {
-    {
-      TheoraFrameQueue* q = clip->getFrameQueue();
-      q->lock();
-      char b[200];
-      snprintf(b, sizeof b, "[t=%.3f ready=%d paused=%d:", clip->getPlaybackTime(), q->_getReadyCount(), (int)clip->isPaused());
-      trace += b;
-      for (auto* f : q->_getFrameQueue()) if (f->m_ready) { snprintf(b, sizeof b, " %d@%.2f/%d", f->getFrameNumber(), f->getTimeToDisplay(), f->m_iteration); trace += b; }
-      q->unlock();
-      trace += "]\n";
-    }
     if (TheoraVideoFrame* frame = clip->getNextFrame()) {
       if (numbers.empty() || numbers.back() != frame->getFrameNumber()) numbers.push_back(frame->getFrameNumber());
       clip->popFrame();
     }
-    // Advance only once the next frame is there, so no frame is ever late.
-    if (clip->countReadyFrames() > 0) clip->update(FRAME);
-    else waitFor([&] { return clip->countReadyFrames() > 0; });
+    // Advance only once the next frame is there, so no frame is ever late. While
+    // the worker rewinds for the next pass it holds the clock paused: wait for
+    // that too, or the steps would run out in a burst of updates that do nothing.
+    auto canAdvance = [&] { return clip->countReadyFrames() > 0 && !clip->isPaused(); };
+    if (canAdvance()) clip->update(FRAME);
+    else ASSERT_TRUE(waitFor(canAdvance)) << "stuck after frames " << numbers.size();
   }
-  ASSERT_GE(numbers.size(), 30u) << trace.substr(0, 6000);
+  ASSERT_GE(numbers.size(), 30u);
   for (size_t i = 0; i < numbers.size(); i++) EXPECT_EQ(numbers[i], static_cast<int>(i % 12)) << i;
   EXPECT_FALSE(clip->isDone());
 }
