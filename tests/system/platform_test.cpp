@@ -172,7 +172,13 @@ TEST_F(Platform, AFrameWithoutEventsKeepsOnlyTheMousePosition) {
 TEST_F(Platform, WindowedDisplayIsCentredOnTheMonitor) {
   openDisplay(1280, 720);
   int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(m_system->window(), &x, &y);
+  // The X server places a new window asynchronously: give it a moment.
+  for (int i = 0; i < 100; ++i) {
+    SDL_PumpEvents();
+    SDL_GetWindowPosition(m_system->window(), &x, &y);
+    if (x == 320 && y == 180) break;
+    SDL_Delay(10);
+  }
   SDL_GetWindowSize(m_system->window(), &w, &h);
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
