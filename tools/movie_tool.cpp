@@ -354,9 +354,9 @@ int runMovie(const ToolArgs& args) {
 }  // namespace
 
 KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures and a tone",
-                "usage: kz8-data movie OUT.ogv [options] --frame SPEC [--frame SPEC ...]\n"
+                "usage: kz8-data movie OUT.ogv [options] --frame PICTURES [--frame PICTURES ...]\n"
                 "Writes an Ogg Theora movie (picture = coded frame) with optional Vorbis sound.\n"
-                "  --frame SPEC            pictures, in order. SPEC is Y,CB,CR[/A][*COUNT]: a flat\n"
+                "  --frame PICTURES        pictures, in order, as Y,CB,CR[/A][*COUNT]: a flat\n"
                 "                          colour in Y'CbCr (0-255); /A puts an alpha mask of luma A\n"
                 "                          in the right half (colour in the left half); *COUNT holds\n"
                 "                          the picture for COUNT frames, coded as duplicates. Or\n"

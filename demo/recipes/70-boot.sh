@@ -72,6 +72,22 @@ figure() {  # figure OUT COAT SCARF HAIR DIRECTION LEG-SWING BLINK
   draw "$out.recipe" "$out.png"
 }
 
+# entry NAME IMAGE...: one stream entry whose main sequence shows the images,
+# each drawn with the feet at the drawing position.
+entry() {
+  local name=$1
+  shift
+  echo "  <entry><main name=\"$name\">"
+  for image in "$@"; do echo "    <frame image=\"$image.png\" origin=\"40,212\"/>"; done
+  echo "  </main></entry>"
+}
+
+# stream DIR OUT: the entries on standard input as a packed animation.
+stream() {
+  { echo '<stream version="4" flags="0x0">'; cat; echo '</stream>'; } > "$1/pack.xml"
+  "$KZ8DATA" anim stream "$1/pack.xml" "$2"
+}
+
 # pack WHO COAT SCARF HAIR: the eight direction packs and the three blink packs.
 pack() {
   local who=$1 coat=$2 scarf=$3 hair=$4
@@ -80,39 +96,14 @@ pack() {
     mkdir -p "$dir"
     figure "$dir/stand" "$coat" "$scarf" "$hair" "$d" 0 0
     for f in 0 1 2 3; do figure "$dir/walk$f" "$coat" "$scarf" "$hair" "$d" "${legSwing[$f]}" 0; done
-    cat > "$dir/pack.xml" <<XML
-<stream version="4" flags="0x0">
-  <entry>
-    <main name="stand"><frame image="stand.png" origin="40,212"/></main>
-  </entry>
-  <entry>
-    <main name="walk">
-      <frame image="walk0.png" origin="40,212"/>
-      <frame image="walk1.png" origin="40,212"/>
-      <frame image="walk2.png" origin="40,212"/>
-      <frame image="walk3.png" origin="40,212"/>
-    </main>
-  </entry>
-</stream>
-XML
-    "$KZ8DATA" anim stream "$dir/pack.xml" "$graphics/mega/$who$d.stream"
+    { entry stand stand; entry walk walk0 walk1 walk2 walk3; } | stream "$dir" "$graphics/mega/$who$d.stream"
   done
   for pose in idle stand_b stand_c; do
     local dir="$work/${who}_${pose}_blink"
     mkdir -p "$dir"
     figure "$dir/open" "$coat" "$scarf" "$hair" 4 0 0
     figure "$dir/shut" "$coat" "$scarf" "$hair" 4 0 1
-    cat > "$dir/pack.xml" <<XML
-<stream version="4" flags="0x0">
-  <entry>
-    <main name="${pose}_blink">
-      <frame image="shut.png" origin="40,212"/>
-      <frame image="open.png" origin="40,212"/>
-    </main>
-  </entry>
-</stream>
-XML
-    "$KZ8DATA" anim stream "$dir/pack.xml" "$graphics/mega/${who}_${pose}_blink.stream"
+    entry "${pose}_blink" shut open | stream "$dir" "$graphics/mega/${who}_${pose}_blink.stream"
   done
 }
 

@@ -15,7 +15,7 @@ constexpr int MUSIC_STREAM_BUFFERS = 4;
 constexpr int MUSIC_BLOCK_BYTES = 65536;    // one buffer's worth of decoded sound
 constexpr int MAX_MUSIC_DECODE_ERRORS = 32;  // errors in a row that end a track
 
-// The part of the archive file a track lives in. Freed by the close callback.
+// The slice of the archive file a track lives in. Freed by the close callback.
 struct MusicSlice {
   FILE* file;
   long start;     // file position of the track's first byte

@@ -1,4 +1,4 @@
-// The parts of the platform interface that need no back end: the global, the
+// What the platform interface does without a back end: the global, the
 // empty display before the first initialisation, the base destructor and
 // texture loading from the archives.
 #include "system/system.h"

@@ -38,6 +38,15 @@ struct Pixels {
   }
 };
 
+// A key press for the next System::pollEvents.
+void pushKeyDown(SDL_Keycode key, uint16_t modifiers) {
+  SDL_Event press = {};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = key;
+  press.key.keysym.mod = modifiers;
+  SDL_PushEvent(&press);
+}
+
 Pixels screenshot() {
   Pixels shot;
   shot.data.reset(g_system->screenshot());
@@ -104,11 +113,7 @@ TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
   Pixels shot = screenshot();
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 
-  SDL_Event press = {};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.sym = SDLK_q;
-  press.key.keysym.mod = KMOD_LCTRL;
-  SDL_PushEvent(&press);
+  pushKeyDown(SDLK_q, KMOD_LCTRL);
   kz8_cycle();
   EXPECT_TRUE(g_system->shouldQuit());
 
@@ -123,11 +128,7 @@ TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
 TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   waitForMainMenu();
   for (int i = 0; i < 2; ++i) {
-    SDL_Event press = {};
-    press.type = SDL_KEYDOWN;
-    press.key.keysym.sym = SDLK_RETURN;
-    press.key.keysym.mod = KMOD_LALT;
-    SDL_PushEvent(&press);
+    pushKeyDown(SDLK_RETURN, KMOD_LALT);
     kz8_cycle();  // the caches and fonts are flushed, the window re-made
     kz8_cycle();  // and everything is loaded again in the new context
   }
@@ -144,11 +145,7 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
 void pressCtrlQOnceTheMenuIsUp(float) {
   static bool pressed = false;
   if (pressed || g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) return;
-  SDL_Event press = {};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.sym = SDLK_q;
-  press.key.keysym.mod = KMOD_RCTRL;
-  SDL_PushEvent(&press);
+  pushKeyDown(SDLK_q, KMOD_RCTRL);
   pressed = true;
 }
 
