@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "world/animation.h"
-#include "core/font.h"
-#include "core/resource_manager.h"
+#include "graphics/animation.h"
+#include "graphics/font.h"
+#include "graphics/resource_manager.h"
 
 namespace {
 

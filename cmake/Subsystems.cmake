@@ -1,15 +1,17 @@
 # kz8_subsystem(name [DEPS sub...] [LIBS target...])
-#   An object library `kz8_<name>` from src/<name>/*.cpp. Headers are included by
-#   their path below src/ ("core/log.h").
+#   An object library `kz8_<name>` from src/<name>/*.cpp (less the EXCLUDE files,
+#   such as the process entry). Headers are included by their path below src/
+#   ("core/log.h"). DEPS names the layers below that the subsystem uses.
 # kz8_link_subsystems(target sub...)
-#   Links target with the engine library. Subsystems call each other both ways
-#   (the life cycle starts the menus, the menus restart the display), so every
-#   program links the one engine library; the names document what a program uses.
+#   Links target with the engine library; the names document what a program uses.
 set(KZ8_SUBSYSTEMS "")
 
 function(kz8_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${name}/${excluded})
+  endforeach()
   if(NOT sources)
     # A subsystem not written yet still gets a target, so its dependants link.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

@@ -12,6 +12,9 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
+echo "== layers"
+bash scripts/check-layers.sh
+
 work=$(mktemp -d /tmp/kz8-test.XXXXXX)
 xvfb_pid=""
 cleanup() {

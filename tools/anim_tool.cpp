@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/xml.h"
-#include "world/stream_data.h"
-#include "world/strm_format.h"
+#include "graphics/stream_data.h"
+#include "graphics/strm_format.h"
 #include "image_rtex.h"
 #include "tool.h"
 #include "tool_io.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/data_manager.h"
+#include "core/display_config.h"
 #include "core/folders.h"
 #include "core/text_table.h"
-#include "system/display_config.h"
 
 ConfigManager* g_configManager = nullptr;
 

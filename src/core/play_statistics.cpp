@@ -1,11 +1,9 @@
 #include "core/play_statistics.h"
 
-#include "system/system.h"
-
 PlayStatistics* g_playStatistics = nullptr;
 
-PlayStatistics::PlayStatistics() : m_startTick(g_system->ticks()) {}
+PlayStatistics::PlayStatistics(PlayClock clock) : m_clock(clock), m_startTick(clock()) {}
 
-void PlayStatistics::restartClock() { m_startTick = g_system->ticks(); }
+void PlayStatistics::restartClock() { m_startTick = m_clock(); }
 
-void PlayStatistics::addPlayTime() { m_playTimeMs += static_cast<int>(g_system->ticks() - m_startTick); }
+void PlayStatistics::addPlayTime() { m_playTimeMs += static_cast<int>(m_clock() - m_startTick); }

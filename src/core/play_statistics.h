@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+// The clock play time is measured on, in milliseconds (the platform's ticks;
+// the life cycle passes it in, since the platform sits above this layer).
+using PlayClock = uint32_t (*)();
+
 class PlayStatistics {
  public:
-  PlayStatistics();  // starts the clock
+  explicit PlayStatistics(PlayClock clock);  // starts the clock
 
   void restartClock();  // a new measuring period starts now
   void addPlayTime();   // adds the time since the period started
@@ -30,6 +34,7 @@ class PlayStatistics {
   int m_counter = 0;
 
  private:
+  PlayClock m_clock;
   int m_playTimeMs = 0;
   uint32_t m_startTick = 0;  // System::ticks at the start of the period
   std::vector<std::string> m_list;

@@ -7,15 +7,14 @@
 #include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "core/data_manager.h"
-#include "core/engine.h"
 #include "core/log.h"
 #include "core/mode_stack.h"
 #include "core/os.h"
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
-#include "core/screen_effects.h"
 #include "core/text_table.h"
-#include "core/size_picker.h"
+#include "graphics/screen_effects.h"
+#include "graphics/size_picker.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -73,6 +72,7 @@ bool s_noGame = true;              // no game existed when the current page was 
 
 // The answers of an engine without in-game interface and saved games; null
 // actions leave their buttons without effect.
+bool noGameYet() { return false; }
 bool uiTakesNoInput() { return false; }
 bool noSave(int) { return false; }
 bool slotNeverUsed(int, int) { return false; }
@@ -83,7 +83,7 @@ bool cannotRestore(int) { return false; }
 bool cannotRestoreAutoSave() { return false; }
 
 const MainMenuHooks DEFAULT_HOOKS = {
-    .gameExists = kz8_game_exists,
+    .gameExists = noGameYet,
     .uiAcceptsInput = uiTakesNoInput,
     .recreateUI = nullptr,
     .hasAnySave = noSave,
@@ -240,7 +240,7 @@ void onToggle(void* data) {
 
 void onFullscreen(void*) {
   g_configManager->setInt("fullscreen", g_configManager->getInt("fullscreen") != 1 ? 1 : 0);
-  kz8_apply_display(nullptr);
+  if (g_system) g_system->reapplyDisplay();
   if (g_system) g_configManager->setInt("monitor", g_system->monitor());
   saveSettings();
   rebuild();

@@ -5,11 +5,11 @@
 #include "audio/audio_manager.h"
 #include "core/data_manager.h"
 #include "core/log.h"
-#include "world/animation.h"
-#include "core/font.h"
-#include "core/resource_manager.h"
-#include "world/screen_transform.h"
-#include "core/size_picker.h"
+#include "graphics/animation.h"
+#include "graphics/font.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_transform.h"
+#include "graphics/size_picker.h"
 
 namespace {
 

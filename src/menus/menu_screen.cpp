@@ -1,8 +1,8 @@
 #include "menus/menu_screen.h"
 
 #include "core/mode_stack.h"
-#include "core/screen_effects.h"
 #include "core/text_table.h"
+#include "graphics/screen_effects.h"
 #include "menus/menu_element.h"
 #include "system/system.h"
 

@@ -1,6 +1,6 @@
 // The geometry of a sprite: where Texture2D::draw puts a quad and which part of
 // the texture it shows. Shared by every Texture2D implementation.
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 #include "system/texture.h"
 
 void kz8_sprite_quad(const SpriteParams& p, float uScale, float vScale, float positions[8],

@@ -11,6 +11,15 @@ const DisplayConfig System::s_noDisplay{0, 0, 0, 0, 0, 0, false, 0};
 
 System::~System() = default;
 
+void System::reapplyDisplay() {
+  if (m_displayReapply) {
+    m_displayReapply(nullptr);
+    return;
+  }
+  DisplayConfig current = displayConfig();
+  initDisplay(&current);
+}
+
 Texture2D* System::loadTexture(const char* path) {
   size_t size = 0;
   FileBuffer bytes(DataManager::loadFile(path, &size));

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "system/display_config.h"
+#include "core/display_config.h"
 
 class MoviePlayer;
 class Target;
@@ -188,6 +188,10 @@ class System {
   const OrthoRect& ortho() const { return m_ortho; }
 
   void setDisplayReapplyHook(DisplayReapplyHook hook) { m_displayReapply = hook; }
+  // Re-applies the current display through the installed hook (which also
+  // rescales the world and refreshes caches and fonts), or re-creates the
+  // platform's own display when none is installed.
+  void reapplyDisplay();
 
  protected:
   static const DisplayConfig s_noDisplay;

@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 #include "core/os.h"
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 #include "system/target_gl.h"
 #include "system/texture2d_gl.h"
 #include "system/texture_file.h"

@@ -131,12 +131,7 @@ void System_SDL_GL::swapBuffers() {
 void System_SDL_GL::toggleFullscreen() {
   m_config.fullscreen = !m_config.fullscreen;
   if (g_configManager) g_configManager->setInt("fullscreen", m_config.fullscreen ? 1 : 0);
-  if (m_displayReapply) {
-    m_displayReapply(nullptr);
-  } else {
-    DisplayConfig current = m_config;
-    initDisplay(&current);
-  }
+  reapplyDisplay();
   if (g_configManager) g_configManager->setInt("monitor", monitor());
 }
 

@@ -9,9 +9,9 @@
 #include "core/data_manager.h"
 #include "core/hash.h"
 #include "core/log.h"
+#include "core/truncate.h"
 #include "core/xml.h"
-#include "system/screen_transform.h"
-#include "world/truncate.h"
+#include "system/screen_scale.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/truncate.h"
 #include "core/xml.h"
-#include "system/screen_transform.h"
-#include "world/truncate.h"
+#include "system/screen_scale.h"
 
 namespace {
 

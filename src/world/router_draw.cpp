@@ -3,9 +3,9 @@
 // around it.
 #include <cstdio>
 
-#include "core/font.h"
-#include "core/size_picker.h"
-#include "system/screen_transform.h"
+#include "graphics/font.h"
+#include "graphics/size_picker.h"
+#include "system/screen_scale.h"
 #include "system/system.h"
 #include "world/router.h"
 

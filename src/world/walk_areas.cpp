@@ -2,7 +2,7 @@
 #include "world/walk_areas.h"
 
 #include "core/log.h"
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 
 void WalkAreas::add(const std::string& location, const std::string& name) {
   PolyArea area;

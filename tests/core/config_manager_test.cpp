@@ -8,10 +8,10 @@
 
 #include "core/config_manager.h"
 #include "core/data_manager.h"
+#include "core/display_config.h"
 #include "core/folders.h"
 #include "core/text_table.h"
 #include "core_fixtures.h"
-#include "system/display_config.h"
 
 namespace {
 

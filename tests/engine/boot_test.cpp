@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "core/config_manager.h"
-#include "core/engine.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
-#include "core/screen_effects.h"
-#include "core/splash.h"
+#include "engine/engine.h"
+#include "engine/splash.h"
+#include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "support/test_support.h"
 #include "system/system.h"

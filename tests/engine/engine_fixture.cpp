@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/folders.h"
-#include "core/screen_effects.h"
+#include "graphics/screen_effects.h"
 
 namespace kz8test {
 

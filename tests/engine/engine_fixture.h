@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
 #include "core/mode_stack.h"
+#include "engine/engine.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 

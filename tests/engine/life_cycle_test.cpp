@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config_manager.h"
-#include "core/screen_effects.h"
 #include "engine/engine_fixture.h"
+#include "graphics/screen_effects.h"
 #include "support/test_support.h"
 
 namespace kz8test {

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "audio/audio_manager.h"
-#include "core/engine.h"
 #include "core/folders.h"
+#include "engine/engine.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 

@@ -1,15 +1,15 @@
 // Texture-page animations and sprites: pages and frame lists written by
 // `kz8-data anim pages` (or by hand) load, select frames and draw through the
 // world-to-screen transform on the headless platform.
-#include "world/animation.h"
+#include "graphics/animation.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "graphics/graphics_fixture.h"
-#include "core/resource_manager.h"
-#include "world/screen_transform.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_transform.h"
 #include "support/system/headless_system.h"
 
 using namespace kz8test;

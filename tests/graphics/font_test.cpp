@@ -1,14 +1,14 @@
 // Bitmap fonts: measuring, kerning, the "?" fallback, wrapping and alignment on
 // a small hand-written description (glyph quads recorded by the headless
 // platform); the font slots; and fonts baked by `kz8-data font`.
-#include "core/font.h"
+#include "graphics/font.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "graphics/graphics_fixture.h"
-#include "world/screen_transform.h"
+#include "graphics/screen_transform.h"
 #include "support/system/headless_system.h"
 
 using namespace kz8test;

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "world/animation.h"
-#include "core/font.h"
+#include "graphics/animation.h"
+#include "graphics/font.h"
 #include "graphics/graphics_fixture.h"
-#include "world/packed_animation.h"
-#include "world/screen_transform.h"
+#include "graphics/packed_animation.h"
+#include "graphics/screen_transform.h"
 #include "system/gl_fixture.h"
 
 using namespace kz8test;

@@ -2,7 +2,7 @@
 // what they were built with; damaged streams end in a fatal error; frames
 // unpack into the texture ring with every row padding. Drawn on the headless
 // platform, which records uploads and quads.
-#include "world/packed_animation.h"
+#include "graphics/packed_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <set>
 
 #include "graphics/graphics_fixture.h"
-#include "core/resource_manager.h"
-#include "world/screen_transform.h"
-#include "world/strm_format.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_transform.h"
+#include "graphics/strm_format.h"
 #include "support/system/headless_system.h"
 
 using namespace kz8test;

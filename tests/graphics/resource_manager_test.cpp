@@ -1,13 +1,13 @@
 // The graphics caches with a fake resource kind: budgets, eviction order,
 // pinning and the too-large error, on the headless platform's clock.
-#include "core/resource_manager.h"
+#include "graphics/resource_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "world/animation.h"
+#include "graphics/animation.h"
 #include "support/system/headless_system.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // UI sizes: the default set and the 960 x 540 set.
-#include "core/size_picker.h"
+#include "graphics/size_picker.h"
 
 #include <gtest/gtest.h>
 
-#include "core/font.h"
+#include "graphics/font.h"
 #include "support/system/headless_system.h"
 
 namespace {

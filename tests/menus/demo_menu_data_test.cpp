@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/resource_manager.h"
+#include "graphics/resource_manager.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"

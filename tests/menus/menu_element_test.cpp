@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "core/size_picker.h"
+#include "graphics/size_picker.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"
 #include "menus/menu_screen.h"

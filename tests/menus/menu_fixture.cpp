@@ -12,12 +12,12 @@
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
-#include "core/screen_effects.h"
 #include "core/text_table.h"
-#include "core/font.h"
-#include "core/resource_manager.h"
-#include "world/screen_transform.h"
-#include "core/size_picker.h"
+#include "graphics/font.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "graphics/size_picker.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -147,7 +147,7 @@ void startMenuServices(const std::string& userFolder, const std::string& dataFol
   g_resourceCaches = new ResourceCaches(display.renderWidth, display.renderHeight);
   FontManager::init();
   SizePicker::init();
-  g_playStatistics = new PlayStatistics();
+  g_playStatistics = new PlayStatistics([] { return g_system->ticks(); });
   g_profileManager = new ProfileManager();
   g_screenEffects = new ScreenEffects();
   g_modeStack = new ModeStack();

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/mode_stack.h"
-#include "core/screen_effects.h"
-#include "world/screen_transform.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 #include "system/system_sdl_gl.h"
 #include "system/texture.h"
 

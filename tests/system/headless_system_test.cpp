@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 
 using namespace kz8test;
 

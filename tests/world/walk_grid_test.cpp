@@ -9,8 +9,8 @@
 
 #include "core/data_manager.h"
 #include "core/folders.h"
-#include "core/font.h"
-#include "core/size_picker.h"
+#include "graphics/font.h"
+#include "graphics/size_picker.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "world/router.h"

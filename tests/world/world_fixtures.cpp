@@ -5,7 +5,7 @@
 
 #include "core/data_manager.h"
 #include "core/folders.h"
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 
 namespace kz8worldtest {
 

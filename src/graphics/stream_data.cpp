@@ -1,9 +1,9 @@
-#include "world/stream_data.h"
+#include "graphics/stream_data.h"
 
 #include <cstring>
 
 #include "core/log.h"
-#include "world/strm_format.h"
+#include "graphics/strm_format.h"
 
 namespace {
 

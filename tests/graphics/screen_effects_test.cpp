@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/engine.h"
-#include "core/screen_effects.h"
+#include "graphics/screen_effects.h"
 
 namespace {
 
-const float FRAME = MAX_FRAME_SECONDS;
+const float FRAME = 1.0f / 15.0f;  // the longest frame the life cycle steps
 
 int updatesUntilBlack(ScreenEffects& fader, float dt) {
   int updates = 0;

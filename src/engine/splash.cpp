@@ -1,7 +1,7 @@
-#include "core/splash.h"
+#include "engine/splash.h"
 
-#include "world/animation.h"
-#include "world/screen_transform.h"
+#include "graphics/animation.h"
+#include "graphics/screen_transform.h"
 #include "system/system.h"
 #include "system/texture.h"
 

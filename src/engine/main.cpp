@@ -1,4 +1,4 @@
 // The process entry: hands the arguments to the engine.
-#include "core/engine.h"
+#include "engine/engine.h"
 
 int main(int argc, char* argv[]) { return SDL_main(argc, argv); }

@@ -1,7 +1,7 @@
-#include "core/resource_manager.h"
+#include "graphics/resource_manager.h"
 
-#include "world/animation.h"
-#include "world/packed_animation.h"
+#include "graphics/animation.h"
+#include "graphics/packed_animation.h"
 #include "system/system.h"
 
 ResourceCaches* g_resourceCaches = nullptr;

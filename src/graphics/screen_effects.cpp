@@ -1,4 +1,4 @@
-#include "core/screen_effects.h"
+#include "graphics/screen_effects.h"
 
 #include "system/system.h"
 

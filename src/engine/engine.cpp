@@ -2,7 +2,7 @@
 // each service is created and released at its place in both lists (services of
 // subsystems still to come are named where they join). The frame cycle
 // dispatches on the top of the game-mode stack through kz8_mode_owners().
-#include "core/engine.h"
+#include "engine/engine.h"
 
 #include <cstdlib>
 
@@ -11,26 +11,29 @@
 #include "audio/music_player_openal.h"
 #include "core/config_manager.h"
 #include "core/data_manager.h"
+#include "core/display_config.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/mode_stack.h"
 #include "core/os.h"
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
-#include "core/screen_effects.h"
-#include "core/splash.h"
 #include "core/text_table.h"
-#include "core/font.h"
+#include "engine/splash.h"
+#include "graphics/font.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "graphics/size_picker.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
-#include "core/resource_manager.h"
-#include "world/screen_transform.h"
-#include "core/size_picker.h"
-#include "system/display_config.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
 
 namespace {
+
+// Play time is measured on the platform's clock.
+uint32_t platformTicks() { return g_system->ticks(); }
 
 // ---------------------------------------------------------------------------
 // Engine state
@@ -99,6 +102,9 @@ void installModeOwners() {
   if (!owners.menuIsActive) owners.menuIsActive = realMenuIsActive;
   if (!owners.runMenu) owners.runMenu = MenuManager::runMenu;
   if (!owners.setMainMenuPage) owners.setMainMenuPage = setMainMenuPage;
+  // The menus ask whether a game exists through their hooks; the answer comes
+  // from the game's mode owner (or a test's fake of it).
+  mainMenuHooks().gameExists = kz8_game_exists;
 }
 
 void preloadAnimations() {
@@ -179,7 +185,7 @@ void kz8_init(const DisplayConfig* requested) {
   s_splash->start();
   SizePicker::init();
 
-  g_playStatistics = new PlayStatistics();
+  g_playStatistics = new PlayStatistics(platformTicks);
   g_playStatistics->logEvent(0, "reboot");
   splashStep();
 

@@ -1,4 +1,4 @@
-#include "world/animation.h"
+#include "graphics/animation.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 #include "core/data_manager.h"
 #include "core/log.h"
 #include "core/xml.h"
-#include "world/packed_animation.h"
-#include "world/screen_transform.h"
+#include "graphics/packed_animation.h"
+#include "graphics/screen_transform.h"
 #include "system/system.h"
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "world/packed_animation.h"
+#include "graphics/packed_animation.h"
 
 #include <zlib.h>
 
@@ -8,8 +8,8 @@
 #include "core/log.h"
 #include "core/random.h"
 #include "core/util.h"
-#include "world/screen_transform.h"
-#include "world/strm_format.h"
+#include "graphics/screen_transform.h"
+#include "graphics/strm_format.h"
 #include "system/system.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/screen_transform.h"
+#include "graphics/screen_transform.h"
 
 void setGraphicsScale(float x, float y) {
   g_screenScaleX = x;

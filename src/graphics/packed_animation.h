@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "core/data_manager.h"
-#include "world/animation.h"
-#include "world/stream_data.h"
+#include "graphics/animation.h"
+#include "graphics/stream_data.h"
 
 class PackedAnimation : public Animation {
  public:

@@ -1,4 +1,4 @@
-#include "core/font.h"
+#include "graphics/font.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/util.h"
 #include "core/xml.h"
-#include "world/screen_transform.h"
+#include "graphics/screen_transform.h"
 
 namespace {
 

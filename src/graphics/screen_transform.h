@@ -3,7 +3,7 @@
 // calls both whenever the render size changes. Main thread only.
 #pragma once
 
-#include "system/screen_transform.h"
+#include "system/screen_scale.h"
 
 void setGraphicsScale(float x, float y);
 // A negative offset is stored as 0.

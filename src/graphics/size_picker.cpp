@@ -1,7 +1,7 @@
-#include "core/size_picker.h"
+#include "graphics/size_picker.h"
 
 #include "core/log.h"
-#include "core/font.h"
+#include "graphics/font.h"
 #include "system/system.h"
 
 namespace {
