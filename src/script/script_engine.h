@@ -34,7 +34,9 @@ class ScriptEngine {
 
   // The user interface closes every open speech loop when an interaction starts.
   int loopDepth() const { return m_loopDepth; }
-  void setLoopDepth(int depth) { m_loopDepth = depth; }
+  // A depth outside 0..MAX_SPEECH_LOOPS is fatal: END_SCRIPT_LOOP would read
+  // outside the loop stack.
+  void setLoopDepth(int depth);
 
   ScriptFunction functionInSlot(int slot) const { return m_functions[slot]; }
   const std::string& functionName(int slot) const { return m_functionNames[slot]; }

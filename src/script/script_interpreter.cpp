@@ -358,6 +358,12 @@ void ScriptRun::setRandom(const char* name, int n, bool different) {
   vars.setGVar(name, r);
 }
 
+void ScriptEngine::setLoopDepth(int depth) {
+  if (depth < 0 || depth > MAX_SPEECH_LOOPS)
+    kz8_fatal(kz8_format("speech loop depth %d outside 0..%d", depth, MAX_SPEECH_LOOPS));
+  m_loopDepth = depth;
+}
+
 bool ScriptRun::endLoop(bool loopSubjects) {
   ScriptHost& host = *g_scriptHost;
   int& depth = m_engine.m_loopDepth;

@@ -52,6 +52,14 @@ TEST_F(Interpreter, EachWayOfStoppingLeavesItsResumePoint) {
   }
 }
 
+TEST_F(Interpreter, NopSkipsItsOperandAndDoesNothing) {
+  // The operand is the word of quit: read as an instruction, it would yield.
+  load(".script \"s\"\n inc $a\n nop 9\n inc $b\n end\n");
+  EXPECT_FALSE(runOnce("s"));
+  EXPECT_EQ(global("a"), 1);
+  EXPECT_EQ(global("b"), 1);
+}
+
 TEST_F(Interpreter, TheFirstInstructionFollowsTheHeader) {
   // pc after a quit at the first instruction: H/2 + 1 + 1.
   const std::pair<const char*, int> cases[] = {{"", 2}, {".header 6", 5}, {".header \"hdr\"", 4}, {".header \"hdr1\"", 5}};
@@ -312,6 +320,20 @@ TEST_F(Interpreter, LoopMisuseIsAScriptError) {
   EXPECT_EXIT(runOnce("f"), ::testing::ExitedWithCode(1), rx("SCRIPT [f] END_SCRIPT_LOOP_IF_SUBJECTS but no loop!?"));
   EXPECT_EXIT(runOnce("deep"), ::testing::ExitedWithCode(1),
               rx("SCRIPT [deep] START_SPEECH_LOOP nested deeper than 32 loops"));
+}
+
+TEST_F(Interpreter, ALoopDepthOutsideTheLoopStackIsFatal) {
+  load(".script \"s\"\n end\n");
+  for (int depth : {-1, MAX_SPEECH_LOOPS + 1, 1000}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EXIT(m_engine->setLoopDepth(depth), ::testing::ExitedWithCode(1),
+                "ERROR: " + rx("speech loop depth " + std::to_string(depth) + " outside 0..32\n"));
+  }
+  // A full stack is a depth the loops themselves reach.
+  m_engine->setLoopDepth(MAX_SPEECH_LOOPS);
+  EXPECT_EQ(m_engine->loopDepth(), MAX_SPEECH_LOOPS);
+  m_engine->setLoopDepth(0);
+  EXPECT_EQ(m_engine->loopDepth(), 0);
 }
 
 TEST_F(Interpreter, AnEmptyContextFinishesAtOnce) {
