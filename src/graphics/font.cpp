@@ -19,13 +19,13 @@ int intAttribute(const KZ8::XMLElement* element, const char* name) {
   return value;
 }
 
-// Calls visit for each element child of parent, skipping comments.
+// Calls visit for each element child of parent. Descriptions from font tools
+// and hand edits carry DOCTYPEs, comments and stray text between the elements;
+// none of it holds font data, so everything but elements is passed over.
 template <typename Visit>
 void forEachElement(const KZ8::XMLNode* parent, Visit visit) {
-  for (const KZ8::XMLNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
-    KZ8_CHECK(node->Type() == KZ8::XMLNode::TINYXML_ELEMENT || node->Type() == KZ8::XMLNode::TINYXML_COMMENT);
+  for (const KZ8::XMLNode* node = parent->FirstChild(); node; node = node->NextSibling())
     if (const KZ8::XMLElement* element = node->ToElement()) visit(element);
-  }
 }
 
 bool validCode(int code) { return code >= 0 && code <= 0xFFFF; }

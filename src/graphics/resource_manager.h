@@ -75,6 +75,7 @@ class ResourceManager {
   // inserted with the priority. Null when the loader finds nothing or the cache
   // has no room (every slot or byte held by pinned entries).
   T* get(const char* name, int priority, const char* folder, Loader loader) {
+    if (!name) kz8_fatal(kz8_format("ResourceManager::get(): null name (folder '%s')", folder ? folder : ""));
     for (Slot& s : m_slots) {
       if (s.resource && s.name == name) {
         s.lastUse = kz8_resource_ticks();
@@ -94,6 +95,7 @@ class ResourceManager {
   // Takes ownership of the resource when it answers true; on false the caller
   // still owns it.
   bool insert(const char* name, int priority, T* resource) {
+    if (!name) kz8_fatal("ResourceManager::insert(): null name");
     KZ8_CHECK(resource);
     int64_t size = ResourceTraits<T>::size(resource);
     if (size >= m_memoryLimit)
@@ -182,7 +184,7 @@ class ResourceCaches {
   void setResolution(int width, int height);
   void flushAll();
 
-  // Names are relative to the graphics folder ("ui/cogs").
+  // Names are relative to the graphics folder ("ui/cogs"); a null name is fatal.
   Animation* getAnimation(const char* name, int priority);
   Animation* getLayerAnimation(const char* name, int priority);
   Sprite* getLayerImage(const char* name, int priority);

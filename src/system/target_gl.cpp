@@ -1,9 +1,16 @@
 // Render targets on OpenGL (see target_gl.h).
 #include "system/target_gl.h"
 
+#include "core/log.h"
 #include "system/system_gl.h"
 
 Target_GL::Target_GL(int width, int height, uint32_t format) : m_fbo(format) {
+  // The texture quietly stays without storage for such sizes, which would only
+  // surface later as an FBO with nothing attached.
+  const int limit = System_GL::s_maxTextureSize;
+  if (width < 1 || height < 1 || width > limit || height > limit)
+    kz8_fatal(kz8_format("Render target of %dx%d requested: its sides must be 1 to %d pixels (GL_MAX_TEXTURE_SIZE)",
+                         width, height, limit));
   m_width = width;
   m_height = height;
   m_bytesPerPixel = 4;

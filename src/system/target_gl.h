@@ -11,6 +11,7 @@
 
 class Target_GL : public Target {
  public:
+  // Fatal when a side is below 1 or above GL_MAX_TEXTURE_SIZE.
   Target_GL(int width, int height, uint32_t format);
   ~Target_GL() override;
 

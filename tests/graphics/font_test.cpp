@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "graphics/graphics_fixture.h"
@@ -82,6 +83,36 @@ TEST_F(FontTest, DescriptionIsRead) {
   EXPECT_EQ(f->glyph('V').x, 16.0f);  // read although its element is not "char"
   EXPECT_EQ(f->glyphHeight('A'), 10);
   EXPECT_EQ(f->glyphBottom('A'), 12);
+}
+
+// Descriptions written by hand or by other tools carry DOCTYPEs, stray text
+// and comments between the elements; only the elements hold font data.
+TEST_F(FontTest, NodesOtherThanElementsAreSkippedAtEveryLevel) {
+  const std::string clean = description();
+  // The CDATA section is text: the glyph in it must not join the font.
+  const std::string noise = "\n  <!DOCTYPE font>\n  stray text\n  <!-- a note -->\n  <![CDATA[<char id=\"90\"/>]]>\n  ";
+  std::string noisy = clean;
+  for (const char* after : {"<font>", "<chars count=\"5\">", "xadvance=\"9\"/>", "<kernings count=\"1\">",
+                            "amount=\"-3\"/>", "</chars>"}) {
+    size_t at = noisy.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    noisy.insert(at + strlen(after), noise);
+  }
+  Font expected(clean.c_str(), nullptr);
+  Font f(noisy.c_str(), nullptr, "noisy");
+  EXPECT_EQ(f.face(), expected.face());
+  EXPECT_EQ(f.lineHeight(), expected.lineHeight());
+  EXPECT_EQ(f.scaleH(), expected.scaleH());
+  EXPECT_EQ(f.kerningCount(), expected.kerningCount());
+  ASSERT_EQ(f.glyphCount(), expected.glyphCount());
+  for (uint16_t code : {'A', 'V', 'W', ' ', '?'}) {
+    const Glyph &got = f.glyph(code), &want = expected.glyph(code);
+    EXPECT_EQ(std::vector<float>({got.x, got.y, got.width, got.height, got.xoffset, got.yoffset, got.xadvance}),
+              std::vector<float>({want.x, want.y, want.width, want.height, want.xoffset, want.yoffset,
+                                  want.xadvance}))
+        << code;
+  }
+  EXPECT_EQ(f.kerning('A', 'V'), -3);
 }
 
 TEST_F(FontTest, KerningOnlyWhenThePairListCountsPairs) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -190,6 +191,30 @@ TEST_F(ResourceManagerTest, ResourceAsLargeAsTheBudgetIsFatal) {
   define("menu/huge", 12582912);
   EXPECT_EXIT(get(cache, "menu/huge", 0), ::testing::ExitedWithCode(1),
               "'menu/huge' is too large! \\(size: 12582912, limit: 12582912\\)");
+}
+
+TEST_F(ResourceManagerTest, NullNameIsFatalAtEveryLookup) {
+  ResourceCaches caches(1280, 720);
+  ResourceManager<4, FakeResource> cache;
+  cache.setLimit(100);
+  define("ui/cogs", 10);
+  get(cache, "ui/cogs", 0);  // an entry to compare against, so the lookup reaches the name
+  struct Case {
+    const char* message;
+    std::function<void()> lookup;
+  } cases[] = {
+      {"ResourceCaches::getAnimation\\(\\): null name", [&] { caches.getAnimation(nullptr, 0); }},
+      {"ResourceCaches::getLayerAnimation\\(\\): null name", [&] { caches.getLayerAnimation(nullptr, 0); }},
+      {"ResourceCaches::getLayerImage\\(\\): null name", [&] { caches.getLayerImage(nullptr, 0); }},
+      {"ResourceCaches::getImage\\(\\): null name", [&] { caches.getImage(nullptr, 0); }},
+      {"ResourceCaches::getPackedAnimation\\(\\): null name", [&] { caches.getPackedAnimation(nullptr, 0); }},
+      {"ResourceCaches::getPackedAnimationWithAnim\\(\\): null name",
+       [&] { caches.getPackedAnimationWithAnim(nullptr, 0, 0); }},
+      {"ResourceManager::get\\(\\): null name \\(folder 'dir/'\\)", [&] { get(cache, nullptr, 0); }},
+      {"ResourceManager::insert\\(\\): null name",
+       [&] { cache.insert(nullptr, 0, new FakeResource{1, &g_destroyed}); }},
+  };
+  for (const Case& c : cases) EXPECT_EXIT(c.lookup(), ::testing::ExitedWithCode(1), c.message) << c.message;
 }
 
 // --- ResourceCaches ---

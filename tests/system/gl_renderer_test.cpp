@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gl_fixture.h"
@@ -366,6 +367,33 @@ TEST_F(GLRenderer, NoTargetsWithoutFramebufferObjects) {
   System_GL::s_framebufferObject = false;
   EXPECT_EQ(m_system->createTarget(64, 64, 0), nullptr);
   System_GL::s_framebufferObject = true;
+}
+
+TEST_F(GLRenderer, TargetSizesOutsideTheDriverLimitAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int limit = System_GL::s_maxTextureSize;
+  struct Case {
+    int width, height;
+  };
+  const Case bad[] = {{0, 64}, {64, 0}, {0, 0}, {-1, 64}, {64, -8}, {limit + 1, 64}, {64, limit + 1}};
+  for (const Case& c : bad) {
+    const std::string message = "Render target of " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                " requested: its sides must be 1 to " + std::to_string(limit) +
+                                " pixels \\(GL_MAX_TEXTURE_SIZE\\)";
+    EXPECT_EXIT(delete m_system->createTarget(c.width, c.height, TARGET_RGBA8), ::testing::ExitedWithCode(1),
+                message)
+        << c.width << "x" << c.height;
+  }
+
+  // A side of exactly the limit is the driver's to refuse, not this check's.
+  for (const Case& c : {Case{limit, 1}, Case{1, limit}}) {
+    std::unique_ptr<Target> target(m_system->createTarget(c.width, c.height, TARGET_RGBA8));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->byteSize(), static_cast<int64_t>(limit) * 4) << c.width << "x" << c.height;
+    target->begin();
+    m_system->clear(Colour{255, 0, 0, 255});
+    target->end();
+  }
 }
 
 TEST_F(GLRenderer, ScreenshotIsTheRightWayUp) {
