@@ -1,19 +1,22 @@
 // kz8-data route / grid / polygon: walk grids and polygon areas. "route" runs
 // the engine's router over a grid file; "grid" and "polygon" write the two XML
-// formats from cell and point lists.
+// formats from cell and point lists through the engine's own writers.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "tool.h"
 #include "tool_io.h"
 #include "world/poly_area.h"
+#include "world/poly_area_xml.h"
 #include "world/router.h"
 #include "world/walk_grid.h"
+#include "world/walk_grid_xml.h"
 
 namespace {
 
@@ -105,23 +108,35 @@ int runRoute(const ToolArgs& args) {
 
 int runGrid(const ToolArgs& args) {
   if (args.empty()) return tool_fail("grid takes OUT.xml and CELLS (see --help)");
-  std::set<std::pair<int, int>> cells;  // (row, column): the file lists them row by row
+  struct CellRange {
+    int c0, c1, r0, r1;
+  };
+  std::vector<CellRange> ranges;
+  int64_t columns = 0;  // the smallest grid holding every cell so far
+  int64_t rows = 0;
   for (size_t i = 1; i < args.size(); ++i) {
     size_t comma = args[i].find(',');
-    int c0, c1, r0, r1;
-    if (comma == std::string::npos || !parseRange(args[i].substr(0, comma), &c0, &c1) ||
-        !parseRange(args[i].substr(comma + 1), &r0, &r1))
+    CellRange range;
+    if (comma == std::string::npos || !parseRange(args[i].substr(0, comma), &range.c0, &range.c1) ||
+        !parseRange(args[i].substr(comma + 1), &range.r0, &range.r1))
       return tool_fail("grid: bad cells '" + args[i] + "' (want COLUMNS,ROWS such as 3,4 or 9-11,0-1)");
-    if (static_cast<long>(c1 - c0 + 1) * (r1 - r0 + 1) > MAX_ROUTER_NODES)
-      return tool_fail("grid: '" + args[i] + "' names more cells than a grid holds");
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) cells.insert({r, c});
+    // The engine ignores cells outside its grid, and no grid it sets up has
+    // as many cells as MAX_ROUTER_NODES: a cell that would need one is a typo.
+    columns = std::max(columns, static_cast<int64_t>(range.c1) + 1);
+    rows = std::max(rows, static_cast<int64_t>(range.r1) + 1);
+    if (columns * rows >= MAX_ROUTER_NODES)
+      return tool_fail("grid: '" + args[i] + "' reaches past every grid the engine holds (columns x rows below " +
+                       std::to_string(MAX_ROUTER_NODES) + ")");
+    ranges.push_back(range);
   }
-  std::string text = std::string("<?xml version=\"1.0\" ?>\n<") + GRID_FILE_ROOT + ">\n";
-  for (const auto& [row, column] : cells)
-    text += std::string("    <") + GRID_FILE_BLOCK + " x=\"" + std::to_string(column) + "\" y=\"" +
-            std::to_string(row) + "\" />\n";
-  text += std::string("</") + GRID_FILE_ROOT + ">\n";
+  WalkGridCells grid;
+  grid.columns = static_cast<int>(columns);
+  grid.rows = static_cast<int>(rows);
+  grid.blocked.assign(static_cast<size_t>(columns * rows), 0);
+  for (const CellRange& range : ranges)
+    for (int r = range.r0; r <= range.r1; ++r)
+      for (int c = range.c0; c <= range.c1; ++c) grid.blocked[static_cast<size_t>(r * columns + c)] = 1;
+  std::string text = kz8_grid_file_text(grid);
   if (!tool_write_file(args[0], text.data(), text.size())) return tool_fail("grid: cannot write " + args[0]);
   return 0;
 }
@@ -132,20 +147,19 @@ int runGrid(const ToolArgs& args) {
 
 int runPolygon(const ToolArgs& args) {
   if (args.empty()) return tool_fail("polygon takes OUT.xml and POINTS (see --help)");
-  int nodes = static_cast<int>(args.size()) - 1;
-  if (nodes < 3 || nodes > MAX_POLY_NODES)
+  int count = static_cast<int>(args.size()) - 1;
+  if (count < 3 || count > MAX_POLY_NODES)
     return tool_fail("polygon: a polygon has 3 to " + std::to_string(MAX_POLY_NODES) + " points");
-  std::string text = std::string("<?xml version=\"1.0\" ?>\n<") + POLY_FILE_ROOT + ">\n";
+  std::vector<PolyFileNode> nodes;
   for (size_t i = 1; i < args.size(); ++i) {
     size_t comma = args[i].find(',');
-    int x, y;
-    if (comma == std::string::npos || !parseInt(args[i].substr(0, comma), &x) ||
-        !parseInt(args[i].substr(comma + 1), &y))
+    PolyFileNode node;
+    if (comma == std::string::npos || !parseInt(args[i].substr(0, comma), &node.x) ||
+        !parseInt(args[i].substr(comma + 1), &node.y))
       return tool_fail("polygon: bad point '" + args[i] + "' (want X,Y in whole world units)");
-    text += std::string("    <") + POLY_FILE_NODE + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-            "\" />\n";
+    nodes.push_back(node);
   }
-  text += std::string("</") + POLY_FILE_ROOT + ">\n";
+  std::string text = kz8_polygon_file_text(nodes);
   if (!tool_write_file(args[0], text.data(), text.size())) return tool_fail("polygon: cannot write " + args[0]);
   return 0;
 }
@@ -172,7 +186,8 @@ KZ8DATA_COMMAND(grid, "grid", "write a walk grid file from blocked cells",
                 "Writes a walk grid file (root \"grid\", one \"block\" element with \"x\" (column)\n"
                 "and \"y\" (row) per blocked cell, row by row). Each CELLS argument is\n"
                 "COLUMNS,ROWS where each part is a number or a range A-B: \"34,9-10\" blocks\n"
-                "column 34 in rows 9 and 10.\n",
+                "column 34 in rows 9 and 10. The cells must fit one grid the engine can set\n"
+                "up: (highest column + 1) x (highest row + 1) below 2048.\n",
                 runGrid);
 
 KZ8DATA_COMMAND(polygon, "polygon", "write a polygon area file from points",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/data_manager.h"
 #include "core/hash.h"
@@ -12,6 +13,7 @@
 #include "core/truncate.h"
 #include "core/xml.h"
 #include "system/screen_scale.h"
+#include "world/poly_area_xml.h"
 
 namespace {
 
@@ -198,16 +200,9 @@ void PolyArea::deleteVertex() {
 }
 
 void PolyArea::print() const {
-  KZ8::XMLDocument doc;
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-  auto* polygon = new KZ8::XMLElement(POLY_FILE_ROOT);
-  doc.LinkEndChild(polygon);
-  for (int i = 0; i < m_count - 1; ++i) {
-    auto* node = new KZ8::XMLElement(POLY_FILE_NODE);
-    node->SetAttribute("x", kz8_trunc_to_int(m_points[i].x));
-    node->SetAttribute("y", kz8_trunc_to_int(m_points[i].y));
-    polygon->LinkEndChild(node);
-  }
-  doc.Print(stdout);
+  std::vector<PolyFileNode> nodes;
+  for (int i = 0; i < m_count - 1; ++i)
+    nodes.push_back({kz8_trunc_to_int(m_points[i].x), kz8_trunc_to_int(m_points[i].y)});
+  fputs(kz8_polygon_file_text(nodes).c_str(), stdout);
   fflush(stdout);
 }

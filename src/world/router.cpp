@@ -1,6 +1,6 @@
 // The walk-grid router: grid set-up, blocked cells, the two-pass A* search, the
-// route merge and the grid editor's picking and saving. Drawing is in
-// router_draw.cpp.
+// route merge, segment clipping and the grid editor's picking and saving.
+// Drawing is in router_draw.cpp; the grid file's text in walk_grid_xml.cpp.
 #include "world/router.h"
 
 #include <climits>
@@ -11,8 +11,8 @@
 
 #include "core/log.h"
 #include "core/truncate.h"
-#include "core/xml.h"
 #include "system/screen_scale.h"
+#include "world/walk_grid_xml.h"
 
 namespace {
 
@@ -273,6 +273,44 @@ int Router::runLength(int i) const {
 }
 
 // ---------------------------------------------------------------------------
+// Segment clipping
+// ---------------------------------------------------------------------------
+
+bool clipSegmentToRect(const RouterRect& rect, RouterPoint& p0, RouterPoint& p1) {
+  double x0 = p0.x;
+  double y0 = p0.y;
+  double dx = static_cast<double>(p1.x) - x0;
+  double dy = static_cast<double>(p1.y) - y0;
+  // One pair per edge: left, right, top, bottom. The segment is x0 + t dx for
+  // t in [t0, t1]; each edge whose inside the segment enters raises t0, each
+  // it leaves lowers t1.
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - rect.left, rect.right - x0, y0 - rect.top, rect.bottom - y0};
+  double t0 = 0.0;
+  double t1 = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      // Parallel to the edge (or no segment at all): wholly outside it or
+      // never crossing it. -dx of a zero dx is -0.0, which this also catches.
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+  }
+  // Both ends from the original p0.
+  p1 = {static_cast<float>(x0 + t1 * dx), static_cast<float>(y0 + t1 * dy)};
+  p0 = {static_cast<float>(x0 + t0 * dx), static_cast<float>(y0 + t0 * dy)};
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Grid editor
 // ---------------------------------------------------------------------------
 
@@ -295,20 +333,16 @@ void Router::setPickedCellBlocked(bool blocked) {
 }
 
 void Router::saveGrid(const char* path) const {
-  KZ8::XMLDocument doc;
-  doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-  auto* root = new KZ8::XMLElement(GRID_FILE_ROOT);
-  doc.LinkEndChild(root);
-  for (int row = 0; row < m_sizeY; ++row) {
-    for (int column = 0; column < m_sizeX; ++column) {
-      if (!m_blocked[nodeIndex(column, row)]) continue;
-      auto* block = new KZ8::XMLElement(GRID_FILE_BLOCK);
-      block->SetAttribute("x", column);
-      block->SetAttribute("y", row);
-      root->LinkEndChild(block);
-    }
-  }
-  if (!doc.SaveFile(path)) kz8_log(kz8_format("Router::saveGrid could not write %s", path));
-  doc.Print(stdout);
+  WalkGridCells cells;
+  cells.columns = m_sizeX;
+  cells.rows = m_sizeY;
+  cells.blocked.assign(m_blocked, m_blocked + m_sizeX * m_sizeY);
+  std::string text = kz8_grid_file_text(cells);
+
+  FILE* file = fopen(path, "wb");
+  bool written = file && fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file && fclose(file) != 0) written = false;
+  if (!written) kz8_log(kz8_format("Router::saveGrid could not write %s", path));
+  fputs(text.c_str(), stdout);
   fflush(stdout);
 }

@@ -43,12 +43,32 @@ struct RouterNode {
   int spare = 0;
 };
 
+// A world point and an axis-aligned world rectangle (y grows downwards), for
+// clipping the route walking's look-ahead segments to a cell.
+struct RouterPoint {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+struct RouterRect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
 // One merged route cell as the route walking wants it.
 struct RouterWaypoint {
   float x = 0.0f;      // the cell's centre, world units
   float y = 0.0f;
   int direction = 0;   // arrival direction 0..7
 };
+
+// Liang-Barsky clipping: trims the segment p0-p1 to its part inside rect, the
+// edges included, and returns true; returns false, leaving both points alone,
+// when no part of it is inside. Route walking clips segments that run a million
+// units along the walker's heading, so the parameters are worked out in double.
+bool clipSegmentToRect(const RouterRect& rect, RouterPoint& p0, RouterPoint& p1);
 
 class Router {
  public:

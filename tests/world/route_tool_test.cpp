@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/test_support.h"
 #include "world/poly_area.h"
@@ -78,6 +79,11 @@ TEST(RouteTool, RejectsBadArguments) {
       {"grid", dir.file("out.xml"), "5-3,1"},
       {"polygon", dir.file("out.xml"), "1,1", "2,2"},
       {"polygon", dir.file("out.xml"), "1,1", "2,2", "3"},
+      // Cells no grid of the engine holds: 2048 x 1, 101 x 21 together, and
+      // a column at the end of the int range.
+      {"grid", dir.file("out.xml"), "2047,0"},
+      {"grid", dir.file("out.xml"), "0-100,0", "0,20"},
+      {"grid", dir.file("out.xml"), "2147483647,0"},
   };
   for (const auto& args : bad) {
     kz8test::CommandResult result = kz8test::runTool(args);
@@ -85,6 +91,8 @@ TEST(RouteTool, RejectsBadArguments) {
   }
   // Negative coordinates are numbers, not options.
   EXPECT_EQ(kz8test::runTool({"route", dir.file("grid.xml"), "-50", "-1", "500", "30"}).status, 0);
+  // The widest grid the engine holds: 2047 columns in one row.
+  EXPECT_EQ(kz8test::runTool({"grid", dir.file("out.xml"), "2046,0"}).status, 0);
 }
 
 TEST(RouteTool, GridFilesItWritesReadBackInTheEngine) {
@@ -124,6 +132,138 @@ TEST(RouteTool, PolygonFilesItWritesLoadBackInTheEngine) {
     EXPECT_EQ(area.point(i).y, expected[i][1]) << i;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The editor and the tool write the same files
+// ---------------------------------------------------------------------------
+
+using CellSet = std::set<std::pair<int, int>>;  // (column, row)
+
+CellSet blockedCells(const Router& router) {
+  CellSet cells;
+  for (int r = 0; r < router.rows(); ++r)
+    for (int c = 0; c < router.columns(); ++c)
+      if (router.isBlocked(c, r)) cells.insert({c, r});
+  return cells;
+}
+
+struct GridWriteCase {
+  const char* name;
+  std::vector<std::string> toolCells;  // the tool's arguments
+  CellSet cells;                       // the same cells, blocked in the editor
+};
+
+const GridWriteCase GRID_WRITE_CASES[] = {
+    {"NothingBlocked", {}, {}},
+    // Out of order, overlapping: the file lists each cell once, row by row.
+    {"RangesInAnyOrder",
+     {"34,9-10", "9-11,0-1", "10,1"},
+     {{9, 0}, {10, 0}, {11, 0}, {9, 1}, {10, 1}, {11, 1}, {34, 9}, {34, 10}}},
+    {"CornersOfTheDemoHall", {"39,11", "0,11", "39,0", "0,0"}, {{0, 0}, {39, 0}, {0, 11}, {39, 11}}},
+};
+
+void PrintTo(const GridWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class GridWrites : public ::testing::TestWithParam<GridWriteCase> {};
+
+TEST_P(GridWrites, EditorAndToolWriteTheSameBytesAndBothReadBack) {
+  const GridWriteCase& c = GetParam();
+  kz8test::TempDir dir;
+
+  // The editor's save, over the demo hall's grid size.
+  auto editor = std::make_unique<Router>();
+  editor->reset();
+  editor->init(760, 12, 40 * 96.0f);
+  for (const auto& [column, row] : c.cells) editor->block(column, row);
+  ::testing::internal::CaptureStdout();
+  editor->saveGrid(dir.file("editor.xml").c_str());
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  std::string saved = kz8test::readFile(dir.file("editor.xml"));
+  EXPECT_EQ(printed, saved);
+
+  std::vector<std::string> args = {"grid", dir.file("tool.xml")};
+  args.insert(args.end(), c.toolCells.begin(), c.toolCells.end());
+  kz8test::CommandResult result = kz8test::runTool(args);
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::string written = kz8test::readFile(dir.file("tool.xml"));
+
+  EXPECT_EQ(written, saved);
+  for (const std::string* text : {&saved, &written}) {
+    auto back = std::make_unique<Router>();
+    back->reset();
+    back->init(760, 12, 40 * 96.0f);
+    kz8_parse_grid(*back, text->data(), text->size(), "grid.xml");
+    EXPECT_EQ(blockedCells(*back), c.cells) << *text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RouteTool, GridWrites, ::testing::ValuesIn(GRID_WRITE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using Points = std::vector<std::pair<int, int>>;
+
+Points maximalPolygon() {
+  Points points;
+  for (int i = 0; i < MAX_POLY_NODES; ++i) points.emplace_back(i * 10, i % 2 ? 0 : 500);
+  return points;
+}
+
+struct PolygonWriteCase {
+  const char* name;
+  Points points;
+};
+
+const PolygonWriteCase POLYGON_WRITE_CASES[] = {
+    {"Carpet", {{1150, 820}, {2450, 820}, {2520, 1000}, {-30, 1000}}},
+    {"HugeCoordinates", {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}}},
+    {"AsManyNodesAsAFileHolds", maximalPolygon()},
+};
+
+void PrintTo(const PolygonWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class PolygonWrites : public ::testing::TestWithParam<PolygonWriteCase> {};
+
+TEST_P(PolygonWrites, EditorAndToolWriteTheSameBytesAndBothLoadBack) {
+  const PolygonWriteCase& c = GetParam();
+  kz8test::TempDir dir;
+
+  std::vector<std::string> args = {"polygon", dir.file("tool.xml")};
+  std::string expected = "<?xml version=\"1.0\" ?>\n<polygon>\n";
+  for (const auto& [x, y] : c.points) {
+    args.push_back(std::to_string(x) + "," + std::to_string(y));
+    expected += "    <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" />\n";
+  }
+  expected += "</polygon>\n";
+  kz8test::CommandResult result = kz8test::runTool(args);
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::string written = kz8test::readFile(dir.file("tool.xml"));
+  EXPECT_EQ(written, expected);
+
+  // The editor prints the polygon it loaded from the tool's file.
+  ArchiveData data;
+  data.add("locations/hall/tool.xml", written);
+  data.mount();
+  PolyArea loaded;
+  ASSERT_TRUE(loaded.load("hall", "tool", true));
+  ::testing::internal::CaptureStdout();
+  loaded.print();
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, written);
+
+  data.add("locations/hall/editor.xml", printed);
+  data.mount();
+  PolyArea back;
+  ASSERT_TRUE(back.load("hall", "editor", true));
+  ASSERT_EQ(back.count(), static_cast<int>(c.points.size()) + 1);
+  for (int i = 0; i < back.count(); ++i) {
+    const auto& [x, y] = c.points[i % c.points.size()];  // the ring closes on the first point
+    EXPECT_EQ(back.point(i).x, static_cast<float>(x)) << i;
+    EXPECT_EQ(back.point(i).y, static_cast<float>(y)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RouteTool, PolygonWrites, ::testing::ValuesIn(POLYGON_WRITE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RouteTool, EachCommandExplainsItself) {
   for (const char* command : {"route", "grid", "polygon"}) {

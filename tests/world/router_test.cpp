@@ -271,6 +271,76 @@ TEST(RouterDeathTest, GridOfTooManyCellsFailsItsAssertion) {
 }
 
 // ---------------------------------------------------------------------------
+// Segment clipping
+// ---------------------------------------------------------------------------
+
+// Column 1, row 0 of a band from y 760.
+constexpr RouterRect CLIP_CELL = {96, 760, 192, 784};
+
+struct ClipCase {
+  const char* name;
+  RouterPoint from;
+  RouterPoint to;
+  bool kept;
+  RouterPoint keptFrom;  // when kept
+  RouterPoint keptTo;
+};
+
+const ClipCase CLIP_CASES[] = {
+    {"Inside", {100, 770}, {180, 780}, true, {100, 770}, {180, 780}},
+    {"LeavesThroughOneEdge", {120, 770}, {240, 770}, true, {120, 770}, {192, 770}},
+    {"EntersThroughOneEdge", {0, 772}, {144, 772}, true, {96, 772}, {144, 772}},
+    // Both ends move, and each is measured from the original start.
+    {"CrossesLeftAndRight", {48, 766}, {240, 778}, true, {96, 769}, {192, 775}},
+    {"CrossesTopAndBottom", {150, 700}, {160, 800}, true, {156, 760}, {158.4f, 784}},
+    // Parallel to a pair of edges: outside one of them rejects at once...
+    {"ParallelAboveTheCell", {0, 750}, {300, 750}, false, {}, {}},
+    {"ParallelLeftOfTheCell", {50, 700}, {50, 800}, false, {}, {}},
+    // ...inside both leaves that coordinate alone.
+    {"ParallelThroughTheCell", {0, 770}, {300, 770}, true, {96, 770}, {192, 770}},
+    {"ParallelDownTheCell", {150, 700}, {150, 800}, true, {150, 760}, {150, 784}},
+    {"AlongAnEdge", {0, 760}, {300, 760}, true, {96, 760}, {192, 760}},
+    // Slanted past the top-left corner: it crosses the lines of both edges,
+    // but not inside the cell.
+    {"PassesBesideACorner", {0, 790}, {100, 700}, false, {}, {}},
+    {"TouchesACorner", {72, 784}, {120, 736}, true, {96, 760}, {96, 760}},
+    {"EndsOnAnEdge", {150, 700}, {150, 760}, true, {150, 760}, {150, 760}},
+    {"StopsShortOfTheCell", {0, 770}, {90, 770}, false, {}, {}},
+    {"ZeroLengthInside", {150, 770}, {150, 770}, true, {150, 770}, {150, 770}},
+    {"ZeroLengthOnAnEdge", {96, 770}, {96, 770}, true, {96, 770}, {96, 770}},
+    {"ZeroLengthOutside", {50, 770}, {50, 770}, false, {}, {}},
+    // The route walking's look-ahead: a million units along the heading.
+    {"MillionUnitsOutOfTheBottom", {120, 770}, {120 + 0.6e6f, 770 + 0.8e6f}, true, {120, 770}, {130.5f, 784}},
+    {"MillionUnitsOutOfTheTop", {120, 770}, {120 - 0.8e6f, 770 - 0.6e6f}, true, {120, 770}, {120 - 40.0f / 3, 760}},
+    {"MillionUnitsFromOutside", {0, 772}, {1e6f, 772}, true, {96, 772}, {192, 772}},
+    {"MillionUnitsAwayFromTheCell", {0, 772}, {-1e6f, 772}, false, {}, {}},
+};
+
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
+
+class RouterClipCases : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(RouterClipCases, KeepsThePartInsideTheCell) {
+  const ClipCase& c = GetParam();
+  RouterPoint p0 = c.from;
+  RouterPoint p1 = c.to;
+
+  bool kept = clipSegmentToRect(CLIP_CELL, p0, p1);
+
+  ASSERT_EQ(kept, c.kept);
+  // A rejected segment is left as it was.
+  RouterPoint want0 = c.kept ? c.keptFrom : c.from;
+  RouterPoint want1 = c.kept ? c.keptTo : c.to;
+  EXPECT_NEAR(p0.x, want0.x, 1e-3);
+  EXPECT_NEAR(p0.y, want0.y, 1e-3);
+  EXPECT_NEAR(p1.x, want1.x, 1e-3);
+  EXPECT_NEAR(p1.y, want1.y, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, RouterClipCases, ::testing::ValuesIn(CLIP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // Grid editor
 // ---------------------------------------------------------------------------
 
