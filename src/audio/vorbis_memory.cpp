@@ -71,14 +71,15 @@ int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out) {
   char* bytes = reinterpret_cast<char*>(out.samples);
   int decodeCount = 0;
   int bitstream = 0;
-  for (;;) {
+  while (decodeCount < needed) {
     long chunk = ov_read(&vf, s_scratch, VORBIS_SCRATCH_BYTES, 0, 2, 1, &bitstream);
     if (chunk <= 0) break;  // end of stream, or a decoding error: keep what was decoded
-    const int sample_size = needed;
-    const long decode_count = decodeCount + chunk;
-    KZ8_CHECK(decode_count <= sample_size);
-    memcpy(bytes + decodeCount, s_scratch, static_cast<size_t>(chunk));
-    decodeCount = static_cast<int>(decode_count);
+    // A damaged file can hold more sound than its last granule position
+    // announces. The buffer was sized (and a cache charged) by the
+    // announcement, so that is what plays; the rest is dropped.
+    const int copied = chunk < needed - decodeCount ? static_cast<int>(chunk) : needed - decodeCount;
+    memcpy(bytes + decodeCount, s_scratch, static_cast<size_t>(copied));
+    decodeCount += copied;
   }
   // A stream that broke off early must not play what the buffer held before.
   memset(bytes + decodeCount, 0, static_cast<size_t>(needed - decodeCount));

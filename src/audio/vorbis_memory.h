@@ -31,9 +31,10 @@ struct PcmBuffer {
 
 // Decodes the whole stream into out, growing out.samples when it is too small.
 // Returns out.samples, or null when the block is not an Ogg Vorbis stream, the
-// stream is empty, or its announced length cannot be held. A decoding error in
-// the middle ends the decoding; the rest of the sound is silence and byteCount
-// still gives the full announced length.
+// stream is empty, or its announced length cannot be held. byteCount is always
+// the announced length: a decoding error in the middle ends the decoding and
+// leaves the rest silent, and sound past that length (a damaged last page) is
+// dropped.
 int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out);
 
 // Reports the decoded form without decoding: the bytes a buffer needs, the byte

@@ -53,6 +53,12 @@ std::vector<uint8_t> hugeClaim() {
   return withClaimedLength(encodeOgg(sineDescription(22050, 1, 10.0, 441, 0.5), 1.0f), 20000000);
 }
 
+// An Ogg file of 10 s whose last page claims one second: the pages hold more
+// sound than the decoded buffer is sized for.
+std::vector<uint8_t> loweredClaim(double frequency) {
+  return withClaimedLength(encodeOgg(sineDescription(22050, 1, 10.0, frequency, 0.5), 1.0f), 22050);
+}
+
 class AudioManagerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -61,6 +67,7 @@ class AudioManagerTest : public testing::Test {
     kz8test::writeFile(sfx + "tone.ogg", encodeOgg(sineDescription(22050, 1, 1.0, EFFECT_TONE, 0.5), 0.8f));
     kz8test::writeFile(sfx + "UI_click.ogg", encodeOgg(sineDescription(22050, 1, 0.5, EFFECT_TONE, 0.5), 0.8f));
     kz8test::writeFile(sfx + "huge.ogg", hugeClaim());
+    kz8test::writeFile(sfx + "lowered.ogg", loweredClaim(EFFECT_TONE));
     kz8test::packArchive(s_data->file("sfx.kz8a"), s_data->file("sfx"));
 
     const std::string music = s_data->file("music/audio/music/");
@@ -73,6 +80,7 @@ class AudioManagerTest : public testing::Test {
     kz8test::writeFile(lines + "line_tone.ogg", encodeOgg(sineDescription(22050, 1, 0.5, SPEECH_TONE, 0.5), 0.8f));
     kz8test::writeFile(lines + "line_lips.ogg", encodeOgg(lipSyncLine(), 1.0f));
     kz8test::writeFile(lines + "line_short.ogg", encodeOgg(sineDescription(22050, 1, 0.3, 523, 0.5)));
+    kz8test::writeFile(lines + "line_lowered.ogg", loweredClaim(SPEECH_TONE));
     kz8test::CommandResult result =
         kz8test::runTool({"speech", lines, s_data->file("audio/speech/english.kzs")});
     ASSERT_EQ(result.status, 0) << result.output;
@@ -238,6 +246,30 @@ TEST_F(AudioManagerTest, TheEffectCacheKeepsInterfaceSoundsAndPreloads) {
   audio.loadSfx("huge", true);
   DataManager::shutdown();
   EXPECT_FALSE(audio.playSfx("huge", 3, 1.0f, false));
+}
+
+// One damaged effect or line must not end the game: it plays for the length
+// it announces, whether played from its file, decoded into the cache or spoken.
+TEST_F(AudioManagerTest, ASoundLongerThanItsLastPageSaysPlaysForTheLengthItClaims) {
+  AudioManager& audio = create();
+  audio.setSfxVolume(1.0f);
+  ASSERT_TRUE(audio.playSfx("lowered", 0, 1.0f, false));
+  EXPECT_GT(toneLevel(step(0.5), EFFECT_TONE), 0.1);
+  step(0.6);
+  EXPECT_FALSE(m_driver->isPlaying(0));
+
+  audio.loadSfx("lowered", true);
+  DataManager::shutdown();  // from here on only the cache has it
+  ASSERT_TRUE(audio.playSfx("lowered", 1, 1.0f, false));
+  EXPECT_GT(toneLevel(step(0.5), EFFECT_TONE), 0.1);
+  step(0.6);
+  EXPECT_FALSE(m_driver->isPlaying(1));
+
+  EXPECT_EQ(audio.speechDurationMs("line_lowered"), 1000);
+  ASSERT_TRUE(audio.playSpeech("line_lowered", 1.0f));
+  EXPECT_GT(toneLevel(step(0.5), SPEECH_TONE), 0.1);
+  step(0.6);
+  EXPECT_FALSE(audio.isSpeechPlaying());
 }
 
 TEST_F(AudioManagerTest, WithoutADriverNothingSoundsAndNothingBreaks) {

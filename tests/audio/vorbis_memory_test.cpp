@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "audio_test_support.h"
+#include "support/test_support.h"
 
 using namespace audiotest;
 
@@ -39,6 +40,41 @@ double relativeError(const std::vector<int16_t>& expected, const int16_t* decode
 }
 
 int decodeSize(const std::vector<uint8_t>& ogg) { return static_cast<int>(ogg.size()); }
+
+// Every sample vorbisfile reads from the file on disk, past any announced
+// length: the reference the in-memory decoder is held to.
+std::vector<int16_t> vorbisfileSamples(const std::vector<uint8_t>& ogg) {
+  kz8test::TempDir dir;
+  kz8test::writeFile(dir.file("sound.ogg"), ogg);
+  std::vector<int16_t> samples;
+  OggVorbis_File vf;
+  if (ov_fopen(dir.file("sound.ogg").c_str(), &vf) != 0) {
+    ADD_FAILURE() << "vorbisfile cannot open the reference";
+    return samples;
+  }
+  char chunk[4096];
+  int bitstream = 0;
+  long n;
+  while ((n = ov_read(&vf, chunk, sizeof(chunk), 0, 2, 1, &bitstream)) > 0) {
+    const size_t at = samples.size();
+    samples.resize(at + static_cast<size_t>(n) / 2);
+    memcpy(samples.data() + at, chunk, static_cast<size_t>(n));
+  }
+  ov_clear(&vf);
+  return samples;
+}
+
+// Whether pcm holds the first samples of the reference, as many as its byte count.
+testing::AssertionResult holdsTheHeadOf(const PcmBuffer& pcm, const std::vector<int16_t>& reference) {
+  const size_t count = static_cast<size_t>(pcm.byteCount) / 2;
+  if (count > reference.size())
+    return testing::AssertionFailure() << count << " samples, the reference has " << reference.size();
+  for (size_t i = 0; i < count; ++i)
+    if (pcm.samples[i] != reference[i])
+      return testing::AssertionFailure() << "sample " << i << " of " << count << " is " << pcm.samples[i] << ", not "
+                                         << reference[i];
+  return testing::AssertionSuccess();
+}
 
 }  // namespace
 
@@ -84,9 +120,8 @@ TEST(VorbisMemory, AShorterSoundReusesTheBuffer) {
   EXPECT_EQ(pcm.byteCount, 4410 * 2);
 }
 
-TEST(VorbisMemory, DamagedOrTruncatedDataGivesNothingOrAShorterSound) {
+TEST(VorbisMemory, DataThatIsNoStreamGivesNothing) {
   const std::vector<uint8_t> good = encodeOgg(sineDescription(22050, 1, 1.0, 440, 0.5));
-  const int fullBytes = 44100;
 
   std::vector<std::pair<const char*, std::vector<uint8_t>>> notStreams = {
       {"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}},
@@ -108,16 +143,47 @@ TEST(VorbisMemory, DamagedOrTruncatedDataGivesNothingOrAShorterSound) {
   PcmBuffer pcm;
   EXPECT_EQ(decodeVorbisMemory(nullptr, 100, pcm), nullptr);
   EXPECT_EQ(decodeVorbisMemory(good.data(), 0, pcm), nullptr);
+}
 
-  // Cut anywhere, a file decodes to nothing or to a shorter sound, never more.
-  for (int percent = 5; percent < 100; percent += 15) {
-    SCOPED_TRACE(testing::Message() << "cut at " << percent << "%");
-    std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() * percent / 100);
-    PcmBuffer shorter;
-    if (decodeVorbisMemory(cut.data(), decodeSize(cut), shorter)) {
-      EXPECT_GT(shorter.byteCount, 0);
-      EXPECT_LE(shorter.byteCount, fullBytes);
+// A cut file is as long as the granule position of its last whole page says:
+// it decodes to that head of the full sound, or to nothing when no page of
+// sound is whole.
+TEST(VorbisMemory, ACutFileGivesTheHeadOfTheSoundUpToItsLastWholePage) {
+  const std::vector<uint8_t> good = encodeOgg(sineDescription(22050, 1, 10.0, 440, 0.5), 1.0f);
+  const std::vector<OggPage> pages = pagesOf(good);
+  const std::vector<int16_t> full = vorbisfileSamples(good);
+  ASSERT_EQ(full.size(), 220500u);
+
+  auto granuleOf = [&](const OggPage& page) {
+    uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | good[page.at + 6 + i];
+    return static_cast<int64_t>(granule);
+  };
+  size_t firstSoundPage = 0;
+  while (firstSoundPage < pages.size() && granuleOf(pages[firstSoundPage]) <= 0) ++firstSoundPage;
+  ASSERT_LT(firstSoundPage + 3, pages.size()) << "too few pages of sound to cut between";
+  const size_t headersEnd = pages[firstSoundPage].at;
+  const size_t firstSoundEnd = headersEnd + pages[firstSoundPage].size;
+
+  std::vector<size_t> cuts = {headersEnd, firstSoundEnd - 1, firstSoundEnd, firstSoundEnd + 1};
+  for (int percent = 5; percent < 100; percent += 15) cuts.push_back(good.size() * percent / 100);
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut after " << cut << " of " << good.size() << " bytes");
+    int64_t frames = 0;
+    for (const OggPage& page : pages)
+      if (page.at + page.size <= cut && granuleOf(page) > 0) frames = granuleOf(page);
+    const std::vector<uint8_t> head(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+
+    PcmBuffer pcm;
+    int16_t* samples = decodeVorbisMemory(head.data(), decodeSize(head), pcm);
+    if (frames == 0) {
+      EXPECT_EQ(samples, nullptr);
+      EXPECT_EQ(pcm.byteCount, 0);
+      continue;
     }
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(pcm.byteCount, frames * 2);
+    EXPECT_TRUE(holdsTheHeadOf(pcm, full));
   }
 }
 
@@ -139,6 +205,39 @@ TEST(VorbisMemory, ADecodingErrorLeavesSilenceNotTheBuffersOldSound) {
   for (int i = 0; i < frames / 10; ++i) head = std::max(head, std::fabs(static_cast<double>(pcm.samples[i])));
   EXPECT_GT(head, 10000.0);
   for (int i = frames * 3 / 4; i < frames; ++i) ASSERT_EQ(pcm.samples[i], 0) << "sample " << i;
+}
+
+// The last page's granule position is the length a reader announces; lowered
+// below what the pages hold, the decoder still hands out every packet. The
+// buffer is sized by the announcement, so that is what comes back: the head of
+// the sound, nothing past it, and no end of the process.
+TEST(VorbisMemory, ALoweredLastGranuleGivesTheAnnouncedLength) {
+  struct Case {
+    int channels;
+    uint64_t claimedFrames;  // of 220500 encoded
+  };
+  for (const Case& c : {Case{1, 110250}, Case{2, 110250}, Case{1, 220000}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.claimedFrames << " frames claimed");
+    const std::vector<uint8_t> good = encodeOgg(sineDescription(22050, c.channels, 10.0, 440, 0.5), 1.0f);
+    const std::vector<uint8_t> lowered = withClaimedLength(good, c.claimedFrames);
+    const int bytes = static_cast<int>(c.claimedFrames) * c.channels * 2;
+
+    const std::vector<int16_t> full = vorbisfileSamples(good);
+    ASSERT_EQ(full.size(), 220500u * c.channels);
+
+    int needed = -1, byteCount = -1, channels = -1, rate = -1;
+    ASSERT_TRUE(queryVorbisMemory(lowered.data(), decodeSize(lowered), &needed, &byteCount, &channels, &rate));
+    EXPECT_EQ(needed, bytes);
+    EXPECT_EQ(byteCount, bytes);
+
+    PcmBuffer pcm;
+    ASSERT_NE(decodeVorbisMemory(lowered.data(), decodeSize(lowered), pcm), nullptr);
+    EXPECT_EQ(pcm.byteCount, bytes);
+    EXPECT_EQ(pcm.capacity, bytes);
+    EXPECT_EQ(pcm.channels, c.channels);
+    EXPECT_EQ(pcm.rate, 22050);
+    EXPECT_TRUE(holdsTheHeadOf(pcm, full));
+  }
 }
 
 TEST(VorbisMemory, ALengthNoBufferCanHoldIsNotAStream) {

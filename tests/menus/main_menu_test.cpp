@@ -4,6 +4,7 @@
 // the saved games are fakes installed through the main menu's hooks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ class MainMenuTest : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
+    installFakes();
+  }
+
+  // Starting the services again resets the main menu's hooks: call after that.
+  void installFakes() {
     s_fake = Fake();
     MainMenuHooks& hooks = mainMenuHooks();
     hooks.gameExists = fakeGameExists;
@@ -411,6 +417,92 @@ TEST_F(MainMenuTest, SpeechLanguageStaysWithoutAnotherSpeechArchive) {
   click(languages[1]);
   EXPECT_FALSE(g_configManager->hasKey("speech_language"));
   EXPECT_EQ(labels(), before);
+}
+
+// The menu fixture's data with speech archives for English and French only:
+// the switch has to skip German on the way out and Italian and Spanish on the
+// way back. Each archive holds "line", half a second long in English and a
+// whole second in French, which tells the open archive apart.
+class MainMenuSpeechTest : public MainMenuTest {
+ protected:
+  static void SetUpTestSuite() {
+    s_data = new kz8test::TempDir();
+    std::filesystem::copy(menuDataFolder(), s_data->path(), std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(s_data->file("audio/speech"));
+    for (const auto& [language, seconds] : {std::pair{"english", "0.5"}, std::pair{"french", "1"}}) {
+      const std::string lines = s_data->file(std::string("lines_") + language + "/");
+      std::filesystem::create_directories(lines);
+      kz8test::writeFile(lines + "line.txt", std::string("format rate=22050 channels=1 length=") + seconds +
+                                                 "\ntone at=0 dur=" + seconds + " freq=440 amp=0.5\n");
+      kz8test::CommandResult result = kz8test::runTool({"ogg", lines + "line.txt", lines + "line.ogg"});
+      ASSERT_EQ(result.status, 0) << result.output;
+      std::filesystem::remove(lines + "line.txt");
+      result = kz8test::runTool({"speech", lines, s_data->file(std::string("audio/speech/") + language + ".kzs")});
+      ASSERT_EQ(result.status, 0) << result.output;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_data;
+    s_data = nullptr;
+  }
+
+  void SetUp() override {
+    MenuTest::SetUp();
+    stopMenuServices();
+    startMenuServices(m_user.path(), s_data->path());
+    installFakes();
+  }
+
+  // The options page has two language buttons: text, then speech.
+  MenuButton* speechButton() const {
+    std::vector<MenuButton*> languages;
+    for (MenuElement* e : top()->elements())
+      if (auto* b = dynamic_cast<MenuButton*>(e); b && b->label().getText().rfind("menu_language_", 0) == 0)
+        languages.push_back(b);
+    EXPECT_EQ(languages.size(), 2u);
+    return languages.size() == 2 ? languages[1] : nullptr;
+  }
+
+  // The switch's effects: the button of the rebuilt page, the settings value
+  // (also in the settings file), and the archive the audio manager opened.
+  void expectSpeechLanguage(const std::string& language, int index, int lineMs) {
+    SCOPED_TRACE(language);
+    MenuButton* speech = speechButton();
+    ASSERT_NE(speech, nullptr);
+    EXPECT_EQ(speech->label().getText(), "menu_language_" + language);
+    EXPECT_EQ(speech->getValue(), index);
+    EXPECT_EQ(g_configManager->getString("speech_language"), language);
+    EXPECT_NE(iniFile().find("speech_language=" + language + "\n"), std::string::npos);
+    EXPECT_EQ(g_audioManager->speechLanguage(), language);
+    EXPECT_EQ(g_audioManager->speechDurationMs("line"), lineMs);
+  }
+
+  static kz8test::TempDir* s_data;
+};
+
+kz8test::TempDir* MainMenuSpeechTest::s_data = nullptr;
+
+TEST_F(MainMenuSpeechTest, SpeechLanguageGoesToTheNextArchiveAndWrapsBackToTheFirst) {
+  openMainMenu(PAGE_OPTIONS);
+  EXPECT_EQ(g_audioManager->speechDurationMs("line"), 500);
+  click(speechButton());
+  expectSpeechLanguage("french", 2, 1000);
+  // Only the speech changed: the text language and its button stay.
+  EXPECT_EQ(g_textLanguage, "english");
+  EXPECT_EQ(button("menu_language_english")->getValue(), 0);
+
+  click(speechButton());
+  expectSpeechLanguage("english", 0, 500);
+}
+
+TEST_F(MainMenuSpeechTest, SpeechLanguageStoredWithoutAnArchiveMovesOnToOneThatHasIt) {
+  g_configManager->setString("speech_language", "spanish");
+  openMainMenu(PAGE_OPTIONS);
+  MenuButton* speech = speechButton();
+  ASSERT_NE(speech, nullptr);
+  EXPECT_EQ(speech->label().getText(), "menu_language_spanish");
+  click(speech);
+  expectSpeechLanguage("english", 0, 500);
 }
 
 TEST_F(MainMenuTest, AudioSlidersSetTheVolumesAndBackSavesThem) {
