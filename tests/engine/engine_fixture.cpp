@@ -27,7 +27,10 @@ void fakeDeleteGame() {
   s_log.gameExists = false;
 }
 bool fakeGameExists() { return s_log.gameExists; }
-bool fakeMenuUpdate(float) { return s_log.menuKeepsOpen; }
+bool fakeMenuUpdate(float) {
+  ++s_log.menuUpdates;
+  return s_log.menuKeepsOpen;
+}
 void fakeMenuRender(float) { note("menuRender"); }
 bool fakeMenuIsActive() { return s_log.menuActive; }
 void fakeRunMenu(int type) {

@@ -20,6 +20,7 @@ namespace kz8test {
 struct ModeLog {
   std::vector<std::string> calls;
   float lastGameDt = -1.0f;
+  int menuUpdates = 0;          // calls of menuUpdate
   bool menuActive = false;      // answered by menuIsActive
   bool menuKeepsOpen = true;    // answered by menuUpdate
   bool movieKeepsPlaying = true;

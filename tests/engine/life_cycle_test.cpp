@@ -119,6 +119,84 @@ TEST_F(LifeCycle, EscapeToTheMenuAndReturnToTheGame) {
   EXPECT_TRUE(modeLog().contains("stopMenuMusic"));
 }
 
+TEST_F(LifeCycle, StartingAGameStopsTheMenuMusicOnlyOnceTheScreenIsBlack) {
+  toMainMenu();
+  g_modeStack->push(MODE_START_GAME);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  frame();
+  // The menu is still fading out: its music plays on until the screen is black.
+  EXPECT_FALSE(modeLog().contains("stopMenuMusic"));
+  framesUntilBlack();
+  frame();
+  EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
+  EXPECT_TRUE(modeLog().contains("stopMenuMusic"));
+}
+
+// A menu under a running fade must not act on clicks: its update waits until
+// the fader is clear, so a button pressed during a fade cannot push a second
+// transition over the first.
+TEST_F(LifeCycle, TheMenuIsNotUpdatedWhileTheFaderRuns) {
+  toMainMenu();
+  for (int mode : {MODE_MENU, MODE_MENU_OVER_GAME}) {
+    SCOPED_TRACE(mode);
+    if (mode != MODE_MENU) g_modeStack->push(mode);
+    const Modes before = stack();
+    modeLog().menuUpdates = 0;
+    modeLog().menuKeepsOpen = false;  // the menu would close if it were asked
+    g_screenEffects->start(FADE_BLACK, 0.0f);
+    g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS);
+    for (int i = 0; i < 100 && g_screenEffects->inEffect(); ++i) frame();
+    EXPECT_EQ(modeLog().menuUpdates, 0);
+    EXPECT_EQ(stack(), before);
+
+    modeLog().menuKeepsOpen = true;
+    frame();  // the fader is clear: the menu runs again
+    EXPECT_EQ(modeLog().menuUpdates, 1);
+    if (mode != MODE_MENU) g_modeStack->pop();
+  }
+}
+
+// The frame cycle draws the fader last, over whatever the mode drew, in every
+// mode but the game (where the location draws it itself, after the interface)
+// and the movie.
+TEST_F(LifeCycle, TheFaderIsDrawnOverEveryModeButTheGameAndTheMovie) {
+  struct Case {
+    int mode;
+    bool faderDrawn;
+  };
+  const Case cases[] = {
+      {MODE_MENU, true},           {MODE_MENU_OVER_GAME, true}, {MODE_MENU_FADE_OUT, true},
+      {MODE_PROLOGUE, true},       {MODE_PROLOGUE_FADE, true},  {MODE_START_GAME, true},
+      {MODE_QUIT_GAME, true},      {MODE_END_GAME, true},       {MODE_GAME_TO_MENU, true},
+      {MODE_RETURN_TO_GAME, true}, {MODE_GAME, false},          {MODE_MOVIE, false},
+  };
+  toMainMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (c.mode != MODE_MENU) g_modeStack->push(c.mode);
+    // Fading up from black: no mode acts on it before it is black again.
+    g_screenEffects->start(FADE_BLACK, 0.0f);
+    g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS);
+    system()->clearRecord();
+    frame();
+    ASSERT_EQ(g_modeStack->topMode(), c.mode);
+    const std::vector<DrawCall> rects = system()->drawsOf(DrawKind::Rect);
+    if (c.faderDrawn) {
+      ASSERT_EQ(rects.size(), 1u);
+      const DrawCall& fader = system()->draws().back();
+      ASSERT_EQ(fader.kind, DrawKind::Rect);
+      EXPECT_EQ(fader.colour.r + fader.colour.g + fader.colour.b, 0);
+      EXPECT_EQ(fader.colour.a, static_cast<uint8_t>(g_screenEffects->alpha() * 255.0f));
+      EXPECT_GT(fader.colour.a, 200);
+      const float screen[4] = {0.0f, 0.0f, 1280.0f, 720.0f};
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(fader.positions[i], screen[i]) << "corner value " << i;
+    } else {
+      EXPECT_TRUE(rects.empty());
+    }
+    if (c.mode != MODE_MENU) g_modeStack->pop();
+  }
+}
+
 TEST_F(LifeCycle, NewGameWithAMovieUnloadsTheMovieBeforeItsModeIsPopped) {
   toGame();
   g_modeStack->push(MODE_MOVIE);

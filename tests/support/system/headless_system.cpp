@@ -186,7 +186,7 @@ std::vector<DrawCall> HeadlessSystem::drawsOf(DrawKind kind) const {
 
 HeadlessTexture::HeadlessTexture(HeadlessSystem* system, int width, int height, int bytesPerPixel)
     : m_system(system) {
-  m_system->noteTextureLife(+1);
+  m_system->noteTextureMade(this);
   // The same rules as the OpenGL texture: no storage for a zero size or an
   // unknown pixel size; palette images become 4 bytes per pixel.
   if (width <= 0 || height <= 0) return;
@@ -197,7 +197,7 @@ HeadlessTexture::HeadlessTexture(HeadlessSystem* system, int width, int height, 
   m_valid = true;
 }
 
-HeadlessTexture::~HeadlessTexture() { m_system->noteTextureLife(-1); }
+HeadlessTexture::~HeadlessTexture() { m_system->noteTextureDeleted(this); }
 
 void HeadlessTexture::upload(const void* pixels, int width, int height, int stride, const uint32_t* palette) {
   if (!pixels || !m_valid || width <= 0 || height <= 0) return;
@@ -239,12 +239,12 @@ HeadlessTarget::HeadlessTarget(HeadlessSystem* system, int width, int height) : 
   m_width = width;
   m_height = height;
   m_bytesPerPixel = 4;
-  m_system->noteTextureLife(+1);
+  m_system->noteTextureMade(this);
 }
 
 HeadlessTarget::~HeadlessTarget() {
   if (m_active) m_system->noteTarget(nullptr);
-  m_system->noteTextureLife(-1);
+  m_system->noteTextureDeleted(this);
 }
 
 void HeadlessTarget::bind() { m_system->noteBound(this); }

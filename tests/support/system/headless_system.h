@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,18 @@ class HeadlessSystem : public System {
   int shader() const { return m_shader; }
   bool texturing() const { return m_texturing; }
   const bool* colourMask() const { return m_colourMask; }
-  int liveTextures() const { return m_liveTextures; }  // created and not yet deleted
+  int liveTextures() const { return static_cast<int>(m_live.size()); }  // created and not yet deleted
+  // Whether the texture (or target) was made here and not yet deleted. A pointer
+  // kept from earlier may name a newer texture at the same address: ask before
+  // anything new is made.
+  bool isLiveTexture(const Texture2D* texture) const { return m_live.count(texture) != 0; }
   int initDisplayCount() const { return m_initDisplays; }
 
   // Internal: called by the headless textures and targets.
   void noteBound(const Texture2D* texture) { m_bound = texture; }
   void noteTarget(const Target* target) { m_target = target; }
-  void noteTextureLife(int delta) { m_liveTextures += delta; }
+  void noteTextureMade(const Texture2D* texture) { m_live.insert(texture); }
+  void noteTextureDeleted(const Texture2D* texture) { m_live.erase(texture); }
 
  private:
   DrawCall record(DrawKind kind) const;
@@ -128,7 +134,7 @@ class HeadlessSystem : public System {
   bool m_texturing = false;
   bool m_colourMask[4] = {true, true, true, false};
   bool m_quit = false;
-  int m_liveTextures = 0;
+  std::set<const Texture2D*> m_live;
   System* m_previous = nullptr;
   bool m_installed = false;
 };
