@@ -9,7 +9,7 @@
 
 #include "audio_test_support.h"
 
-using namespace audiotest;
+using namespace kz8test;
 
 namespace {
 

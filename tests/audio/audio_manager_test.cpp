@@ -25,7 +25,7 @@
 #include "core/text_table.h"
 #include "support/test_support.h"
 
-using namespace audiotest;
+using namespace kz8test;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "support/test_support.h"
 
-namespace audiotest {
+namespace kz8test {
 
 namespace {
 // The tests run OpenAL's threads: a death test starts a fresh process instead of forking this one.
@@ -144,4 +144,4 @@ std::vector<uint8_t> withClaimedLength(std::vector<uint8_t> ogg, uint64_t frames
   return ogg;
 }
 
-}  // namespace audiotest
+}  // namespace kz8test

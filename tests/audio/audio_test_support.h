@@ -10,7 +10,7 @@
 
 #include "audio/audio_driver_openal.h"
 
-namespace audiotest {
+namespace kz8test {
 
 constexpr int RENDER_RATE = 44100;  // frames per second of the loopback output (stereo float)
 
@@ -50,4 +50,4 @@ std::vector<OggPage> pagesOf(const std::vector<uint8_t>& ogg);
 // sample frames, for a reader) replaced, and that page's checksum mended.
 std::vector<uint8_t> withClaimedLength(std::vector<uint8_t> ogg, uint64_t frames);
 
-}  // namespace audiotest
+}  // namespace kz8test

@@ -13,7 +13,7 @@
 #include "core/folders.h"
 #include "support/test_support.h"
 
-using namespace audiotest;
+using namespace kz8test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/archive_file.h"
 #include "support/test_support.h"
 
-using namespace audiotest;
+using namespace kz8test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "audio_test_support.h"
 #include "support/test_support.h"
 
-using namespace audiotest;
+using namespace kz8test;
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-using kz8coretest::archiveBytes;
-using kz8coretest::archiveField;
-using kz8coretest::entryFor;
-using kz8coretest::FixtureEntry;
-using kz8coretest::noise;
-using kz8coretest::withU32;
-using kz8coretest::sortedArchiveBytes;
+using kz8test::archiveBytes;
+using kz8test::archiveField;
+using kz8test::entryFor;
+using kz8test::FixtureEntry;
+using kz8test::noise;
+using kz8test::withU32;
+using kz8test::sortedArchiveBytes;
 
 std::string loaded(const char* path) {
   size_t size = 0;
@@ -28,7 +28,7 @@ std::string loaded(const char* path) {
   return std::string(data.get(), size);
 }
 
-class Archives : public kz8coretest::EngineFolders {};
+class Archives : public kz8test::EngineFolders {};
 
 // ---------------------------------------------------------------------------
 // Lookup and extraction
@@ -221,8 +221,8 @@ using ArchivesDeathTest = Archives;
 TEST_F(ArchivesDeathTest, DamagedArchivesAreFatalErrorsNamingTheArchive) {
   const std::string text = std::string(3000, 't') + noise(1000, 3);
   const std::string good = archiveBytes({{0x10, "stored entry", false}, {0x20, text, true}});
-  const size_t packedAt = kz8coretest::getU32(good, archiveField(1, 1));
-  const uint32_t packedSize = kz8coretest::getU32(good, archiveField(1, 3));
+  const size_t packedAt = kz8test::getU32(good, archiveField(1, 1));
+  const uint32_t packedSize = kz8test::getU32(good, archiveField(1, 3));
 
   struct Case {
     const char* what;

@@ -15,13 +15,13 @@
 
 namespace {
 
-using kz8coretest::entryFor;
-using kz8coretest::ScopedEnv;
-using kz8coretest::sortedArchiveBytes;
-using kz8coretest::sortedTextTableBytes;
+using kz8test::entryFor;
+using kz8test::ScopedEnv;
+using kz8test::sortedArchiveBytes;
+using kz8test::sortedTextTableBytes;
 using Settings = std::map<std::string, std::string>;
 
-class SettingsStore : public kz8coretest::EngineFolders {
+class SettingsStore : public kz8test::EngineFolders {
  protected:
   std::string iniPath() const { return m_user.file("kz8.ini"); }
   void writeIni(const std::string& text) { kz8test::writeFile(iniPath(), text); }

@@ -11,7 +11,7 @@
 #include "core/hash.h"
 #include "core/text_table.h"
 
-namespace kz8coretest {
+namespace kz8test {
 
 namespace {
 
@@ -137,4 +137,4 @@ void EngineFolders::writeArchive(const std::string& name, const std::string& byt
 
 std::string EngineFolders::archivePath(const std::string& name) const { return m_data.file(name + ".kz8a"); }
 
-}  // namespace kz8coretest
+}  // namespace kz8test

@@ -13,7 +13,7 @@
 
 #include "support/test_support.h"
 
-namespace kz8coretest {
+namespace kz8test {
 
 struct FixtureEntry {
   uint32_t hash;
@@ -72,4 +72,4 @@ class EngineFolders : public ::testing::Test {
   kz8test::TempDir m_user;
 };
 
-}  // namespace kz8coretest
+}  // namespace kz8test

@@ -13,7 +13,7 @@
 
 namespace {
 
-using kz8coretest::ScopedEnv;
+using kz8test::ScopedEnv;
 
 // ---------------------------------------------------------------------------
 // "--data-dir"

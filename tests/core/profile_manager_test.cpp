@@ -12,13 +12,13 @@
 
 namespace {
 
-class Profiles : public kz8coretest::EngineFolders {
+class Profiles : public kz8test::EngineFolders {
  protected:
   void TearDown() override {
     // Saved while the user folder is still the test's own.
     m_config.reset();
     g_configManager = nullptr;
-    kz8coretest::EngineFolders::TearDown();
+    kz8test::EngineFolders::TearDown();
   }
   void startWith(const std::string& ini) {
     m_config.reset();  // saves the previous settings before the new file is written

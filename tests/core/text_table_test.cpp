@@ -10,18 +10,18 @@
 
 namespace {
 
-using kz8coretest::entryFor;
-using kz8coretest::getU32;
-using kz8coretest::withU32;
-using kz8coretest::sortedArchiveBytes;
-using kz8coretest::sortedTextTableBytes;
-using kz8coretest::textTableBytes;
+using kz8test::entryFor;
+using kz8test::getU32;
+using kz8test::withU32;
+using kz8test::sortedArchiveBytes;
+using kz8test::sortedTextTableBytes;
+using kz8test::textTableBytes;
 
-class TextTables : public kz8coretest::EngineFolders {
+class TextTables : public kz8test::EngineFolders {
  protected:
   // Mounts "general" holding languages/<name>.txa for each table given.
   void mountTables(const std::vector<std::pair<std::string, std::string>>& tables) {
-    std::vector<kz8coretest::FixtureEntry> entries;
+    std::vector<kz8test::FixtureEntry> entries;
     for (const auto& [language, bytes] : tables) entries.push_back(entryFor("languages/" + language + ".txa", bytes, true));
     writeArchive("general", sortedArchiveBytes(entries));
     DataManager::init();

@@ -14,8 +14,8 @@
 
 namespace {
 
-using kz8coretest::noise;
-using kz8coretest::zlibWrap;
+using kz8test::noise;
+using kz8test::zlibWrap;
 
 // ---------------------------------------------------------------------------
 // kz8_hash

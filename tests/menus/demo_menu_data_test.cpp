@@ -12,7 +12,7 @@
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 
-namespace kz8menutest {
+namespace kz8test {
 namespace {
 
 bool s_game = false;
@@ -86,4 +86,4 @@ TEST_F(DemoMenuDataTest, MenuPicturesAndThePointerExist) {
 }
 
 }  // namespace
-}  // namespace kz8menutest
+}  // namespace kz8test

@@ -16,7 +16,7 @@
 #include "menus/menu_manager.h"
 #include "system/system_sdl_gl.h"
 
-namespace kz8menutest {
+namespace kz8test {
 namespace {
 
 constexpr int WIDTH = 1280;
@@ -276,4 +276,4 @@ TEST_F(DemoMainMenuScreenshotTest, LabelsAreDrawnInTheirButtons) {
 }
 
 }  // namespace
-}  // namespace kz8menutest
+}  // namespace kz8test

@@ -21,7 +21,7 @@
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 
-namespace kz8menutest {
+namespace kz8test {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -699,4 +699,4 @@ TEST_F(MainMenuTest, RestoreWhileAGameRunsAsksFirst) {
 }
 
 }  // namespace
-}  // namespace kz8menutest
+}  // namespace kz8test

@@ -14,7 +14,7 @@
 using kz8test::DrawCall;
 using kz8test::DrawKind;
 
-namespace kz8menutest {
+namespace kz8test {
 namespace {
 
 int s_fired = 0;
@@ -539,4 +539,4 @@ TEST_F(MenuElementTest, BackgroundIsCentredOnAnAxisWhereItIsLargerAndAtZeroElsew
 }
 
 }  // namespace
-}  // namespace kz8menutest
+}  // namespace kz8test

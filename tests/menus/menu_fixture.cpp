@@ -22,7 +22,7 @@
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 
-namespace kz8menutest {
+namespace kz8test {
 
 namespace {
 
@@ -252,7 +252,7 @@ MenuButton* MenuTest::button(const std::string& label) const {
 
 bool MenuTest::hasButton(const std::string& label) const { return findButton(top(), label) != nullptr; }
 
-MenuText* MenuTest::findText(const std::string& text) const { return kz8menutest::findText(top(), text); }
+MenuText* MenuTest::findText(const std::string& text) const { return kz8test::findText(top(), text); }
 
 void MenuTest::openMainMenu(int page) {
   setMainMenuPage(page);
@@ -265,4 +265,4 @@ std::string MenuTest::iniFile() const {
   return kz8test::fileExists(path) ? kz8test::readFile(path) : std::string();
 }
 
-}  // namespace kz8menutest
+}  // namespace kz8test

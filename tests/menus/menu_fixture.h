@@ -18,7 +18,7 @@
 
 class MenuScreen;
 
-namespace kz8menutest {
+namespace kz8test {
 
 // Glyph metrics of the fixture fonts: every printable ASCII character has the
 // same advance, so a text's width is its length times the advance.
@@ -88,4 +88,4 @@ class MenuTest : public ::testing::Test {
   kz8test::TempDir m_user;
 };
 
-}  // namespace kz8menutest
+}  // namespace kz8test

@@ -15,7 +15,7 @@
 using kz8test::DrawCall;
 using kz8test::DrawKind;
 
-namespace kz8menutest {
+namespace kz8test {
 namespace {
 
 int s_fired = 0;
@@ -232,4 +232,4 @@ TEST_F(MenuManagerTest, CloseAllAndTheDestructorDeleteEveryScreen) {
 }
 
 }  // namespace
-}  // namespace kz8menutest
+}  // namespace kz8test

@@ -8,7 +8,7 @@
 #include "script/script_functions.h"
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 using Calls = ScriptTest;
@@ -115,4 +115,4 @@ TEST_F(Calls, AFunctionWithoutAnEffectSaysSo) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

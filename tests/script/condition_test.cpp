@@ -8,7 +8,7 @@
 
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 // Runs `if <condition>` and answers whether the condition held.
@@ -126,4 +126,4 @@ TEST_F(Conditions, AnItemThatIsNotACompareOrConnectiveIsIllegal) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

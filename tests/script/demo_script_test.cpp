@@ -10,7 +10,7 @@
 #include "script_test_support.h"
 #include "support/test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 std::string demoFile(const std::string& relative) {
@@ -52,4 +52,4 @@ TEST_F(DemoGlobalsScript, NamesOnlyDefinedGlobals) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

@@ -12,7 +12,7 @@
 #include "script/script_functions.h"
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 const char* const NAMES[NUM_BUILTIN_FUNCTIONS] = {
@@ -327,4 +327,4 @@ TEST_F(VoiceoverInTutorial, SkipsItsChecks) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

@@ -9,7 +9,7 @@
 #include "script/global_vars.h"
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 std::string globalsXml(const std::string& body) { return "<?xml version=\"1.0\"?>\n<globals>" + body + "</globals>"; }
@@ -93,4 +93,4 @@ TEST(GlobalVars, BadDefinitionsAndUnknownNamesAreFatal) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

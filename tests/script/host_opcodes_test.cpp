@@ -7,7 +7,7 @@
 
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 using HostOpcodes = ScriptTest;
@@ -211,4 +211,4 @@ TEST_F(HostOpcodes, TheDefaultHostRunsNoWorldOpcode) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

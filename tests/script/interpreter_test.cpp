@@ -10,7 +10,7 @@
 #include "script/script_functions.h"
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 using Interpreter = ScriptTest;
@@ -343,4 +343,4 @@ TEST_F(Interpreter, AnEmptyContextFinishesAtOnce) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

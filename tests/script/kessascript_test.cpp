@@ -9,7 +9,7 @@
 #include "script/script_functions.h"
 #include "script_test_support.h"
 
-namespace scripttest {
+namespace kz8test {
 namespace {
 
 using ScriptFile = ScriptTest;
@@ -111,4 +111,4 @@ TEST_F(ScriptFile, TheDirectoryMustLieInTheFile) {
 }
 
 }  // namespace
-}  // namespace scripttest
+}  // namespace kz8test

@@ -6,7 +6,7 @@
 
 #include "script/script_functions.h"
 
-namespace scripttest {
+namespace kz8test {
 
 namespace {
 
@@ -151,4 +151,4 @@ int ScriptTest::runToEnd(ScriptContext& context, int limit) {
   return runs;
 }
 
-}  // namespace scripttest
+}  // namespace kz8test

@@ -15,7 +15,7 @@
 #include "script/kessascript.h"
 #include "script/script_host.h"
 
-namespace scripttest {
+namespace kz8test {
 
 // The message as a gtest death-test regex matching it literally.
 std::string rx(const std::string& text);
@@ -141,4 +141,4 @@ class ScriptTest : public ::testing::Test {
   std::unique_ptr<KessaScript> m_engine;
 };
 
-}  // namespace scripttest
+}  // namespace kz8test
