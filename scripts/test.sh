@@ -57,4 +57,7 @@ bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OF
   -DCMAKE_BUILD_TYPE=Debug -DKZ8_DEMO_DATA_DIR="$root/build/demo-data"
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
+echo "== ThreadSanitizer build of the video library"
+bash scripts/tsan.sh || status=1
+
 exit $status

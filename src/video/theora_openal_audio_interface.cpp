@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "audio/audio_manager.h"
+#include "video/theora_exception.h"
+#include "video/theora_util.h"
 #include "video/theora_video_clip.h"
 
 namespace {
@@ -21,9 +23,14 @@ float movieGain() { return g_audioManager ? g_audioManager->musicVolume() : 1.0f
 }  // namespace
 
 Theora_OpenAL_AudioInterface::Theora_OpenAL_AudioInterface(TheoraVideoClip* owner, int nChannels, int freq)
-    : TheoraAudioInterface(owner, nChannels, freq), TheoraTimer(), m_maxBuffSize(freq * nChannels * 2),
-      m_buffSize(0), m_tempBuffer(new short[static_cast<size_t>(freq) * nChannels * 2]), m_idleTime(0.0f),
-      m_source(0), m_numProcessedSamples(0), m_numPlayedSamples(0) {
+    : TheoraAudioInterface(owner, nChannels, freq), TheoraTimer(), m_maxBuffSize(0), m_buffSize(0),
+      m_tempBuffer(nullptr), m_idleTime(0.0f), m_source(0), m_numProcessedSamples(0), m_numPlayedSamples(0) {
+  // Nothing is owned yet, so a refused format leaves nothing behind.
+  if (!theoraAudioFormatPlayable(nChannels, freq))
+    throw _THEORA_GENERIC_EXCEPTION("Unsupported sound format (channels: " + str(nChannels) + ", rate: " + str(freq) +
+                                    " Hz)");
+  m_maxBuffSize = static_cast<size_t>(freq) * static_cast<size_t>(nChannels) * 2;
+  m_tempBuffer = new short[m_maxBuffSize];
   alGenSources(1, &m_source);
   checkAL(__LINE__);
   owner->setTimer(this);
@@ -53,7 +60,7 @@ void Theora_OpenAL_AudioInterface::addSamples(float* data, int sampleCount) {
   std::lock_guard<std::mutex> guard(m_lock);
   // A quarter second of whole frames: "frequency × channels / 4" would split a
   // frame for 22,050 Hz stereo, which OpenAL refuses.
-  const int flushSize = (m_freq / 4) * m_numChannels;
+  const size_t flushSize = static_cast<size_t>(m_freq / 4) * static_cast<size_t>(m_numChannels);
   for (int i = 0; i < sampleCount && m_buffSize < m_maxBuffSize; i++) {
     float sample = data[i];
     short value;
@@ -67,11 +74,11 @@ void Theora_OpenAL_AudioInterface::addSamples(float* data, int sampleCount) {
 
 void Theora_OpenAL_AudioInterface::queueSampleBuffer() {
   QueuedBuffer buffer;
-  buffer.frames = m_buffSize / m_numChannels;
+  buffer.frames = static_cast<int>(m_buffSize / static_cast<size_t>(m_numChannels));
   alGenBuffers(1, &buffer.id);
   checkAL(__LINE__);
   ALenum format = m_numChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-  alBufferData(buffer.id, format, m_tempBuffer, m_buffSize * static_cast<int>(sizeof(short)), m_freq);
+  alBufferData(buffer.id, format, m_tempBuffer, static_cast<ALsizei>(m_buffSize * sizeof(short)), m_freq);
   checkAL(__LINE__);
   alSourceQueueBuffers(m_source, 1, &buffer.id);
   checkAL(__LINE__);

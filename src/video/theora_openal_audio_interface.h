@@ -3,11 +3,14 @@
 // clip's clock, so the pictures follow the sound's playing position. Needs a
 // current OpenAL context. addSamples and update run on the application's thread;
 // a worker may pause, play or seek the clock while it seeks or rewinds the clip,
-// so the interface's state is guarded by a lock of its own (taken last).
+// so the interface's state is guarded by a lock of its own (taken last). Raises
+// _TheoraGenericException for a format OpenAL does not play (see
+// theoraAudioFormatPlayable).
 #pragma once
 
 #include <AL/al.h>
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 
@@ -36,8 +39,8 @@ class Theora_OpenAL_AudioInterface : public TheoraAudioInterface, public TheoraT
   void queueSampleBuffer();      // with m_lock held
   void stopAndReleaseBuffers();  // with m_lock held
 
-  int m_maxBuffSize;          // frequency × channels × 2 samples
-  int m_buffSize;             // samples waiting in m_tempBuffer
+  size_t m_maxBuffSize;       // frequency × channels × 2 samples
+  size_t m_buffSize;          // samples waiting in m_tempBuffer
   short* m_tempBuffer;        // owned
   float m_idleTime;           // seconds the clock ran on without playing sound
   std::deque<QueuedBuffer> m_bufferQueue;

@@ -19,7 +19,8 @@ TheoraVideoClip::TheoraVideoClip(TheoraDataSource* dataSource, int outputMode, i
     : m_frameQueue(nullptr), m_audioInterface(nullptr), m_stream(nullptr), m_timer(nullptr),
       m_defaultTimer(nullptr), m_assignedWorker(nullptr), m_useAlpha(false), m_waitingForCache(false),
       m_droppedFrames(0), m_displayedFrames(0), m_numPrecachedFrames(nPrecachedFrames), m_threadAccessCount(0),
-      m_seekFrame(-1), m_duration(-1.0f), m_frameDuration(0.0f), m_fps(1.0f), m_priority(1.0f),
+      m_managed(false), m_seekFrame(-1), m_duration(-1.0f), m_loopDuration(-1.0f), m_frameDuration(0.0f),
+      m_fps(1.0f), m_priority(1.0f),
       m_name(dataSource->describe()), m_width(0), m_height(0), m_stride(usePower2Stride ? 1 : 0),
       m_numFrames(-1), m_audioGain(1.0f), m_outputMode(TH_UNDEFINED), m_requestedOutputMode(TH_UNDEFINED),
       m_looping(false), m_endOfFile(false), m_restarted(false), m_iteration(0), m_lastIteration(0),
@@ -50,7 +51,14 @@ TheoraVideoClip::~TheoraVideoClip() {
 
 int TheoraVideoClip::getWidth() { return m_useAlpha ? m_width / 2 : m_width; }
 
-void TheoraVideoClip::setTimer(TheoraTimer* timer) { m_timer = timer ? timer : m_defaultTimer; }
+void TheoraVideoClip::setTimer(TheoraTimer* timer) {
+  TheoraTimer* clock = timer ? timer : m_defaultTimer;
+  // A worker may be calling the old clock, or the scheduler reading it; a clip
+  // still loading (its sound sets the clock) is out of their reach.
+  TheoraVideoManager* manager = TheoraVideoManager::getSingletonPtr();
+  if (m_managed && manager) manager->replaceClipTimer(this, clock);
+  else m_timer = clock;
+}
 
 float TheoraVideoClip::getPlaybackTime() { return m_timer.load()->getTime(); }
 
@@ -136,10 +144,13 @@ void TheoraVideoClip::update(float timeDelta) {
   if (timer->isPaused()) return;
   timer->update(timeDelta);
   float time = timer->getTime();
-  if (time < m_duration || !m_looping || !m_restarted) return;
+  if (!m_looping || !m_restarted) return;
+  // Known here: the worker sets it before it rewinds.
+  const float duration = m_loopDuration;
+  if (duration < 0.0f || time < duration) return;
 
   m_iteration = 1 - m_iteration;
-  timer->seek(std::min(time - m_duration, 1.0f));
+  timer->seek(std::min(time - duration, 1.0f));
   m_restarted = false;
   // Frames at the front that still belong to the end of the previous pass: the
   // first is shown at once, the rest are skipped.
@@ -150,7 +161,7 @@ void TheoraVideoClip::update(float timeDelta) {
     TheoraVideoFrame* frame = *it;
     if (!frame->m_ready || frame->m_timeToDisplay <= 0.5f) break;
     if (n == 0) {
-      frame->m_timeToDisplay -= m_duration;
+      frame->m_timeToDisplay -= duration;
       frame->m_iteration = 1 - frame->m_iteration;
       ++it;
     } else {

@@ -47,7 +47,9 @@ class TheoraVideoClip {
   int getNumFrames() { return m_numFrames; }
 
   TheoraTimer* getTimer() { return m_timer; }
-  // null restores the clip's own clock.
+  // null restores the clip's own clock. Once the manager has the clip, this waits
+  // for a worker's step on it to end, so the old clock may be destroyed as soon
+  // as the call returns.
   void setTimer(TheoraTimer* timer);
   float getPlaybackTime();
   void play() { m_timer.load()->play(); }
@@ -112,8 +114,12 @@ class TheoraVideoClip {
   std::atomic<int> m_displayedFrames;
   std::atomic<int> m_numPrecachedFrames;
   int m_threadAccessCount;  // entries of this clip in the manager's work log (work mutex)
+  bool m_managed;           // in the manager's clip array: workers may take it
   std::atomic<int> m_seekFrame;  // -1: no seek pending
   float m_duration;   // seconds; set by load
+  // Seconds of one pass of a looping clip: the duration, or, when that is unknown,
+  // the end of the data as the decoder found it (set before m_restarted); -1 until known.
+  std::atomic<float> m_loopDuration;
   float m_frameDuration;
   float m_fps;
   std::atomic<float> m_priority;

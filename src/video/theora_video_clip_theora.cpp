@@ -27,7 +27,8 @@ TheoraVideoClip_Theora::TheoraVideoClip_Theora(TheoraDataSource* dataSource, int
                                                bool usePower2Stride)
     : TheoraVideoClip(dataSource, outputMode, nPrecachedFrames, usePower2Stride), m_theoraSetup(nullptr),
       m_theoraDecoder(nullptr), m_vorbisSynthesis(false), m_theoraStreams(0), m_vorbisStreams(0),
-      m_readAudioSamples(0), m_lastDecodedFrameNumber(0), m_lastAudioPageTime(0.0f), m_audioPagesEnded(false) {
+      m_readAudioSamples(0), m_lastDecodedFrameNumber(0), m_lastAudioPageTime(0.0f), m_audioPagesEnded(false),
+      m_lastVideoPageTime(-1.0f), m_positionLost(false) {
   // Everything the destructor clears is valid from here on, so a clip whose load
   // failed half-way can be deleted.
   memset(&m_oggPage, 0, sizeof(m_oggPage));
@@ -79,10 +80,15 @@ void TheoraVideoClip_Theora::load(TheoraDataSource* source) {
   m_frameQueue->setSize(m_numPrecachedFrames);
 
   findDuration();
+  m_loopDuration = m_duration;
   ogg_sync_reset(&m_oggSyncState);
   m_stream->seek(0);
 
   if (m_vorbisStreams) {
+    // Checked before the sink reserves a second of sound by the header's numbers.
+    if (!theoraAudioFormatPlayable(m_vorbisInfo.channels, m_vorbisInfo.rate))
+      throw _THEORA_GENERIC_EXCEPTION("Unsupported sound format (channels: " + str(m_vorbisInfo.channels) +
+                                      ", rate: " + std::to_string(m_vorbisInfo.rate) + " Hz)");
     vorbis_synthesis_init(&m_vorbisDSPState, &m_vorbisInfo);
     vorbis_block_init(&m_vorbisDSPState, &m_vorbisBlock);
     m_vorbisSynthesis = true;
@@ -223,7 +229,11 @@ bool TheoraVideoClip_Theora::_readData() {
     if (bytes == 0) return !first;
     while (ogg_sync_pageout(&m_oggSyncState, &m_oggPage) > 0) {
       int serial = ogg_page_serialno(&m_oggPage);
-      if (serial == m_theoraStreamState.serialno) ogg_stream_pagein(&m_theoraStreamState, &m_oggPage);
+      if (serial == m_theoraStreamState.serialno) {
+        ogg_int64_t granule = ogg_page_granulepos(&m_oggPage);
+        if (granule >= 0) m_lastVideoPageTime = static_cast<float>(th_granule_time(m_theoraDecoder, granule));
+        ogg_stream_pagein(&m_theoraStreamState, &m_oggPage);
+      }
       if (m_audioInterface && m_vorbisStreams && serial == m_vorbisStreamState.serialno) {
         ogg_int64_t granule = ogg_page_granulepos(&m_oggPage);
         m_lastAudioPageTime = static_cast<float>(vorbis_granule_time(&m_vorbisDSPState, granule));
@@ -246,9 +256,15 @@ bool TheoraVideoClip_Theora::decodeNextFrame() {
   bool shouldRestart = false;
   for (;;) {
     int result = ogg_stream_packetout(&m_theoraStreamState, &packet);
-    if (result < 0) continue;  // a gap in the data; the next packet follows
+    if (result < 0) {  // a gap in the data; the next packet follows
+      m_positionLost = true;
+      continue;
+    }
     if (result == 0) {
       if (_readData()) continue;
+      // Held pictures at the end have no picture of their own, but their page
+      // counts them: a clip of unknown length loops where its last page ends.
+      if (m_looping && m_loopDuration < 0.0f && m_lastVideoPageTime > 0.0f) m_loopDuration = m_lastVideoPageTime;
       if (!m_looping) m_endOfFile = true;
       m_frameQueue->lock();
       frame->m_inUse = false;
@@ -256,9 +272,20 @@ bool TheoraVideoClip_Theora::decodeNextFrame() {
       shouldRestart = m_looping;
       break;
     }
+    // The decoder counts the pictures it was given: after a lost page or a refused
+    // packet it numbers every later one too early (keyframes included), so the
+    // pictures would come before their time. The next packet that carries its
+    // position sets the count right.
+    if (m_positionLost && packet.granulepos >= 0) {
+      ogg_int64_t position = packet.granulepos;
+      th_decode_ctl(m_theoraDecoder, TH_DECCTL_SET_GRANPOS, &position, sizeof(position));
+      m_positionLost = false;
+    }
     ogg_int64_t granule = 0;
+    int decoded = th_decode_packetin(m_theoraDecoder, &packet, &granule);
+    if (decoded < 0) m_positionLost = true;
     // Duplicates (held pictures) and damaged packets give no new picture.
-    if (th_decode_packetin(m_theoraDecoder, &packet, &granule) != 0) continue;
+    if (decoded != 0) continue;
     float time = static_cast<float>(th_granule_time(m_theoraDecoder, granule));
     unsigned long number = static_cast<unsigned long>(th_granule_frame(m_theoraDecoder, granule));
     // A late frame is decoded (the next ones need it) but not converted, except
@@ -346,6 +373,7 @@ void TheoraVideoClip_Theora::rewindDecoder() {
   // 3.2.1 and later, whose frame 0 has position 1.
   ogg_int64_t granule = firstFrameGranule();
   th_decode_ctl(m_theoraDecoder, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
+  m_positionLost = false;
   ogg_stream_reset(&m_theoraStreamState);
   if (m_audioInterface) {
     m_readAudioSamples = 0;
@@ -481,9 +509,11 @@ void TheoraVideoClip_Theora::performSeek() {
   const int targetFrame = m_seekFrame;
   const float seekTime = targetFrame / m_fps;
   TheoraTimer* timer = m_timer;
-  timer->seek(seekTime);
+  // Paused first: the application's update of a running clock would otherwise
+  // land on top of the seek, and every frame after it would count as late.
   bool paused = timer->isPaused();
   if (!paused) timer->pause();
+  timer->seek(seekTime);
   m_endOfFile = false;
   m_restarted = false;
   m_frameQueue->clear();
@@ -516,6 +546,7 @@ void TheoraVideoClip_Theora::performSeek() {
     return;
   }
   m_lastDecodedFrameNumber = static_cast<unsigned long>(targetFrame);
+  m_positionLost = false;  // the fine seek has set it
 
   if (m_audioInterface) {
     float soundTime = -1.0f;

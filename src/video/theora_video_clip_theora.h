@@ -58,4 +58,6 @@ class TheoraVideoClip_Theora : public TheoraVideoClip, public TheoraAudioPacketQ
   unsigned long m_lastDecodedFrameNumber;
   float m_lastAudioPageTime;  // end time of the latest Vorbis page read
   bool m_audioPagesEnded;     // the latest Vorbis page read ended the stream
+  float m_lastVideoPageTime;  // end time of the latest Theora page read; -1 before one
+  bool m_positionLost;        // a gap or a refused packet since the decoder's count was last set
 };

@@ -119,6 +119,7 @@ TheoraVideoClip* TheoraVideoManager::createVideoClip(TheoraDataSource* dataSourc
     throw;
   }
   m_clips.push_back(clip);
+  clip->m_managed = true;
   return clip;
 }
 
@@ -126,17 +127,30 @@ void TheoraVideoManager::destroyVideoClip(TheoraVideoClip* clip) {
   if (!clip) return;
   log("Destroying video clip: " + clip->getName());
   TheoraMutex::ScopeLock guard(m_workMutex);
-  bool waited = false;
-  while (clip->m_assignedWorker) {
-    if (!waited) log("Waiting for WorkerThread to finish decoding in order to destroy");
-    waited = true;
-    _psleep(1);
-  }
-  if (waited) log("WorkerThread done, destroying..");
+  waitUntilNoWorkerHolds(clip, "Waiting for WorkerThread to finish decoding in order to destroy",
+                         "WorkerThread done, destroying..");
   m_clips.erase(std::remove(m_clips.begin(), m_clips.end(), clip), m_clips.end());
   m_workLog.remove(clip);
   delete clip;
   log("Destroyed video.");
+}
+
+void TheoraVideoManager::replaceClipTimer(TheoraVideoClip* clip, TheoraTimer* timer) {
+  TheoraMutex::ScopeLock guard(m_workMutex);
+  waitUntilNoWorkerHolds(clip, "Waiting for WorkerThread to finish decoding in order to replace the clock",
+                         "WorkerThread done, replacing the clock..");
+  clip->m_timer = timer;
+}
+
+void TheoraVideoManager::waitUntilNoWorkerHolds(TheoraVideoClip* clip, const std::string& waiting,
+                                                const std::string& done) {
+  bool waited = false;
+  while (clip->m_assignedWorker) {
+    if (!waited) log(waiting);
+    waited = true;
+    _psleep(1);
+  }
+  if (waited) log(done);
 }
 
 TheoraVideoClip* TheoraVideoManager::getVideoClipByName(const std::string& name) {

@@ -15,6 +15,7 @@
 
 class TheoraAudioInterfaceFactory;
 class TheoraDataSource;
+class TheoraTimer;
 class TheoraVideoClip;
 class TheoraWorkerThread;
 
@@ -41,6 +42,10 @@ class TheoraVideoManager {
                                    int numPrecachedOverride = 0, bool usePower2Stride = false);
   // Waits for a worker that holds the clip to finish its step.
   void destroyVideoClip(TheoraVideoClip* clip);
+  // TheoraVideoClip::setTimer for a clip of this manager: waits for a worker
+  // that holds the clip to finish its step and swaps the clock before any worker
+  // can take the clip again.
+  void replaceClipTimer(TheoraVideoClip* clip, TheoraTimer* timer);
   TheoraVideoClip* getVideoClipByName(const std::string& name);
 
   // Advances every clip's clock and passes decoded sound on; once per frame.
@@ -65,6 +70,9 @@ class TheoraVideoManager {
  private:
   void createWorkerThreads(int n);
   void destroyWorkerThreads();
+  // With the work mutex held, so no worker can take the clip meanwhile; the
+  // texts are logged when there was a wait.
+  void waitUntilNoWorkerHolds(TheoraVideoClip* clip, const std::string& waiting, const std::string& done);
 
   std::vector<TheoraWorkerThread*> m_workerThreads;
   std::vector<TheoraVideoClip*> m_clips;  // in creation order

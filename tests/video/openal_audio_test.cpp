@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "video/theora_exception.h"
 #include "video/theora_frame_queue.h"
 #include "video/theora_openal_audio_interface.h"
 #include "video/theora_video_clip.h"
@@ -142,6 +143,37 @@ TEST_F(OpenALAudio, SamplesAreClampedAndScaledTo16Bits) {
       EXPECT_NEAR(out[middle], expectedLeft[run], 2) << run;
       EXPECT_NEAR(out[middle + 1], expectedRight[run], 2) << run;
     }
+    clip->setTimer(nullptr);
+  }
+}
+
+// The sink reserves a second of sound for its format: one OpenAL does not play is
+// refused before anything is reserved, and the clip keeps its clock.
+TEST_F(OpenALAudio, AFormatOpenALDoesNotPlayIsRefused) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "v.ogv", numberedFrames(3));
+  TheoraVideoManager manager(1);
+  TheoraVideoClip* clip = manager.createVideoClip(path, TH_RGB);
+  TheoraTimer* own = clip->getTimer();
+  struct Case {
+    int channels, rate;
+    bool playable;
+  } cases[] = {
+      {2, 0x7FFFFFFF, false}, {2, -1, false}, {0, 44100, false}, {3, 44100, false},
+      {1, 7999, false},       {2, 192001, false}, {1, 8000, true}, {2, 192000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.rate) + " Hz");
+    if (!c.playable) {
+      EXPECT_THROW({ Theora_OpenAL_AudioInterface audio(clip, c.channels, c.rate); }, _TheoraGenericException);
+      EXPECT_EQ(clip->getTimer(), own);
+      continue;
+    }
+    Theora_OpenAL_AudioInterface audio(clip, c.channels, c.rate);
+    EXPECT_EQ(clip->getTimer(), &audio);
+    std::vector<float> quarter(static_cast<size_t>(c.rate / 4 * c.channels), 0.0f);
+    audio.addSamples(quarter.data(), static_cast<int>(quarter.size()));
+    EXPECT_EQ(sourceInt(audio.getSource(), AL_BUFFERS_QUEUED), 1);
     clip->setTimer(nullptr);
   }
 }

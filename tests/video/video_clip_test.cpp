@@ -3,10 +3,14 @@
 // late frames, held pictures and the end of a clip.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "video/theora_exception.h"
 #include "video/theora_frame_queue.h"
+#include "video/theora_timer.h"
 #include "video/theora_video_clip.h"
 #include "video/theora_video_frame.h"
 #include "video/theora_video_manager.h"
@@ -109,6 +113,62 @@ TEST(VideoClip, ASeekLandsOnTheRequestedFrame) {
   expectFramesFrom(playThrough(clip, 1), 10, 1);
 }
 
+// A clock whose seek, once armed, holds the worker that makes it until released,
+// so the application's thread can run in the middle of a worker's seek.
+class ClockHeldInSeek : public TheoraTimer {
+ public:
+  void seek(float time) override {
+    TheoraTimer::seek(time);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_armed) return;
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_armed; });
+  }
+  void arm() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = true;
+  }
+  void waitUntilHeld() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_held; }))
+      ADD_FAILURE() << "no worker sought within 30 s";
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_armed = false;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_armed = false;
+  bool m_held = false;
+};
+
+// The game keeps advancing the clock while a worker seeks; an update that lands
+// on the seek would put the clock past the target, and the frames after it would
+// be dropped as late.
+TEST(VideoClip, AnUpdateDuringAWorkersSeekLeavesTheSeekInPlace) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "u.ogv", numberedFrames(26));
+  ClockHeldInSeek clock;  // outlives the clip
+  TheoraVideoManager manager(1);
+  TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV);
+  clip->setTimer(&clock);
+  ASSERT_TRUE(waitFor([&] { return clip->countReadyFrames() == 8; }));
+  clock.arm();
+  clip->seekToFrame(13);
+  clock.waitUntilHeld();
+  clip->update(0.5f);
+  clock.release();
+  ASSERT_TRUE(waitFor([&] { return clip->countReadyFrames() > 0; }));
+  EXPECT_NEAR(clip->getPlaybackTime(), 13 * FRAME, 1e-4);
+  expectFramesFrom(playThrough(clip, 4), 13, 4);
+  EXPECT_EQ(clip->getNumDroppedFrames(), 0);
+}
+
 TEST(VideoClip, StopHoldsEverythingUntilAWorkerHasSoughtToTheStart) {
   TempDir dir;
   std::string path = makeMovie(dir, "s.ogv", numberedFrames(20));
@@ -201,28 +261,45 @@ TEST(VideoClip, HeldPicturesPlayToTheFullDuration) {
   }
 }
 
+// Two and a half passes. A clip whose length was not found in the tail of its
+// file wraps where the decoder finds the end of its data.
 TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
+  struct Case {
+    const char* name;
+    size_t padding;  // zero bytes after the last page
+    float duration;
+  } cases[] = {
+      {"known length", 0, 12 * FRAME},
+      {"length out of reach of the tail", 210000, -1.0f},
+  };
   TempDir dir;
   std::string path = makeMovie(dir, "loop.ogv", numberedFrames(12));
-  TheoraVideoManager manager(1);
-  TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV, 4);
-  clip->setLooping(true);
-  std::vector<int> numbers;
-  for (int step = 0; step < 2000 && numbers.size() < 30; step++) {
-    if (TheoraVideoFrame* frame = clip->getNextFrame()) {
-      if (numbers.empty() || numbers.back() != frame->getFrameNumber()) numbers.push_back(frame->getFrameNumber());
-      clip->popFrame();
+  const std::string bytes = readFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, bytes + std::string(c.padding, '\0'));
+    TheoraVideoManager manager(1);
+    TheoraVideoClip* clip = manager.createVideoClip(path, TH_YUV, 4);
+    EXPECT_NEAR(clip->getDuration(), c.duration, 1e-4);
+    clip->setLooping(true);
+    std::vector<int> numbers;
+    for (int step = 0; step < 2000 && numbers.size() < 30; step++) {
+      if (TheoraVideoFrame* frame = clip->getNextFrame()) {
+        if (numbers.empty() || numbers.back() != frame->getFrameNumber()) numbers.push_back(frame->getFrameNumber());
+        clip->popFrame();
+      }
+      // Advance only once the next frame is there, so no frame is ever late. While
+      // the worker rewinds for the next pass it holds the clock paused: wait for
+      // that too, or the steps would run out in a burst of updates that do nothing.
+      auto canAdvance = [&] { return clip->countReadyFrames() > 0 && !clip->isPaused(); };
+      if (canAdvance()) clip->update(FRAME);
+      else ASSERT_TRUE(waitFor(canAdvance)) << "stuck after frames " << numbers.size();
     }
-    // Advance only once the next frame is there, so no frame is ever late. While
-    // the worker rewinds for the next pass it holds the clock paused: wait for
-    // that too, or the steps would run out in a burst of updates that do nothing.
-    auto canAdvance = [&] { return clip->countReadyFrames() > 0 && !clip->isPaused(); };
-    if (canAdvance()) clip->update(FRAME);
-    else ASSERT_TRUE(waitFor(canAdvance)) << "stuck after frames " << numbers.size();
+    ASSERT_GE(numbers.size(), 30u);
+    for (size_t i = 0; i < numbers.size(); i++) EXPECT_EQ(numbers[i], static_cast<int>(i % 12)) << i;
+    EXPECT_EQ(clip->getNumDroppedFrames(), 0);
+    EXPECT_FALSE(clip->isDone());
   }
-  ASSERT_GE(numbers.size(), 30u);
-  for (size_t i = 0; i < numbers.size(); i++) EXPECT_EQ(numbers[i], static_cast<int>(i % 12)) << i;
-  EXPECT_FALSE(clip->isDone());
 }
 
 TEST(VideoClip, AnUndefinedOutputModeIsRefused) {

@@ -1,13 +1,16 @@
-// The video manager: workers, its log texts, destroying a clip that a worker is
-// decoding, and the rule that decides which clip a worker decodes next.
+// The video manager: workers, its log texts, destroying a clip or replacing its
+// clock while a worker is decoding it, and the rule that decides which clip a
+// worker decodes next.
 #include <gtest/gtest.h>
 
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
+#include <atomic>
 #include <thread>
 
 #include "video/theora_exception.h"
+#include "video/theora_timer.h"
 #include "video/theora_video_clip.h"
 #include "video/theora_video_manager.h"
 #include "video/theora_worker_thread.h"
@@ -80,6 +83,39 @@ TEST(VideoManager, DestroyingAClipWaitsForTheWorkerThatDecodesIt) {
                                             "Waiting for WorkerThread to finish decoding in order to destroy",
                                             "WorkerThread done, destroying..", "Destroyed video."}));
   EXPECT_EQ(manager.getVideoClipByName("Gated Source"), nullptr);
+}
+
+// The clip's old clock may be destroyed as soon as setTimer returns, so the swap
+// waits for the worker that is inside a step of the clip (and may be reading the
+// clock) and lets no worker take the clip meanwhile.
+TEST(VideoManager, ReplacingAClipsClockWaitsForTheWorkerThatDecodesIt) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "c.ogv", numberedFrames(10));
+  LogCapture log;
+  TheoraTimer clock;
+  TheoraVideoManager manager(1);
+  GatedSource* source = new GatedSource(path);
+  source->arm();
+  TheoraVideoClip* clip = manager.createVideoClip(source, TH_RGB);
+  TheoraTimer* own = clip->getTimer();
+  source->waitUntilBlocked();
+
+  std::atomic<bool> replaced{false};
+  std::thread swapper([&] {
+    clip->setTimer(&clock);
+    replaced = true;
+  });
+  const std::string waiting = "Waiting for WorkerThread to finish decoding in order to replace the clock";
+  EXPECT_TRUE(waitFor([&] { return log.contains(waiting) || replaced; }));
+  EXPECT_TRUE(log.contains(waiting));
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(clip->getTimer(), own);
+  source->release();
+  swapper.join();
+  EXPECT_TRUE(log.contains("WorkerThread done, replacing the clock.."));
+  EXPECT_EQ(clip->getTimer(), &clock);
+  clip->setTimer(nullptr);
+  EXPECT_EQ(clip->getTimer(), own);
 }
 
 // Scheduling on real clips, asked directly while the manager's only worker is
