@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sound, all generated from descriptions (see `kz8-data ogg --help`):
-#   audio/sfx/*.synth    -> "sfx"   "audio/sfx/<name>.ogg" (the interface sounds)
+#   audio/sfx/*.synth    -> "sfx"   "audio/sfx/<name>.ogg" (the interface sounds,
+#                           the locations' cue sounds and footsteps)
 #   audio/music/*.synth  -> "music" "audio/music/<name>.ogg" (stored by build.sh)
 #   audio/speech/        -> "$OUT/audio/speech/english.kzs", babble lines whose
 #                           length follows their English text

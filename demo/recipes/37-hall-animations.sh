@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Gallery Hall's animated props, drawn with `kz8-data image` and packed as
+# "STRM" streams under "graphics/1280x720/location/scene_01_gallery_interior/
+# animation/":
+#   door_archive_open  the archive door swinging open, 6 frames, SFX_DOOR on 2
+#   clock_hands        the wall clock striking the hours, 12 frames, SFX_CHIME on 0
+# Each frame is drawn on a canvas whose pixels are the hall's render pixels
+# (1.5 world units each) from its top-left corner, with the origin at (0, 0):
+# trimming leaves every frame registered to the background at its place, so the
+# objects need no position offset. Event ids come from globals/events.xml.
+set -euo pipefail
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out="$STAGE/graphics/graphics/1280x720/location/scene_01_gallery_interior/animation"
+mkdir -p "$out"
+
+# event_id NAME: the id that globals/events.xml gives the event.
+event_id() {
+  local id
+  id=$(sed -n "s/.*<event name=\"$1\" ID=\"\([0-9]*\)\".*/\1/p" "$SRC/globals/events.xml")
+  [ -n "$id" ] || { echo "37-hall-animations: no event $1 in globals/events.xml" >&2; exit 1; }
+  echo "$id"
+}
+
+# stream NAME EVENT-NAME EVENT-FRAME FRAME.png...: one entry whose main sequence
+# shows the frames and carries the event.
+stream() {
+  local name=$1 event=$2 at=$3
+  shift 3
+  {
+    echo '<stream version="4" flags="0x0">'
+    echo "  <entry><main name=\"$name\">"
+    for image in "$@"; do echo "    <frame image=\"$image\" origin=\"0,0\"/>"; done
+    echo "    <event frame=\"$at\" id=\"$(event_id "$event")\"/>"
+    echo '  </main></entry>'
+    echo '</stream>'
+  } > "$work/$name.xml"
+  "$KZ8DATA" anim stream "$work/$name.xml" "$out/$name.stream"
+}
+
+# --- door_archive_open -------------------------------------------------------
+# The doorway spans render x 150..250, y 290..570 (world 225..375, 435..855);
+# the wooden door is hinged on its left edge and swings into the dark archive,
+# 18 degrees a frame, its free edge foreshortened as it turns.
+frames=()
+for k in 0 1 2 3 4 5; do
+  awk -v k="$k" 'BEGIN {
+    pi = 3.14159265; a = k * 18 * pi / 180
+    w = 100 * cos(a); skew = 14 * sin(a)
+    print "size 260 580"
+    print "rect 148 288 104 284 20303A"           # the opening, outlined
+    print "rect 150 290 100 280 1A1424"           # the archive beyond, unlit
+    if (w >= 1) {
+      x2 = 150 + w
+      printf "polygon 6B4426 150 290 %.1f %.1f %.1f %.1f 150 570\n", x2, 290 + skew, x2, 570 - skew
+      if (w > 24) {
+        printf "polygon 8A5A33 %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", \
+          150 + 0.15 * w, 310 + 0.3 * skew, 150 + 0.85 * w, 310 + 0.85 * skew, \
+          150 + 0.85 * w, 550 - 0.85 * skew, 150 + 0.15 * w, 550 - 0.3 * skew
+        printf "ellipse %.1f 430 4 4 C9A34A\n", 150 + 0.88 * w
+      }
+      printf "line 150 290 %.1f %.1f 2 20303A\n", x2, 290 + skew
+      printf "line %.1f %.1f %.1f %.1f 2 20303A\n", x2, 290 + skew, x2, 570 - skew
+      printf "line 150 570 %.1f %.1f 2 20303A\n", x2, 570 - skew
+    }
+  }' > "$work/door$k.recipe"
+  "$KZ8DATA" image "$work/door$k.recipe" "$work/door$k.png"
+  frames+=("door$k.png")
+done
+stream door_archive_open SFX_DOOR 2 "${frames[@]}"
+
+# --- clock_hands ---------------------------------------------------------------
+# The clock face at render (840, 220) (world 1260, 330), radius 36: the minute
+# hand stands on twelve, the hour hand moves one hour a frame, and frame 0 (twelve
+# o'clock) chimes.
+frames=()
+for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
+  awk -v k="$k" 'BEGIN {
+    pi = 3.14159265; cx = 840; cy = 220
+    print "size 880 260"
+    printf "ellipse %d %d 38 38 20303A\n", cx, cy
+    printf "ellipse %d %d 36 36 C9A34A\n", cx, cy
+    printf "ellipse %d %d 31 31 F6EBD0\n", cx, cy
+    for (h = 0; h < 12; h++) {
+      a = h * 30 * pi / 180
+      printf "line %.1f %.1f %.1f %.1f 2 3A2A1A\n", \
+        cx + 25 * sin(a), cy - 25 * cos(a), cx + 29 * sin(a), cy - 29 * cos(a)
+    }
+    a = k * 30 * pi / 180
+    printf "line %d %d %.1f %.1f 4 3A2A1A\n", cx, cy, cx + 16 * sin(a), cy - 16 * cos(a)
+    printf "line %d %d %d %d 2 3A2A1A\n", cx, cy, cx, cy - 26
+    printf "ellipse %d %d 3 3 8C6B22\n", cx, cy
+  }' > "$work/clock$k.recipe"
+  "$KZ8DATA" image "$work/clock$k.recipe" "$work/clock$k.png"
+  frames+=("clock$k.png")
+done
+stream clock_hands SFX_CHIME 0 "${frames[@]}"
