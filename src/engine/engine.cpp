@@ -19,6 +19,7 @@
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
 #include "core/text_table.h"
+#include "engine/game_owners.h"
 #include "engine/splash.h"
 #include "graphics/font.h"
 #include "graphics/resource_manager.h"
@@ -29,6 +30,7 @@
 #include "menus/menu_manager.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
+#include "world/speech_colours.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ void installModeOwners() {
   // The menus ask whether a game exists through their hooks; the answer comes
   // from the game's mode owner (or a test's fake of it).
   mainMenuHooks().gameExists = kz8_game_exists;
+  kz8_install_game_owners();
 }
 
 void preloadAnimations() {
@@ -205,8 +208,10 @@ void kz8_init(const DisplayConfig* requested) {
   g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
   splashStep();
 
-  // The saved character positions, hints, speech colours, player history, both
-  // puzzles, the notice queue and the scene manager join here.
+  // The saved character positions and hints join here.
+  g_speechColours = new GlobalSpeechColours();
+  // The player history, both puzzles, the notice queue and the scene manager
+  // join here.
   splashStep();
 
   preloadAnimations();
@@ -425,8 +430,10 @@ static void destroy(T*& service) {
 void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
   deleteGame();
-  // The scene manager, notices, both puzzles, player history, speech colours,
-  // hints and saved character positions are released here once they exist.
+  // The scene manager, notices, both puzzles and the player history are
+  // released here once they exist.
+  destroy(g_speechColours);
+  // The hints and saved character positions are released here.
   destroy(g_profileManager);
   destroy(g_playStatistics);
   // The saved-game manager is released here.

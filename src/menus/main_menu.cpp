@@ -81,6 +81,7 @@ std::string noCaption(int, int) { return std::string(); }
 bool cannotSave(int) { return false; }
 bool cannotRestore(int) { return false; }
 bool cannotRestoreAutoSave() { return false; }
+bool noTutorial() { return false; }
 
 const MainMenuHooks DEFAULT_HOOKS = {
     .gameExists = noGameYet,
@@ -94,6 +95,7 @@ const MainMenuHooks DEFAULT_HOOKS = {
     .restoreGame = cannotRestore,
     .restoreAutoSave = cannotRestoreAutoSave,
     .newGame = nullptr,
+    .tutorialAvailable = noTutorial,
     .playMovie = nullptr,
     .openCredits = nullptr,
 };
@@ -321,7 +323,9 @@ void onStartGame(void*) {
 }
 
 void onStartTutorial(void*) {
-  if (!s_hooks.newGame) return;
+  // Without a tutorial to start, the button must not fade the menu into a
+  // black screen that nothing lifts.
+  if (!s_hooks.newGame || !s_hooks.tutorialAvailable()) return;
   g_configManager->setInt("played_tutorial", 1);
   // The tutorial teaches the modern interface; its end restores the player's choice.
   if (g_configManager->getInt("classic_inv") != 0) {

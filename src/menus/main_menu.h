@@ -58,6 +58,7 @@ struct MainMenuHooks {
   bool (*restoreAutoSave)();
   void (*newGame)(const char* location, bool tutorial);  // pushes MODE_START_GAME; a tutorial
                                                          // game runs in tutorial mode without autosaves
+  bool (*tutorialAvailable)();                    // the tutorial's location and texts exist
   void (*playMovie)(const char* name);            // as the script function "play_movie"
   void (*openCredits)();                          // the credits screen over the menu
 };

@@ -90,6 +90,7 @@ class MainMenuTest : public MenuTest {
     hooks.restoreGame = fakeRestore;
     hooks.restoreAutoSave = fakeRestoreAutoSave;
     hooks.newGame = fakeNewGame;
+    hooks.tutorialAvailable = [] { return true; };
     hooks.playMovie = fakePlayMovie;
   }
 

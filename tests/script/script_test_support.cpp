@@ -29,15 +29,6 @@ char* memoryLoader(const char* path, size_t* size) {
 
 }  // namespace
 
-std::string rx(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (strchr("\\^$.|?*+()[]{}", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 void putFile(const std::string& path, const std::vector<uint8_t>& bytes) { files()[path] = bytes; }
 void putFile(const std::string& path, const std::string& text) {
   files()[path] = std::vector<uint8_t>(text.begin(), text.end());

@@ -14,11 +14,10 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/script_host.h"
+#include "support/test_support.h"
 
 namespace kz8test {
 
-// The message as a gtest death-test regex matching it literally.
-std::string rx(const std::string& text);
 
 // Files the script loader serves while a test runs.
 void putFile(const std::string& path, const std::vector<uint8_t>& bytes);

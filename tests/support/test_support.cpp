@@ -133,4 +133,13 @@ void packArchive(const std::string& archivePath, const std::string& dir, bool st
   ASSERT_EQ(result.status, 0) << result.output;
 }
 
+std::string rx(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace kz8test

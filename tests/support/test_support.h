@@ -50,4 +50,7 @@ std::string routeOpenALToWaveFile(const TempDir& dir);
 // Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);
 
+// The text as a regular expression matching it literally (death-test messages).
+std::string rx(const std::string& text);
+
 }  // namespace kz8test

@@ -229,7 +229,7 @@ TEST_F(CueManagerTest, GroupsWithoutItemsPlayNothingAndUnknownGroupsAreFatalWhen
 }
 
 TEST(CueEvents, WithoutAnEventsFileTheFirstCueIsFatal) {
-  kz8worldtest::ArchiveData data;
+  kz8test::ArchiveData data;
   data.add("globals/readme.txt", "no events here");
   data.mount();
   kz8_reset_cue_events();
@@ -241,7 +241,7 @@ TEST(CueEvents, WithoutAnEventsFileTheFirstCueIsFatal) {
 
 TEST(CueEvents, AnEventWithoutItsNameOrIdIsFatalNamingTheFile) {
   for (const char* element : {"<event ID=\"3\"/>", "<event name=\"X\"/>", "<event name=\"X\" ID=\"three\"/>"}) {
-    kz8worldtest::ArchiveData data;
+    kz8test::ArchiveData data;
     data.add("globals/events.xml", std::string("<events>") + element + "</events>");
     data.mount();
     kz8_reset_cue_events();

@@ -10,7 +10,7 @@
 #include "world/walk_areas.h"
 #include "world_fixtures.h"
 
-using namespace kz8worldtest;
+using namespace kz8test;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "world/walk_grid.h"
 #include "world_fixtures.h"
 
-using namespace kz8worldtest;
+using namespace kz8test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "world_fixtures.h"
 
-using namespace kz8worldtest;
+using namespace kz8test;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "world/router.h"
 #include "world_fixtures.h"
 
-using namespace kz8worldtest;
+using namespace kz8test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/folders.h"
 #include "system/screen_scale.h"
 
-namespace kz8worldtest {
+namespace kz8test {
 
 namespace {
 
@@ -115,4 +115,4 @@ int walkRoute(const Router& router, Cell start, Cell goal) {
   return steps;
 }
 
-}  // namespace kz8worldtest
+}  // namespace kz8test

@@ -13,7 +13,7 @@
 #include "support/test_support.h"
 #include "world/router.h"
 
-namespace kz8worldtest {
+namespace kz8test {
 
 // Sets g_screenScale* and g_screenOffset* for the scope, then restores 1, 1, 0, 0.
 class ScopedScreenTransform {
@@ -68,4 +68,4 @@ std::vector<Step> routeOf(const Router& router);
 // cells of the grid, and ends on the goal; returns the number of grid steps.
 int walkRoute(const Router& router, Cell start, Cell goal);
 
-}  // namespace kz8worldtest
+}  // namespace kz8test

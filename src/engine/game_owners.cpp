@@ -1,0 +1,47 @@
+// The game's mode owners and New game hook (see game_owners.h).
+#include "engine/game_owners.h"
+
+#include "engine/engine.h"
+#include "menus/main_menu.h"
+#include "world/game.h"
+#include "world/world_script_host.h"
+
+namespace {
+
+void gameUpdate(float dt) {
+  if (g_game) g_game->update(dt);
+}
+
+void gameRender(float dt) {
+  if (g_game) g_game->render(dt);
+}
+
+bool gameRenderMessage(float dt) { return g_game && g_game->renderMessage(dt); }
+
+void deleteGame() {
+  delete g_game;
+  g_game = nullptr;
+}
+
+bool gameExists() { return g_game != nullptr; }
+
+// The main menu's new-game and tutorial buttons. The tutorial's location and
+// script arrive with the tutorial; until then its button starts nothing.
+void startNewGame(const char* location, bool tutorial) {
+  if (tutorial) return;
+  newGame(location, 0);
+}
+
+}  // namespace
+
+void kz8_install_game_owners() {
+  ModeOwners& owners = kz8_mode_owners();
+  if (!owners.gameUpdate) owners.gameUpdate = gameUpdate;
+  if (!owners.gameRender) owners.gameRender = gameRender;
+  if (!owners.gameRenderMessage) owners.gameRenderMessage = gameRenderMessage;
+  if (!owners.deleteGame) owners.deleteGame = deleteGame;
+  if (!owners.gameExists) owners.gameExists = gameExists;
+  MainMenuHooks& hooks = mainMenuHooks();
+  if (!hooks.newGame) hooks.newGame = startNewGame;
+  kz8_install_world_script_host();
+}

@@ -1,0 +1,292 @@
+// The running game (see game.h).
+#include "world/game.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/config_manager.h"
+#include "core/hash.h"
+#include "core/log.h"
+#include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "core/text_table.h"
+#include "graphics/font.h"
+#include "graphics/screen_effects.h"
+#include "graphics/size_picker.h"
+#include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "system/system.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/speech_history.h"
+
+Game* g_game = nullptr;
+
+namespace {
+
+// Logic time not yet stepped; lives as long as the process.
+float s_accumulator = 0.0f;
+
+// Locations that start scenes on load get this many zero-time steps before the
+// first frame is drawn, so their scenes have begun by then.
+const int START_SCENE_STEPS = 3;
+const float MESSAGE_WRAP = 0.85f;  // of the logical width
+const int MESSAGE_ALIGN_CENTRE = 1;
+const char* const MISSING_PLAYER_NOTICE = "** missing <active-player-name> **";
+
+GameSeams& seams() { return kz8_game_seams(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Clock and accumulator
+// ---------------------------------------------------------------------------
+
+uint32_t kz8_game_clock_ms(int32_t logicFrames) {
+  // The step length is a float; the product is taken in extended precision, as
+  // every clock reader (timed pauses, speech, talking heads) must agree on it.
+  long double ms = static_cast<long double>(logicFrames) * static_cast<long double>(LOGIC_STEP_SECONDS) * 1000.0L;
+  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ms)));
+}
+
+uint32_t kz8_game_time_ms() { return g_game ? g_game->giveGameTime() : 0; }
+
+float kz8_logic_accumulator() { return s_accumulator; }
+void kz8_set_logic_accumulator(float seconds) { s_accumulator = seconds; }
+
+int kz8_take_logic_steps(float* accumulator, float dt) {
+  *accumulator += dt;
+  int steps = 0;
+  while (*accumulator >= LOGIC_STEP_SECONDS) {
+    ++steps;
+    *accumulator -= LOGIC_STEP_SECONDS;
+  }
+  return steps;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+// ---------------------------------------------------------------------------
+
+Game::Game(System* system)
+    : m_system(system), m_locationName(GAME_FIRST_LOCATION), m_activePlayerName(NO_ACTIVE_PLAYER) {
+  g_globalVars = new GlobalVars();
+  g_location = new Location();
+  kz8_seam_call(seams().inventory.create);
+  kz8_seam_call(seams().achievements.create);
+  g_speechHistory = new SpeechHistory();
+  m_globalsScript = new KessaScript(GLOBALS_SCRIPT_PATH);
+  if (!g_configManager->hasKey("profile_number")) g_configManager->setInt("profile_number", 0);
+  kz8_seam_call(seams().pushedMegas.clearEntries);
+}
+
+Game::~Game() {
+  delete g_location;
+  g_location = nullptr;
+  delete g_globalVars;
+  g_globalVars = nullptr;
+  kz8_seam_call(seams().ui.destroy);
+  delete m_globalsScript;
+  m_globalsScript = nullptr;
+  kz8_seam_call(seams().achievements.destroy);
+  delete g_speechHistory;
+  g_speechHistory = nullptr;
+  kz8_seam_call(seams().inventory.destroy);
+}
+
+// ---------------------------------------------------------------------------
+// Location stack
+// ---------------------------------------------------------------------------
+
+void Game::setLocation(const char* name) {
+  m_locationName = name;
+  m_changePending = true;
+}
+
+void Game::pushLocation(const char* name) {
+  m_pushedLocations.push_back(m_locationName);
+  setLocation(name);
+  kz8_seam_call(seams().ui.clearReopenInventory);
+}
+
+void Game::popLocation() {
+  if (m_changePending || m_pushedLocations.empty()) return;
+  m_changePending = true;
+  m_locationName = m_pushedLocations.back();
+  m_pushedLocations.pop_back();
+  kz8_seam_call(seams().ui.clearReopenInventory);
+}
+
+void Game::popPushedLocations(int n) {
+  for (int i = 0; i < n; ++i) {
+    KZ8_CHECK(m_pushedLocations.size());
+    m_pushedLocations.pop_back();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+// ---------------------------------------------------------------------------
+
+bool Game::update(float dt) {
+  if (m_changePending) changeLocation();
+
+  if (kz8_seam_ask(seams().ui.inToolMode)) {
+    kz8_seam_call(seams().ui.update, dt);
+    return true;
+  }
+
+  runLogicSteps(dt);
+  kz8_seam_call(seams().inventory.update, dt);
+  kz8_seam_call(seams().ui.update, dt);
+  updatePlayTime();
+  return true;
+}
+
+void Game::runLogicSteps(float dt) {
+  int steps = kz8_take_logic_steps(&s_accumulator, dt);
+  for (int i = 0; i < steps; ++i) {
+    g_location->update(LOGIC_STEP_SECONDS);
+    ++m_logicFrames;
+  }
+}
+
+// The change happens here, at the start of a frame, never inside a logic step:
+// the runners and objects of the old location are all gone before the new one
+// loads.
+void Game::changeLocation() {
+  m_changePending = false;
+  m_telescopeMode = false;
+  m_fadeInPending = true;
+
+  kz8_seam_call(seams().scenes.cancelAll);
+  kz8_seam_call(seams().puzzles.deactivate);
+
+  delete g_location;
+  g_location = nullptr;
+  g_location = new Location();
+  g_location->load(m_locationName.c_str(), true);
+
+  UiSeam& ui = seams().ui;
+  if (m_tutorialMode) {
+    // The tutorial's texts live in the interface: each location builds it anew.
+    kz8_seam_call(ui.destroy);
+    kz8_seam_call(ui.create);
+  } else if (kz8_seam_ask(ui.exists)) {
+    kz8_seam_call(ui.enable);
+  } else {
+    kz8_seam_call(ui.create);
+  }
+  kz8_seam_call(ui.requestAutosave);
+  kz8_seam_call(ui.clearReopenInventory);
+  kz8_seam_call(ui.refreshButtons);
+
+  kz8_seam_call(seams().hints.refresh);
+  kz8_seam_call(seams().pushedMegas.restore, m_locationName.c_str());
+  g_location->cameraFollowPlayer();
+  if (g_playStatistics) {
+    g_playStatistics->onLocationLeave();
+    g_playStatistics->onLocationEnter(m_locationName.c_str());
+    g_playStatistics->onLocationLoaded();
+  }
+
+  SceneSeam& scenes = seams().scenes;
+  if (scenes.runnerCount && scenes.runnerCount() >= 1) {
+    for (int i = 0; i < START_SCENE_STEPS; ++i) g_location->update(0.0f);
+  }
+
+  // A developer start lasts for the first location only.
+  g_globalVars->setGVar("debug_start", 0);
+}
+
+void Game::render(float dt) {
+  g_location->render(dt);
+
+  if (kz8_seam_ask(seams().ui.takeScreenshotRequest)) {
+    free(m_system->screenshot());
+  } else if (m_activePlayerName == NO_ACTIVE_PLAYER) {
+    kz8_seam_call(seams().speech.drawSpeechText, MISSING_PLAYER_NOTICE, m_system->logicalWidth() / 2,
+                  m_system->logicalHeight() / 2, Colour{255, 255, 0, 255}, 0);
+  }
+
+  if (m_fadeInPending) {
+    m_fadeInPending = false;
+    if (g_screenEffects->isBlack()) g_screenEffects->start(FADE_UP, MESSAGE_FADE_SECONDS);
+    kz8_seam_call(seams().ui.resetCursorPosition);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Prologue message
+// ---------------------------------------------------------------------------
+
+void Game::showMessage(const char* key) {
+  m_messageKey = key;
+  // Timed by the key's own characters, not by the text it looks up.
+  m_messageTime = 2.0f * static_cast<float>(giveSpeechTime(key) * 0.001);
+  g_modeStack->push(MODE_PROLOGUE);
+  g_screenEffects->start(FADE_UP, MESSAGE_FADE_SECONDS);
+}
+
+bool Game::renderMessage(float dt) {
+  Font* font = SizePicker::speechFont();
+  const char* text = TextTable::getByHash(kz8_hash(m_messageKey.c_str()));
+  int logicalWidth = m_system->logicalWidth();
+  int logicalHeight = m_system->logicalHeight();
+
+  int width = static_cast<int>(logicalWidth * MESSAGE_WRAP);
+  int lines = font->countLines(text, width);
+  // A one-line text is centred on its own width.
+  if (lines < 2) width = font->textWidth(text);
+  int x = static_cast<int>(logicalWidth * 0.5 - width * 0.5);
+  int y = static_cast<int>(logicalHeight * 0.5 - lines * font->lineHeight() * 0.5);
+  font->drawWrappedText(text, x, y, width, Colour{255, 255, 255, 255}, MESSAGE_ALIGN_CENTRE);
+
+  m_messageTime -= dt;
+  return m_messageTime >= 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Counters
+// ---------------------------------------------------------------------------
+
+void Game::setPercent(int n) {
+  KZ8_CHECK(n<=100);
+  m_percent = n;
+}
+
+int Game::giveSpeechTime(const char* text) {
+  return SPEECH_MS_PER_CHARACTER * static_cast<int>(strlen(text)) + SPEECH_MS_BASE;
+}
+
+int Game::updatePlayTime() {
+  if (!g_playStatistics) return m_playTime;
+  // Both counters take the same milliseconds: the statistics' period ends now.
+  m_playTime += static_cast<int32_t>(m_system->ticks() - g_playStatistics->startTick());
+  g_playStatistics->addPlayTime();
+  g_playStatistics->restartClock();
+  return m_playTime;
+}
+
+void Game::setPlayTime(int ms) {
+  m_playTime = ms;
+  if (g_playStatistics) g_playStatistics->restartClock();
+}
+
+uint32_t Game::giveGameTime() const { return kz8_game_clock_ms(m_logicFrames); }
+
+// ---------------------------------------------------------------------------
+// New game
+// ---------------------------------------------------------------------------
+
+void newGame(const char* location, int debugStart) {
+  delete g_game;
+  g_game = nullptr;
+  g_game = new Game(g_system);
+  g_game->m_gameNum = g_configManager->getInt("game_num");
+  g_configManager->setInt("game_num", g_configManager->getInt("game_num") + 1);
+  g_globalVars->setGVar("debug_start", debugStart & 0xff);
+  g_game->setLocation(location);
+  g_modeStack->push(MODE_START_GAME);
+  kz8_seam_call(kz8_game_seams().playerHistory.clear);
+}

@@ -1,0 +1,103 @@
+// The calls the game and the location make into parts that sit above the world
+// or are still to come: scene runners, the in-game interface, speech,
+// inventories, achievements, hints, player history, puzzles, the camera and the
+// saved character positions. Each part has one table of function pointers that
+// it fills when it exists; a null entry does nothing, a question answers false
+// or 0. So until those parts arrive no scene runs and there is no interface.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "system/system.h"
+
+// Scene runners.
+struct SceneSeam {
+  void (*cancelAll)() = nullptr;              // empties the runner list, releasing each runner
+  void (*update)(float stepSeconds) = nullptr;  // steps every runner once
+  int (*runnerCount)() = nullptr;
+};
+
+// The in-game interface (g_ui), created and owned through the game.
+struct UiSeam {
+  bool (*exists)() = nullptr;
+  void (*create)() = nullptr;
+  void (*destroy)() = nullptr;
+  void (*enable)() = nullptr;
+  void (*requestAutosave)() = nullptr;
+  void (*clearReopenInventory)() = nullptr;  // an inventory open before a change stays shut
+  void (*refreshButtons)() = nullptr;
+  bool (*inToolMode)() = nullptr;            // developer tool modes: no logic steps run
+  void (*update)(float dt) = nullptr;
+  bool (*takeScreenshotRequest)() = nullptr;  // true once per raised request, clearing it
+  void (*resetCursorPosition)() = nullptr;
+};
+
+// Speech text.
+struct SpeechSeam {
+  void (*drawSpeechText)(const char* text, int x, int y, Colour colour, int placement) = nullptr;
+};
+
+// The carried items (g_inventory) and the system menu (g_systemMenu).
+struct InventorySeam {
+  void (*create)() = nullptr;   // both, carried items first
+  void (*update)(float dt) = nullptr;  // both, carried items first
+  void (*destroy)() = nullptr;  // both
+};
+
+struct AchievementSeam {
+  void (*create)() = nullptr;
+  void (*destroy)() = nullptr;
+};
+
+struct HintSeam {
+  void (*refresh)() = nullptr;
+};
+
+struct PlayerHistorySeam {
+  void (*clear)() = nullptr;                           // a new game starts
+  void (*addLocation)(const char* location) = nullptr;  // a location loaded
+};
+
+// Both puzzles: the cuneform puzzle's active flag cleared, then the cipher's.
+struct PuzzleSeam {
+  void (*deactivate)() = nullptr;
+};
+
+struct CameraSeam {
+  void (*followPlayer)() = nullptr;
+};
+
+// The saved character positions (g_pushedMegas).
+struct PushedMegaSeam {
+  void (*clearEntries)() = nullptr;                 // a new Game: the list empties, its location stays
+  void (*restore)(const char* location) = nullptr;  // put back when they belong to location
+};
+
+struct GameSeams {
+  SceneSeam scenes;
+  UiSeam ui;
+  SpeechSeam speech;
+  InventorySeam inventory;
+  AchievementSeam achievements;
+  HintSeam hints;
+  PlayerHistorySeam playerHistory;
+  PuzzleSeam puzzles;
+  CameraSeam camera;
+  PushedMegaSeam pushedMegas;
+};
+
+// The one table; never null.
+GameSeams& kz8_game_seams();
+// Back to all entries empty (tests).
+void kz8_reset_game_seams();
+
+// Calls an entry when it is set.
+template <typename F, typename... Args>
+inline void kz8_seam_call(F fn, Args... args) {
+  if (fn) fn(args...);
+}
+template <typename F, typename... Args>
+inline bool kz8_seam_ask(F fn, Args... args) {
+  return fn && fn(args...);
+}

@@ -1,0 +1,368 @@
+// The running game: the logic step and its process-wide accumulator, location
+// changes at the start of a frame and the stack of locations to return to, the
+// game clock, play time, the prologue's timing, new games, and what the game
+// asks of the parts above the world (through its seams) in which order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/config_manager.h"
+#include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "graphics/screen_effects.h"
+#include "location_fixtures.h"
+#include "script/global_vars.h"
+#include "world/game.h"
+#include "world/speech_history.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
+// Objects of "a" count their steps in $steps, those of "b" in $ticks.
+const char* const COUNTING =
+    ".funct table\n"
+    ".script \"count-a\"\n.logic\n    inc $steps\n    restart\n"
+    ".script \"count-b\"\n.logic\n    inc $ticks\n    restart\n";
+
+class GameTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    addGlobals();
+    addGlobalsScript(NOOP);
+    addLocation("a", "<active-player-name>walker</active-player-name><object>walker</object>", COUNTING);
+    addObject("a", "walker", "<logic-script>count-a</logic-script>");
+    addLocation("b", "<object>counter</object>", COUNTING);
+    addObject("b", "counter", "<logic-script>count-b</logic-script>");
+    addLocation("c", "", NOOP);
+    mount();
+  }
+
+  // A new game (as the New game button makes it) whose first frame has loaded
+  // its location without running a logic step.
+  Game& playIn(const char* location) {
+    newGame(location, 0);
+    g_game->update(0.0f);
+    return *g_game;
+  }
+
+  int global(const char* name) { return g_globalVars->getGVar(name); }
+};
+
+// --- The logic step --------------------------------------------------------------
+
+TEST(LogicSteps, EachFrameRunsTheStepsItsTimeHoldsAndKeepsTheRest) {
+  struct Case {
+    float accumulator, dt;
+    int steps;
+    float left;
+  };
+  const float step = LOGIC_STEP_SECONDS;
+  const Case cases[] = {
+      {0.02f, 0.05f, 2, 0.07f - 2 * step},  // about 0.0033
+      {0.0f, step, 1, 0.0f},
+      {0.0f, 1.0f / 15.0f, 2, 0.0f},        // the longest frame the cycle passes
+      {0.0f, 0.016f, 0, 0.016f},            // a frame shorter than the step
+      {0.02f, 0.0f, 0, 0.02f},
+      {0.03f, 0.01f, 1, 0.04f - step},
+  };
+  for (const Case& c : cases) {
+    float accumulator = c.accumulator;
+    int steps = kz8_take_logic_steps(&accumulator, c.dt);
+    EXPECT_EQ(steps, c.steps) << c.accumulator << " + " << c.dt;
+    EXPECT_NEAR(accumulator, c.left, 1e-6) << c.accumulator << " + " << c.dt;
+  }
+  float accumulator = 0.02f;
+  kz8_take_logic_steps(&accumulator, 0.05f);
+  EXPECT_NEAR(accumulator, 0.0033f, 0.0001f);
+}
+
+TEST_F(GameTest, TheLogicStepsOfAFrameRunEveryLiveObject) {
+  Game& game = playIn("a");
+  kz8_set_logic_accumulator(0.02f);
+  game.update(0.05f);
+  EXPECT_EQ(game.m_logicFrames, 2);
+  EXPECT_EQ(global("steps"), 2);
+  EXPECT_NEAR(kz8_logic_accumulator(), 0.0033f, 0.0001f);
+}
+
+TEST_F(GameTest, TheAccumulatorSurvivesANewGame) {
+  playIn("a").update(0.05f);  // one step, about 0.0167 s left over
+  const float left = kz8_logic_accumulator();
+  ASSERT_NEAR(left, 0.05f - LOGIC_STEP_SECONDS, 1e-6);
+
+  newGame("b", 0);
+  EXPECT_EQ(kz8_logic_accumulator(), left);
+  g_game->update(0.02f);  // 0.0367 s: the leftover makes up a step
+  EXPECT_EQ(g_game->m_logicFrames, 1);
+  EXPECT_EQ(global("ticks"), 1);
+}
+
+// --- Location changes --------------------------------------------------------------
+
+TEST_F(GameTest, AChangeRequestedBeforeAFrameIsMadeBeforeItsSteps) {
+  Game& game = playIn("a");
+  game.update(LOGIC_STEP_SECONDS);
+  ASSERT_EQ(global("steps"), 1);
+
+  game.setLocation("b");
+  EXPECT_EQ(g_location->name(), "a") << "nothing changes until the next frame";
+  game.update(LOGIC_STEP_SECONDS);
+  EXPECT_EQ(g_location->name(), "b");
+  EXPECT_EQ(global("steps"), 1) << "no step of the frame ran in the old location";
+  EXPECT_EQ(global("ticks"), 1);
+  EXPECT_EQ(game.m_logicFrames, 1) << "the step counter restarts with the new location";
+}
+
+TEST_F(GameTest, TwoRequestsInOneFrameLoadOnlyTheSecond) {
+  Game& game = playIn("a");
+  seamLog().install();
+  game.setLocation("b");
+  game.setLocation("c");
+  game.update(0.0f);
+  EXPECT_EQ(seamLog().callsOf("playerHistory.addLocation"),
+            (std::vector<std::string>{"playerHistory.addLocation c"}));
+  EXPECT_EQ(g_location->name(), "c");
+  EXPECT_TRUE(game.m_pushedLocations.empty());
+}
+
+TEST_F(GameTest, PushedLocationsStackUpAndPopOneAtATime) {
+  Game& game = playIn("a");
+  seamLog().install();
+  game.pushLocation("b");
+  game.pushLocation("c");
+  EXPECT_EQ(game.m_pushedLocations, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(game.m_locationName, "c");
+  EXPECT_EQ(seamLog().count("ui.clearReopenInventory"), 2);
+
+  // A pop while a change is pending does nothing.
+  game.popLocation();
+  EXPECT_EQ(game.m_pushedLocations, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(game.m_locationName, "c");
+
+  game.update(0.0f);
+  EXPECT_EQ(g_location->name(), "c");
+  game.popLocation();
+  EXPECT_TRUE(game.m_changePending);
+  EXPECT_EQ(game.m_locationName, "b");
+  EXPECT_EQ(game.m_pushedLocations, (std::vector<std::string>{"a"}));
+  game.update(0.0f);
+  EXPECT_EQ(g_location->name(), "b");
+
+  // Dropping entries changes no location; an empty stack pops nothing.
+  game.popPushedLocations(1);
+  EXPECT_TRUE(game.m_pushedLocations.empty());
+  EXPECT_FALSE(game.m_changePending);
+  game.popLocation();
+  EXPECT_FALSE(game.m_changePending);
+  EXPECT_EQ(game.m_locationName, "b");
+  EXPECT_DEATH(game.popPushedLocations(1), "m_pushedLocations.size\\(\\)");
+}
+
+TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
+  Game& game = playIn("a");
+  seamLog().install();
+  game.m_telescopeMode = true;
+  g_globalVars->setGVar("debug_start", 1);
+  game.setLocation("b");
+  game.update(0.0f);
+
+  const std::vector<std::string> firstChange = {
+      "scenes.cancelAll",  "puzzles.deactivate", "scenes.cancelAll" /* the old location goes */,
+      "playerHistory.addLocation b", "ui.create", "ui.requestAutosave", "ui.clearReopenInventory",
+      "ui.refreshButtons", "hints.refresh", "pushedMegas.restore b", "camera.followPlayer",
+      "inventory.update", "ui.update"};
+  EXPECT_EQ(seamLog().calls, firstChange);
+  EXPECT_FALSE(game.m_changePending);
+  EXPECT_FALSE(game.m_telescopeMode);
+  EXPECT_TRUE(game.m_fadeInPending);
+  EXPECT_EQ(global("debug_start"), 0) << "a developer start lasts for the first location only";
+
+  // An existing interface is enabled again; in tutorial mode it is rebuilt.
+  seamLog().calls.clear();
+  game.setLocation("c");
+  game.update(0.0f);
+  EXPECT_EQ(seamLog().callsOf("ui.e").front(), "ui.enable");
+  EXPECT_EQ(seamLog().count("ui.create"), 0);
+  seamLog().calls.clear();
+  game.m_tutorialMode = true;
+  game.setLocation("a");
+  game.update(0.0f);
+  std::vector<std::string> ui = seamLog().callsOf("ui.");
+  EXPECT_EQ(std::vector<std::string>(ui.begin(), ui.begin() + 2), (std::vector<std::string>{"ui.destroy", "ui.create"}));
+}
+
+TEST_F(GameTest, ALocationThatStartsAScenePassesThreeZeroTimeStepsBeforeItsFirstFrame) {
+  Game& game = playIn("a");
+  seamLog().install();
+  game.setLocation("b");
+  game.update(0.0f);
+  EXPECT_TRUE(seamLog().sceneSteps.empty());
+
+  seamLog().runners = 1;  // as if the description began a scene
+  game.setLocation("a");
+  game.update(0.0f);
+  EXPECT_EQ(seamLog().sceneSteps, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(global("steps"), 3) << "the objects take those steps too";
+  EXPECT_EQ(game.m_logicFrames, 0) << "zero-time steps are not counted";
+}
+
+TEST_F(GameTest, NoLogicStepRunsInADeveloperToolMode) {
+  Game& game = playIn("a");
+  seamLog().install();
+  seamLog().toolMode = true;
+  system().advanceTicks(500);
+  game.update(0.05f);
+  EXPECT_EQ(game.m_logicFrames, 0);
+  EXPECT_EQ(kz8_logic_accumulator(), 0.0f);
+  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"ui.update"}));
+  EXPECT_EQ(game.m_playTime, 0);
+}
+
+// --- Clock and play time --------------------------------------------------------------
+
+// The game clock, worked out apart from the engine: 1/30 as a float is
+// 8947849 x 2^-28 exactly, so steps x that x 1000 truncates to an integer
+// quotient.
+uint32_t clockOf(int64_t steps) { return static_cast<uint32_t>((steps * 8947849LL * 1000LL) >> 28); }
+
+TEST_F(GameTest, TheGameClockCountsLogicStepsInMilliseconds) {
+  Game& game = playIn("a");
+  const int marks[] = {0, 1, 3, 30, 31, 300};
+  const uint32_t expected[] = {0, 33, 100, 1000, 1033, 10000};
+  int steps = 0;
+  for (int i = 0; i < 6; ++i) {
+    while (steps < marks[i]) {
+      game.update(LOGIC_STEP_SECONDS);
+      ++steps;
+    }
+    ASSERT_EQ(game.m_logicFrames, marks[i]);
+    EXPECT_EQ(game.giveGameTime(), clockOf(marks[i])) << marks[i] << " steps";
+    EXPECT_EQ(kz8_game_time_ms(), expected[i]) << marks[i] << " steps";
+  }
+  EXPECT_EQ(kz8_game_clock_ms(1000000), clockOf(1000000));
+}
+
+TEST_F(GameTest, PlayTimeFollowsThePlatformClockWithTheStatistics) {
+  Game& game = playIn("a");
+  const int statistics = g_playStatistics->playTimeMs();
+  system().advanceTicks(500);
+  game.update(0.0f);
+  EXPECT_EQ(game.m_playTime, 500);
+  EXPECT_EQ(g_playStatistics->playTimeMs(), statistics + 500);
+
+  game.setPlayTime(1000);  // a restored game's time: counted from now on
+  system().advanceTicks(200);
+  EXPECT_EQ(game.updatePlayTime(), 1200);
+}
+
+// --- New game, prologue, counters -----------------------------------------------------
+
+TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
+  seamLog().install();
+  g_configManager->setInt("game_num", 41);
+  newGame("b", 0x1ff);
+  EXPECT_EQ(g_game->m_gameNum, 41);
+  EXPECT_EQ(g_configManager->getInt("game_num"), 42);
+  EXPECT_EQ(global("debug_start"), 0xff);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
+  EXPECT_TRUE(g_game->m_changePending);
+  EXPECT_EQ(g_game->m_locationName, "b");
+  EXPECT_EQ(seamLog().calls.back(), "playerHistory.clear");
+  EXPECT_EQ(g_configManager->getInt("profile_number"), 0);
+
+  newGame("b", 2);
+  EXPECT_EQ(g_game->m_gameNum, 42);
+  EXPECT_EQ(g_configManager->getInt("game_num"), 43);
+  EXPECT_EQ(global("debug_start"), 2);
+}
+
+TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
+  seamLog().install();
+  g_configManager->setInt("profile_number", 3);
+  Game& game = startGame();
+  EXPECT_EQ(seamLog().calls,
+            (std::vector<std::string>{"inventory.create", "achievements.create", "pushedMegas.clearEntries"}));
+  EXPECT_NE(g_speechHistory, nullptr);
+  EXPECT_NE(g_globalVars, nullptr);
+  EXPECT_NE(g_location, nullptr);
+  EXPECT_NE(game.globalsScript(), nullptr);
+  EXPECT_EQ(game.m_locationName, GAME_FIRST_LOCATION);
+  EXPECT_EQ(game.m_activePlayerName, NO_ACTIVE_PLAYER);
+  EXPECT_EQ(game.m_sessions, 1);
+  EXPECT_EQ(g_configManager->getInt("profile_number"), 3);
+
+  seamLog().calls.clear();
+  delete g_game;
+  g_game = nullptr;
+  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"scenes.cancelAll", "ui.destroy", "achievements.destroy",
+                                                        "inventory.destroy"}));
+  EXPECT_EQ(g_speechHistory, nullptr);
+  EXPECT_EQ(g_location, nullptr);
+  EXPECT_EQ(g_globalVars, nullptr);
+}
+
+TEST_F(GameTest, ThePrologueShowsForTwiceTheSpeechTimeOfItsKey) {
+  Game& game = playIn("a");
+  EXPECT_EQ(Game::giveSpeechTime("abc"), 720);
+  g_screenEffects->start(FADE_BLACK, 0.0f);
+  game.showMessage("abc");
+  EXPECT_FLOAT_EQ(game.m_messageTime, 1.44f);
+  EXPECT_EQ(game.m_messageKey, "abc");
+  EXPECT_EQ(g_modeStack->topMode(), MODE_PROLOGUE);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_UP);
+}
+
+TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
+  Game& game = playIn("c");
+  seamLog().install();
+  game.render(0.016f);
+  ASSERT_EQ(seamLog().texts.size(), 1u);
+  const SeamLog::Text& notice = seamLog().texts[0];
+  EXPECT_EQ(notice.text, "** missing <active-player-name> **");
+  EXPECT_EQ(notice.x, 640);
+  EXPECT_EQ(notice.y, 360);
+  EXPECT_EQ((std::vector<int>{notice.colour.r, notice.colour.g, notice.colour.b, notice.colour.a}),
+            (std::vector<int>{255, 255, 0, 255}));
+
+  seamLog().screenshot = true;
+  game.render(0.016f);
+  EXPECT_EQ(seamLog().texts.size(), 1u);
+
+  game.m_activePlayerName = "walker";
+  game.render(0.016f);
+  EXPECT_EQ(seamLog().texts.size(), 1u);
+}
+
+TEST_F(GameTest, TheFirstFrameAfterAChangeFadesUpFromBlack) {
+  Game& game = playIn("a");
+  seamLog().install();
+  g_screenEffects->start(FADE_BLACK, 0.0f);
+  game.render(0.016f);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_UP);
+  EXPECT_FALSE(game.m_fadeInPending);
+  EXPECT_EQ(seamLog().count("ui.resetCursorPosition"), 1);
+
+  // Only a black screen is faded up (a fade down on its way keeps going); the
+  // request is used up either way.
+  g_screenEffects->start(FADE_CLEAR, 0.0f);
+  g_screenEffects->start(FADE_DOWN, 0.5f);
+  game.setLocation("b");
+  game.update(0.0f);
+  game.render(0.016f);
+  EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+  EXPECT_FALSE(game.m_fadeInPending);
+}
+
+TEST_F(GameTest, APercentAboveAHundredIsRefused) {
+  Game& game = playIn("a");
+  game.setPercent(100);
+  EXPECT_EQ(game.m_percent, 100);
+  EXPECT_DEATH(game.setPercent(101), "n<=100");
+}
+
+}  // namespace
+}  // namespace kz8test

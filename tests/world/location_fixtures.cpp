@@ -1,0 +1,205 @@
+#include "location_fixtures.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/config_manager.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "script/global_vars.h"
+#include "script/script_host.h"
+#include "world/cue_manager.h"
+#include "world/game.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/world_script_host.h"
+
+namespace kz8test {
+
+namespace {
+
+SeamLog s_log;
+
+uint32_t headlessTicks() { return g_system->ticks(); }
+
+std::string readAll(const std::string& path) { return kz8test::readFile(path); }
+
+void note(const std::string& call) { s_log.calls.push_back(call); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// WorldTest
+// ---------------------------------------------------------------------------
+
+void WorldTest::SetUp() {
+  m_system = new kz8test::HeadlessSystem();
+  m_system->install();
+  setUserDataFolder(m_user.path());
+  g_configManager = new ConfigManager();
+  g_screenEffects = new ScreenEffects();
+  g_modeStack = new ModeStack();
+  g_playStatistics = new PlayStatistics(headlessTicks);
+  g_resourceCaches = new ResourceCaches(1280, 720);
+  kz8_reset_game_seams();
+  kz8_reset_cue_events();
+  kz8_set_logic_accumulator(0.0f);
+  kz8_install_world_script_host();
+  s_log = SeamLog();
+}
+
+void WorldTest::TearDown() {
+  delete g_game;
+  g_game = nullptr;
+  // A location or globals made by a test without a game.
+  delete g_location;
+  g_location = nullptr;
+  delete g_globalVars;
+  g_globalVars = nullptr;
+  kz8_set_script_host(nullptr);
+  kz8_reset_game_seams();
+  kz8_reset_cue_events();
+  delete g_resourceCaches;
+  g_resourceCaches = nullptr;
+  delete g_playStatistics;
+  g_playStatistics = nullptr;
+  delete g_modeStack;
+  g_modeStack = nullptr;
+  delete g_screenEffects;
+  g_screenEffects = nullptr;
+  delete g_configManager;
+  g_configManager = nullptr;
+  delete m_system;
+  m_system = nullptr;
+}
+
+void WorldTest::addGlobals(const std::string& extraNames) {
+  std::istringstream names(std::string(FIXTURE_GLOBALS) + " " + extraNames);
+  std::string xml = "<globals>";
+  for (std::string name; names >> name;) xml += "<global name=\"" + name + "\" value=\"0\"/>";
+  m_data.add("globals/globals.xml", xml + "</globals>");
+}
+
+void WorldTest::addGlobalsScript(const std::string& kasm) { addScript("globals/compiled.kessa", kasm); }
+
+void WorldTest::addEvents(const std::vector<std::pair<std::string, int>>& events) {
+  std::string xml = "<events>";
+  for (const auto& [name, id] : events) xml += "<event name=\"" + name + "\" ID=\"" + std::to_string(id) + "\"/>";
+  m_data.add("globals/events.xml", xml + "</events>");
+}
+
+void WorldTest::addLocation(const std::string& name, const std::string& elements, const std::string& kasm) {
+  m_data.add("locations/" + name + "/" + name + ".xml", "<location>" + elements + "</location>");
+  addScript("locations/" + name + "/compiled.kessa", kasm);
+}
+
+void WorldTest::addObject(const std::string& location, const std::string& name, const std::string& elements) {
+  m_data.add("locations/" + location + "/" + name + ".xml", "<object-definition>" + elements + "</object-definition>");
+}
+
+void WorldTest::addScript(const std::string& path, const std::string& kasm) {
+  static int s_count = 0;
+  const std::string stem = m_scripts.file("s" + std::to_string(++s_count));
+  kz8test::writeFile(stem + ".kasm", kasm);
+  kz8test::CommandResult result = kz8test::runTool({"script", "-o", stem, stem + ".kasm"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  m_data.add(path, readAll(stem + "/compiled.kessa"));
+  m_data.add(path + ".funct", readAll(stem + "/compiled.kessa.funct"));
+  m_data.add(path + ".funct.xml", readAll(stem + "/compiled.kessa.funct.xml"));
+}
+
+void WorldTest::mount() { m_data.mount(); }
+
+Game& WorldTest::startGame() {
+  delete g_game;
+  g_game = new Game(g_system);
+  return *g_game;
+}
+
+Location& WorldTest::enter(const std::string& name, bool withAudioObjects) {
+  delete g_location;
+  g_location = nullptr;
+  g_location = new Location();
+  g_location->load(name.c_str(), withAudioObjects);
+  return *g_location;
+}
+
+std::string WorldTest::objects(const std::string& location, int count, int first) {
+  std::string xml;
+  for (int i = first; i < first + count; ++i) {
+    const std::string name = "obj" + std::to_string(i);
+    addObject(location, name);
+    xml += "<object>" + name + "</object>";
+  }
+  return xml;
+}
+
+// ---------------------------------------------------------------------------
+// SeamLog
+// ---------------------------------------------------------------------------
+
+SeamLog& seamLog() { return s_log; }
+
+void SeamLog::install() {
+  GameSeams& seams = kz8_game_seams();
+  seams.scenes.cancelAll = [] { note("scenes.cancelAll"); };
+  seams.scenes.update = [](float step) {
+    note("scenes.update");
+    s_log.sceneSteps.push_back(step);
+  };
+  seams.scenes.runnerCount = [] { return s_log.runners; };
+  seams.ui.exists = [] { return s_log.uiExists; };
+  seams.ui.create = [] {
+    note("ui.create");
+    s_log.uiExists = true;
+  };
+  seams.ui.destroy = [] {
+    note("ui.destroy");
+    s_log.uiExists = false;
+  };
+  seams.ui.enable = [] { note("ui.enable"); };
+  seams.ui.requestAutosave = [] { note("ui.requestAutosave"); };
+  seams.ui.clearReopenInventory = [] { note("ui.clearReopenInventory"); };
+  seams.ui.refreshButtons = [] { note("ui.refreshButtons"); };
+  seams.ui.inToolMode = [] { return s_log.toolMode; };
+  seams.ui.update = [](float) { note("ui.update"); };
+  seams.ui.takeScreenshotRequest = [] {
+    bool raised = s_log.screenshot;
+    s_log.screenshot = false;
+    return raised;
+  };
+  seams.ui.resetCursorPosition = [] { note("ui.resetCursorPosition"); };
+  seams.speech.drawSpeechText = [](const char* text, int x, int y, Colour colour, int) {
+    s_log.texts.push_back({text, x, y, colour});
+  };
+  seams.inventory.create = [] { note("inventory.create"); };
+  seams.inventory.update = [](float) { note("inventory.update"); };
+  seams.inventory.destroy = [] { note("inventory.destroy"); };
+  seams.achievements.create = [] { note("achievements.create"); };
+  seams.achievements.destroy = [] { note("achievements.destroy"); };
+  seams.hints.refresh = [] { note("hints.refresh"); };
+  seams.playerHistory.clear = [] { note("playerHistory.clear"); };
+  seams.playerHistory.addLocation = [](const char* location) {
+    note(std::string("playerHistory.addLocation ") + location);
+  };
+  seams.puzzles.deactivate = [] { note("puzzles.deactivate"); };
+  seams.camera.followPlayer = [] { note("camera.followPlayer"); };
+  seams.pushedMegas.clearEntries = [] { note("pushedMegas.clearEntries"); };
+  seams.pushedMegas.restore = [](const char* location) { note(std::string("pushedMegas.restore ") + location); };
+}
+
+std::vector<std::string> SeamLog::callsOf(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const std::string& call : calls)
+    if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
+  return out;
+}
+
+int SeamLog::count(const std::string& call) const {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+}  // namespace kz8test
