@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/folders.h"
+#include "core/text_table.h"
 #include "graphics/screen_effects.h"
+#include "menus/menu_element.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
 
 namespace kz8test {
 
@@ -108,6 +112,31 @@ std::vector<int> EngineTest::stack() const {
   std::vector<int> modes;
   for (int i = 1; i <= g_modeStack->top; ++i) modes.push_back(g_modeStack->modes[i]);
   return modes;
+}
+
+MenuButton* menuButton(const char* key) {
+  MenuScreen* screen = g_menuManager ? g_menuManager->top() : nullptr;
+  if (!screen) return nullptr;
+  const std::string label = TextTable::get(key);
+  for (MenuElement* element : screen->elements()) {
+    MenuButton* button = dynamic_cast<MenuButton*>(element);
+    if (button && button->label().getText() == label) return button;
+  }
+  return nullptr;
+}
+
+bool clickMenuButton(const char* key, const std::function<void()>& frame) {
+  MenuButton* button = menuButton(key);
+  if (!button) return false;
+  HeadlessSystem* platform = static_cast<HeadlessSystem*>(g_system);
+  const int x = button->getX() + 2, y = button->getY() + 2;
+  platform->queueMouseMove(x, y);
+  frame();
+  platform->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+  frame();
+  platform->queueInput({x, y, INPUT_LEFT_UP, 0});
+  frame();
+  return true;
 }
 
 }  // namespace kz8test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/engine.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
+
+class MenuButton;
 
 namespace kz8test {
 
@@ -29,6 +32,12 @@ struct ModeLog {
   bool contains(const std::string& call) const;
 };
 ModeLog& modeLog();
+
+// The open menu screen's button labelled with the text of key; null when none.
+MenuButton* menuButton(const char* key);
+// Presses that button through the platform's input: move, press, release, each
+// followed by one call of frame. False when there is no such button.
+bool clickMenuButton(const char* key, const std::function<void()>& frame);
 
 class EngineTest : public ::testing::Test {
  protected:

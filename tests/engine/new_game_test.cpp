@@ -52,28 +52,9 @@ class NewGame : public EngineTest {
     resetMainMenuHooks();
   }
 
-  MenuButton* button(const char* key) {
-    MenuScreen* screen = g_menuManager->top();
-    if (!screen) return nullptr;
-    const std::string label = TextTable::get(key);
-    for (MenuElement* element : screen->elements()) {
-      MenuButton* b = dynamic_cast<MenuButton*>(element);
-      if (b && b->label().getText() == label) return b;
-    }
-    return nullptr;
-  }
+  MenuButton* button(const char* key) { return menuButton(key); }
 
-  void press(const char* key) {
-    MenuButton* b = button(key);
-    ASSERT_NE(b, nullptr) << "no button " << key;
-    const int x = b->getX() + 2, y = b->getY() + 2;
-    system()->queueMouseMove(x, y);
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
-    frame();
-  }
+  void press(const char* key) { ASSERT_TRUE(clickMenuButton(key, [this] { frame(); })) << "no button " << key; }
 
   void toMainMenu() {
     frame();

@@ -92,7 +92,7 @@ CommandResult runTool(const std::vector<std::string>& args) {
   return run(argv);
 }
 
-double wavLastSecondLevel(const std::string& bytes) {
+double wavLevel(const std::string& bytes, double fromSecond, double toSecond) {
   const size_t rate = 44100, channels = 2;
   size_t at = 12;  // after "RIFF", the size and "WAVE"
   while (at + 8 <= bytes.size()) {
@@ -100,20 +100,26 @@ double wavLastSecondLevel(const std::string& bytes) {
     memcpy(&size, &bytes[at + 4], 4);
     if (bytes.compare(at, 4, "data") == 0) {
       const size_t samples = std::min<size_t>(size, bytes.size() - at - 8) / 2;
-      const size_t first = samples > rate * channels ? samples - rate * channels : 0;
-      if (samples <= first) return -1;
+      const double seconds = static_cast<double>(samples) / (rate * channels);
+      if (fromSecond < 0) fromSecond += seconds;
+      if (toSecond <= 0) toSecond += seconds;
+      const size_t first = static_cast<size_t>(std::max(0.0, fromSecond) * rate) * channels;
+      const size_t last = std::min(samples, static_cast<size_t>(std::max(0.0, toSecond) * rate) * channels);
+      if (last <= first) return -1;
       double sum = 0;
-      for (size_t i = first; i < samples; ++i) {
+      for (size_t i = first; i < last; ++i) {
         int16_t v;
         memcpy(&v, &bytes[at + 8 + 2 * i], 2);
         sum += static_cast<double>(v) * v;
       }
-      return std::sqrt(sum / static_cast<double>(samples - first));
+      return std::sqrt(sum / static_cast<double>(last - first));
     }
     at += 8 + size;
   }
   return -1;
 }
+
+double wavLastSecondLevel(const std::string& bytes) { return wavLevel(bytes, -1.0, 0.0); }
 
 std::string routeOpenALToWaveFile(const TempDir& dir) {
   std::string wav = dir.file("out.wav");

@@ -41,6 +41,9 @@ CommandResult runTool(const std::vector<std::string>& args);
 // RMS of the last second of a 16-bit stereo 44,100 Hz WAV file as OpenAL Soft's
 // wave output writes it; -1 when it cannot be read.
 double wavLastSecondLevel(const std::string& bytes);
+// RMS of the same kind of file between two times in seconds; a negative time
+// counts from the end, and 0 as the end means the end of the file.
+double wavLevel(const std::string& bytes, double fromSecond, double toSecond);
 
 // An OpenAL Soft configuration that sends the default device to a WAV file:
 // writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must

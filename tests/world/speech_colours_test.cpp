@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
+#include "world/game_object.h"
 #include "world/speech_colours.h"
 #include "world_fixtures.h"
 
@@ -37,6 +38,20 @@ TEST(SpeechColours, EntriesAreReadByNameWithTheLaterOfTwoWinningAndFullAlpha) {
     EXPECT_EQ(colour.a, 255) << e.who;
   }
   EXPECT_EQ(colours.size(), 3u);
+}
+
+TEST(SpeechColours, AKnownSpeakerColoursTheObjectAndAnUnknownOneLeavesItsColour) {
+  GlobalSpeechColours colours("<speech-colours><speech-colour who=\"Tamsel\" r=\"9\" g=\"8\" b=\"7\"/></speech-colours>");
+  GameObject object;
+  object.m_speechColour = Colour{1, 2, 3, 40};
+  colours.applyColour(&object, "Zarin");
+  EXPECT_EQ(object.m_speechColour.r, 1);
+  EXPECT_EQ(object.m_speechColour.a, 40);
+  colours.applyColour(&object, "Tamsel");
+  EXPECT_EQ(object.m_speechColour.r, 9);
+  EXPECT_EQ(object.m_speechColour.g, 8);
+  EXPECT_EQ(object.m_speechColour.b, 7);
+  EXPECT_EQ(object.m_speechColour.a, 255);
 }
 
 TEST(SpeechColours, AnotherRootOrNoFileGivesNoEntries) {
