@@ -39,8 +39,10 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  # Wait until the server answers GLX requests, not only until its socket
+  # exists: a test that opens a context too early fails in glewInit.
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" glxinfo -B > /dev/null 2>&1 && break
     sleep 0.1
   done
 fi
