@@ -28,6 +28,7 @@
 #include "graphics/size_picker.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
 #include "world/speech_colours.h"
@@ -210,8 +211,9 @@ void kz8_init(const DisplayConfig* requested) {
 
   // The saved character positions and hints join here.
   g_speechColours = new GlobalSpeechColours();
-  // The player history, both puzzles, the notice queue and the scene manager
-  // join here.
+  // The player history, both puzzles and the notice queue join here.
+  g_sceneManager = new SceneManager();
+  kz8_install_scenes();
   splashStep();
 
   preloadAnimations();
@@ -430,8 +432,9 @@ static void destroy(T*& service) {
 void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
   deleteGame();
-  // The scene manager, notices, both puzzles and the player history are
-  // released here once they exist.
+  destroy(g_sceneManager);
+  // The notices, both puzzles and the player history are released here once
+  // they exist.
   destroy(g_speechColours);
   // The hints and saved character positions are released here.
   destroy(g_profileManager);

@@ -1,0 +1,214 @@
+#include "scene_fixtures.h"
+
+#include <sstream>
+
+#include "core/config_manager.h"
+#include "core/data_manager.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "script/global_vars.h"
+#include "script/script_functions.h"
+#include "script_test_support.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/object_seams.h"
+#include "world/speech_history.h"
+#include "world/world_script_host.h"
+
+namespace kz8test {
+
+namespace {
+
+NotifyLog s_log;
+
+uint32_t headlessTicks() { return g_system->ticks(); }
+
+// The world's host with the scene manager's answers, as the game wires them.
+class SceneTestHost : public WorldScriptHost {
+ public:
+  bool isObjectInScene(const char* name) override { return kz8_scene_holds_object(name); }
+  int sceneRunnerCount() override { return kz8_scene_runner_count(); }
+  const char* currentSceneName() override { return kz8_scene_current_name(); }
+  bool isCurrentSceneGlobal() override { return kz8_scene_current_global(); }
+  int speechCount(const char* key) override { return g_speechHistory->count(key); }
+};
+
+SceneTestHost s_host;
+
+const char* const TAMSEL_LOGIC = R"(
+.script "tamsel-logic"
+.logic
+top:
+    inc $ticks
+    quit
+    goto @top
+)";
+
+const char* const NOOP_GLOBALS = ".script \"noop\"\n.logic\n    end\n";
+
+}  // namespace
+
+NotifyLog& notifyLog() { return s_log; }
+
+// ---------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------
+
+void SceneTest::SetUp() {
+  m_system = new HeadlessSystem();
+  m_system->install();
+  setUserDataFolder(m_user.path());
+  g_configManager = new ConfigManager();
+  g_screenEffects = new ScreenEffects();
+  g_modeStack = new ModeStack();
+  g_playStatistics = new PlayStatistics(headlessTicks);
+  g_resourceCaches = new ResourceCaches(1280, 720);
+  kz8_reset_game_seams();
+  kz8_set_logic_accumulator(0.0f);
+  kz8_set_script_host(&s_host);
+
+  g_sceneManager = new SceneManager();
+  kz8_install_scenes();
+  s_log = NotifyLog();
+  SceneNotifySeams& notify = kz8_scene_notify_seams();
+  notify.sceneFinished = [] { ++s_log.sceneFinished; };
+  notify.refreshHints = [] {
+    ++s_log.refreshHints;
+    return s_log.newHint;
+  };
+  notify.hintChanged = [] { ++s_log.hintChanged; };
+  kz8_game_seams().ui.requestAutosave = [] { ++s_log.autosaves; };
+  kz8_object_seams().disableUi = [] { ++s_log.disableUi; };
+}
+
+void SceneTest::TearDown() {
+  delete g_game;
+  g_game = nullptr;
+  delete g_location;
+  g_location = nullptr;
+  delete g_sceneManager;
+  g_sceneManager = nullptr;
+  for (int row = 0; g_scriptFunctions[row].handler; row++) kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
+  kz8_scene_notify_seams() = SceneNotifySeams();
+  kz8_object_seams() = ObjectSeams();
+  kz8_reset_game_seams();
+  kz8_set_script_host(nullptr);
+  delete g_resourceCaches;
+  g_resourceCaches = nullptr;
+  delete g_playStatistics;
+  g_playStatistics = nullptr;
+  delete g_modeStack;
+  g_modeStack = nullptr;
+  delete g_screenEffects;
+  g_screenEffects = nullptr;
+  delete g_configManager;
+  g_configManager = nullptr;
+  delete m_system;
+  m_system = nullptr;
+  DataManager::shutdown();
+  setDataFolder("./");
+}
+
+// ---------------------------------------------------------------------------
+// Data
+// ---------------------------------------------------------------------------
+
+void SceneTest::addGlobals(const std::string& extraNames) {
+  std::istringstream names(std::string(SCENE_GLOBALS) + " " + extraNames);
+  std::string xml = "<globals>";
+  for (std::string name; names >> name;) xml += "<global name=\"" + name + "\" value=\"0\"/>";
+  writeFile(m_data.file("stage/globals/globals.xml"), xml + "</globals>");
+}
+
+void SceneTest::addGlobalsScript(const std::string& kasm) { addScript("globals/compiled.kessa", kasm); }
+
+void SceneTest::addLocation(const std::string& name, const std::string& elements, const std::string& kasm) {
+  writeFile(m_data.file("stage/locations/" + name + "/" + name + ".xml"), "<location>" + elements + "</location>");
+  addScript("locations/" + name + "/compiled.kessa", kasm);
+}
+
+void SceneTest::addObject(const std::string& location, const std::string& name, const std::string& elements) {
+  writeFile(m_data.file("stage/locations/" + location + "/" + name + ".xml"),
+            "<object-definition>" + elements + "</object-definition>");
+}
+
+void SceneTest::addScript(const std::string& path, const std::string& kasm) {
+  KasmResult result = assemble(".funct table\n" + kasm);
+  ASSERT_TRUE(result.ok) << result.diagnostics;
+  writeFile(m_data.file("stage/" + path), result.kessa);
+  writeFile(m_data.file("stage/" + path + ".funct"), result.funct);
+  writeFile(m_data.file("stage/" + path + ".funct.xml"), result.functXml);
+}
+
+void SceneTest::mount() {
+  packArchive(m_data.file("general.kz8a"), m_data.file("stage"));
+  setDataFolder(m_data.path());
+  DataManager::init();
+}
+
+void SceneTest::standardWorld(const std::string& yardScript, const std::string& globalsScript,
+                              const std::string& pimElements) {
+  addGlobals();
+  addGlobalsScript(std::string(NOOP_GLOBALS) + globalsScript);
+  addLocation("yard",
+              "<active-player-name>tamsel</active-player-name>"
+              "<object>tamsel</object><object>pim</object><object>box</object>",
+              std::string(TAMSEL_LOGIC) + yardScript);
+  addObject("yard", "tamsel", "<logic-script>tamsel-logic</logic-script>");
+  addObject("yard", "pim", pimElements);
+  addObject("yard", "box");
+  // The same scripts in a location without a player.
+  addLocation("shed", "<object>pim</object><object>box</object>", std::string(TAMSEL_LOGIC) + yardScript);
+  addObject("shed", "pim");
+  addObject("shed", "box");
+  mount();
+  startGame();
+  enter("yard");
+}
+
+Game& SceneTest::startGame() {
+  delete g_game;
+  g_game = new Game(g_system);
+  return *g_game;
+}
+
+Location& SceneTest::enter(const std::string& name) {
+  delete g_location;
+  g_location = nullptr;
+  g_location = new Location();
+  g_location->load(name.c_str(), true);
+  return *g_location;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+// ---------------------------------------------------------------------------
+
+void SceneTest::step(int n) {
+  for (int i = 0; i < n; ++i) {
+    g_location->update(LOGIC_STEP_SECONDS);
+    if (g_game) ++g_game->m_logicFrames;
+  }
+}
+
+void SceneTest::start(const char* name, bool global) {
+  ScriptEngine* engine = global ? static_cast<ScriptEngine*>(g_game->globalsScript()) : g_location->scriptEngine();
+  ASSERT_TRUE(scenes().addScene(engine->getScript(name), global)) << name;
+}
+
+GameObject& SceneTest::object(const char* name) {
+  GameObject* object = g_location->findObject(name);
+  EXPECT_NE(object, nullptr) << name;
+  return *object;
+}
+
+int32_t SceneTest::global(const char* name) { return g_globalVars->getGVar(name); }
+
+void SceneTest::setGlobal(const char* name, int32_t value) { g_globalVars->setGVar(name, value); }
+
+}  // namespace kz8test
