@@ -1,7 +1,7 @@
 // The calls the game and the location make into parts that sit above the world
 // or are still to come: scene runners, the in-game interface, speech,
-// inventories, achievements, hints, player history, puzzles, the camera and the
-// saved character positions. Each part has one table of function pointers that
+// inventories, achievements, hints, player history, puzzles and the saved
+// character positions. Each part has one table of function pointers that
 // it fills when it exists; a null entry does nothing, a question answers false
 // or 0. So until those parts arrive no scene runs and there is no interface.
 // Main thread only.
@@ -11,11 +11,24 @@
 
 #include "system/system.h"
 
+class GameObject;
+
 // Scene runners.
 struct SceneSeam {
   void (*cancelAll)() = nullptr;              // empties the runner list, releasing each runner
   void (*update)(float stepSeconds) = nullptr;  // steps every runner once
   int (*runnerCount)() = nullptr;
+};
+
+// An object the pointer drags (lift hotspots): the pointer and the point of the
+// object it holds, in logical pixels, and the lift-snapped pointer.
+struct LiftDrag {
+  float pointerX = 0.0f;
+  float pointerY = 0.0f;
+  float offsetX = 0.0f;  // pointer minus the object's grip when the drag began
+  float offsetY = 0.0f;
+  float snapX = 0.0f;    // the pointer on the lift-snap grid
+  float snapY = 0.0f;
 };
 
 // The in-game interface (g_ui), created and owned through the game.
@@ -31,11 +44,21 @@ struct UiSeam {
   void (*update)(float dt) = nullptr;
   bool (*takeScreenshotRequest)() = nullptr;  // true once per raised request, clearing it
   void (*resetCursorPosition)() = nullptr;
+
+  // The location's drawing and drops. liftDrag answers whether the interface
+  // lift-drags the object in that slot, and fills in how.
+  bool (*liftDrag)(int slot, LiftDrag* drag) = nullptr;
+  void (*releaseLiftedObject)() = nullptr;  // lifted object none, the previous one remembered
+  float (*tutorialTextBottom)() = nullptr;  // screen y below the tutorial text, 0 none
+  void (*render)() = nullptr;               // pointers, buttons, rings and labels over the location
 };
 
 // Speech text.
 struct SpeechSeam {
   void (*drawSpeechText)(const char* text, int x, int y, Colour colour, int placement) = nullptr;
+  // The speaker's current line at screen (x, y), placed by its speech kind: in
+  // its speech box, or as plain text when the interface asks for plain text.
+  void (*drawLine)(GameObject* speaker, float x, float y) = nullptr;
 };
 
 // The carried items (g_inventory) and the system menu (g_systemMenu).
@@ -62,10 +85,7 @@ struct PlayerHistorySeam {
 // Both puzzles: the cuneform puzzle's active flag cleared, then the cipher's.
 struct PuzzleSeam {
   void (*deactivate)() = nullptr;
-};
-
-struct CameraSeam {
-  void (*followPlayer)() = nullptr;
+  void (*render)() = nullptr;  // the cipher, then the cuneform puzzle, each when active
 };
 
 // The saved character positions (g_pushedMegas).
@@ -83,7 +103,6 @@ struct GameSeams {
   HintSeam hints;
   PlayerHistorySeam playerHistory;
   PuzzleSeam puzzles;
-  CameraSeam camera;
   PushedMegaSeam pushedMegas;
 };
 

@@ -1,4 +1,5 @@
-// Location record, loading and destruction (see location.h).
+// The location record: construction, the loading steps, destruction, objects
+// and the logic step (see location.h).
 #include "world/location.h"
 
 #include <cstring>
@@ -27,11 +28,6 @@ const float DEFAULT_SCALE_Y1 = 0.3f;
 const float DEFAULT_SCALE_Y2 = 0.6f;
 const int DEFAULT_LOGICAL_HEIGHT = 720;
 
-const char* text(KZ8::XMLElement* element) {
-  const char* t = element->GetText();
-  return t ? t : "";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,6 +42,8 @@ Location::Location() : m_objects(std::make_unique<Mega[]>(MAX_GAME_OBJECTS)) {
   line.y2 = DEFAULT_SCALE_Y2 * logicalHeight;
   line.s1 = 1.0f;
   line.s2 = 1.0f;
+  // Not counted, so fitScales never touches it: fitted here, it gives 1.0.
+  line.fit();
 }
 
 Location::~Location() {
@@ -56,8 +54,7 @@ Location::~Location() {
   }
   delete m_scriptEngine;
   m_scriptEngine = nullptr;
-  delete m_renderTarget;
-  m_renderTarget = nullptr;
+  deleteRenderTarget();
   // The members (cues, zones, points, areas, the object slots) go with the record.
 }
 
@@ -82,8 +79,7 @@ void Location::load(const char* name, bool withAudioObjects) {
   m_backgroundCount = 0;
   m_foregroundCount = 0;
   m_lightMaskName = DEFAULT_LIGHT_MASK;
-  delete m_renderTarget;
-  m_renderTarget = nullptr;
+  deleteRenderTarget();
   m_parallax = 1.0f;
   m_shadowMap.clear();
   for (int i = 0; i < 4; ++i) {
@@ -132,53 +128,10 @@ void Location::readXml(const char* buffer) {
 }
 
 void Location::parseElements(KZ8::XMLNode* first) {
+  int lightIndex = 0;  // every list, a matching context's too, fills the lights from light 0
   for (KZ8::XMLNode* node = first; node; node = node->NextSibling()) {
     KZ8_CHECK(node->Type() == KZ8::XMLNode::TINYXML_ELEMENT || node->Type() == KZ8::XMLNode::TINYXML_COMMENT);
-    if (node->Type() == KZ8::XMLNode::TINYXML_ELEMENT) handleElement(node->ToElement());
-  }
-}
-
-// The elements of the game core; the others (layers, lights, camera, walking,
-// zones, music, the begin scene) are ignored until the location draws.
-void Location::handleElement(KZ8::XMLElement* element) {
-  const std::string& kind = element->ValueStr();
-  if (kind == "active-player-name") {
-    if (g_game) g_game->m_activePlayerName = text(element);
-  } else if (kind == "object") {
-    addObject(text(element));
-  } else if (kind == "setglobal" || kind == "context") {
-    const char* global = element->Attribute("global");
-    int value = 0;
-    if (!global || element->QueryIntAttribute("value", &value) != TIXML_SUCCESS)
-      kz8_fatal(kz8_format("locations/%s/%s.xml: <%s> on line %d needs \"global\" and an integer \"value\"",
-                           m_name.c_str(), m_name.c_str(), kind.c_str(), element->Row()));
-    if (kind == "setglobal") {
-      g_globalVars->setGVar(global, value);
-    } else if (g_globalVars->getGVar(global) == value) {
-      parseElements(element->FirstChild());
-    }
-  } else if (kind == "sfx") {
-    uint32_t object = kz8_hash(element->Attribute("object"));
-    const char* event = element->Attribute("event");
-    const char* direction = element->Attribute("direction");
-    int channel = 0;
-    int volume = 0;
-    element->QueryIntAttribute("channel", &channel);
-    element->QueryIntAttribute("volume", &volume);
-    if (const char* group = element->Attribute("group")) {
-      m_cueManager.addGroupCue(object, event, group, direction, channel, volume);
-    } else if (const char* sfx = element->Attribute("sfx")) {
-      m_cueManager.addCue(object, event, sfx, direction, channel, volume);
-    } else {
-      kz8_fatal("<sfx> element doesn't have a 'group' or 'sfx' attribute!");
-    }
-  } else if (kind == "sfx-group") {
-    const char* name = element->Attribute("name");
-    const char* type = element->Attribute("type");
-    if (!name)
-      kz8_fatal(kz8_format("locations/%s/%s.xml: <sfx-group> on line %d has no \"name\"", m_name.c_str(),
-                           m_name.c_str(), element->Row()));
-    m_cueManager.addSfxGroup(name, element->FirstChild(), type && strcmp(type, "random") == 0);
+    if (node->Type() == KZ8::XMLNode::TINYXML_ELEMENT) handleElement(node->ToElement(), lightIndex);
   }
 }
 
@@ -234,12 +187,18 @@ void Location::findPlayerObject() {
   }
 }
 
+void LocationScale::fit() {
+  slope = (s2 - s1) / (y2 - y1);
+  intercept = s2 - y2 * slope;
+}
+
 void Location::fitScales() {
-  for (int i = 0; i < m_scaleCount && i < MAX_SCALE_LINES; ++i) {
-    LocationScale& line = m_scales[i];
-    line.slope = (line.s2 - line.s1) / (line.y2 - line.y1);
-    line.intercept = line.s2 - line.y2 * line.slope;
-  }
+  for (int i = 0; i < m_scaleCount && i < MAX_SCALE_LINES; ++i) m_scales[i].fit();
+}
+
+float Location::scaleAt(int line, float y) const {
+  if (line < 0 || line >= MAX_SCALE_LINES) line = 0;
+  return m_scales[line].scaleAt(y);
 }
 
 int Location::findScale(const char* name) {
@@ -248,10 +207,18 @@ int Location::findScale(const char* name) {
   kz8_fatal(kz8_format("cant find scale indexed with name [%s]", name));
 }
 
-void Location::cameraFollowPlayer() { kz8_seam_call(kz8_game_seams().camera.followPlayer); }
+void Location::cameraFollowPlayer() {
+  if (!m_playerFound) return;
+  CameraScaleLookup scales;
+  scales.scaleAt = [](const void* location, int32_t line, float y) {
+    return static_cast<const Location*>(location)->scaleAt(line, y);
+  };
+  scales.context = this;
+  m_camera.followPlayer(givePlayerObject(), m_backgroundCount, m_foregroundCount, m_parallax, scales);
+}
 
 // ---------------------------------------------------------------------------
-// Update and drawing
+// Logic step
 // ---------------------------------------------------------------------------
 
 void Location::update(float stepSeconds) {
@@ -261,11 +228,6 @@ void Location::update(float stepSeconds) {
     if (object.m_live) object.update();
   }
   kz8_seam_call(kz8_game_seams().scenes.update, stepSeconds);
-}
-
-void Location::render(float dt) {
-  g_screenEffects->draw();
-  if (g_game) g_game->renderOverlay();
 }
 
 // ---------------------------------------------------------------------------
@@ -308,16 +270,4 @@ GameObject* Location::findObjectByHash(uint32_t hash) {
 GameObject* Location::givePlayerObject() {
   if (!m_playerFound) kz8_fatal("Location::givePlayerObject says no player object in this location! :O");
   return giveObject(m_playerIndex);
-}
-
-// ---------------------------------------------------------------------------
-// Animation events
-// ---------------------------------------------------------------------------
-
-void Location::handleAnimationEvent(int32_t eventId, GameObject* object, bool forward) {
-  bool footstep = eventId == EVENT_FOOTSTEP_1 || eventId == EVENT_FOOTSTEP_2 ||
-                  (eventId >= EVENT_FOOTSTEP_SHUFFLE_1 && eventId <= EVENT_FOOTSTEP_SHUFFLE_5);
-  // Footsteps play from the footstep areas, which arrive with walking.
-  if (footstep) return;
-  m_cueManager.fireCue(eventId, object->m_nameHash, forward);
 }

@@ -22,6 +22,9 @@
 
 namespace {
 
+using kz8test::PlayedSound;
+using kz8test::RecordingDriver;
+
 const char* const EVENTS =
     "<events>\n"
     "  <!-- ids as the animation tool writes them -->\n"
@@ -30,23 +33,6 @@ const char* const EVENTS =
     "  <event name=\"SFX_DOOR\" ID=\"99\"/>\n"
     "  <other name=\"SFX_IGNORED\" ID=\"5\"/>\n"
     "</events>\n";
-
-struct Played {
-  int channel;
-  float gain;
-  int byteCount;
-};
-
-// Notes every sound started, then lets OpenAL Soft play it.
-class RecordingDriver : public AudioDriver_OpenAL {
- public:
-  bool play(int channel, const int16_t* samples, int byteCount, int rate, int channels, int reserved, float gain,
-            bool loop) override {
-    played.push_back({channel, gain, byteCount});
-    return AudioDriver_OpenAL::play(channel, samples, byteCount, rate, channels, reserved, gain, loop);
-  }
-  std::vector<Played> played;
-};
 
 // Each sound is a tone of its own length, so a play tells which sound it was.
 std::string soundOf(double seconds) {
@@ -101,7 +87,7 @@ class CueManagerTest : public testing::Test {
   // The sounds played since the last call, by their lengths.
   std::vector<double> playedSounds() {
     std::vector<double> sounds;
-    for (const Played& p : m_driver->played) {
+    for (const PlayedSound& p : m_driver->played) {
       for (double s : {SOUND_A, SOUND_B, SOUND_C, CREAK})
         if (p.byteCount == bytesOf(s)) sounds.push_back(s);
     }

@@ -173,7 +173,7 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   const std::vector<std::string> firstChange = {
       "scenes.cancelAll",  "puzzles.deactivate", "scenes.cancelAll" /* the old location goes */,
       "playerHistory.addLocation b", "ui.create", "ui.requestAutosave", "ui.clearReopenInventory",
-      "ui.refreshButtons", "hints.refresh", "pushedMegas.restore b", "camera.followPlayer",
+      "ui.refreshButtons", "hints.refresh", "pushedMegas.restore b",
       "inventory.update", "ui.update"};
   EXPECT_EQ(seamLog().calls, firstChange);
   EXPECT_FALSE(game.m_changePending);

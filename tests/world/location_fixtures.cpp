@@ -1,6 +1,9 @@
 #include "location_fixtures.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "core/config_manager.h"
@@ -15,6 +18,7 @@
 #include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
+#include "world/shadow_map.h"
 #include "world/world_script_host.h"
 
 namespace kz8test {
@@ -38,12 +42,17 @@ void note(const std::string& call) { s_log.calls.push_back(call); }
 void WorldTest::SetUp() {
   m_system = new kz8test::HeadlessSystem();
   m_system->install();
+  setUpServices(1280, 720);
+}
+
+void WorldTest::setUpServices(int renderWidth, int renderHeight) {
   setUserDataFolder(m_user.path());
   g_configManager = new ConfigManager();
   g_screenEffects = new ScreenEffects();
   g_modeStack = new ModeStack();
   g_playStatistics = new PlayStatistics(headlessTicks);
-  g_resourceCaches = new ResourceCaches(1280, 720);
+  g_resourceCaches = new ResourceCaches(renderWidth, renderHeight);
+  m_graphics = g_resourceCaches->folder();
   kz8_reset_game_seams();
   kz8_reset_cue_events();
   kz8_set_logic_accumulator(0.0f);
@@ -111,6 +120,63 @@ void WorldTest::addScript(const std::string& path, const std::string& kasm) {
   m_data.add(path + ".funct.xml", readAll(stem + "/compiled.kessa.funct.xml"));
 }
 
+void WorldTest::addPicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  static int s_count = 0;
+  const std::string stem = m_scripts.file("picture" + std::to_string(++s_count));
+  writeFile(stem + ".png", makePng(width, height, 4, rgba));
+  CommandResult result = runTool({"texture", stem + ".png", stem + ".tex"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  m_data.add(m_graphics + path + ".tex", readAll(stem + ".tex"));
+}
+
+void WorldTest::addPicture(const std::string& path, int width, int height, Colour colour) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(static_cast<size_t>(width) * height * 4);
+  for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+  addPicture(path, width, height, rgba);
+}
+
+void WorldTest::addFrameList(const std::string& path, const std::vector<PageFrame>& frames) {
+  std::string xml = "<animation>";
+  for (const PageFrame& f : frames) {
+    xml += "<frame x=\"" + std::to_string(f.x) + "\" y=\"" + std::to_string(f.y) + "\" width=\"" +
+           std::to_string(f.width) + "\" height=\"" + std::to_string(f.height) + "\" xOffset=\"" +
+           std::to_string(f.xOffset) + "\" yOffset=\"" + std::to_string(f.yOffset) + "\"/>";
+  }
+  m_data.add(m_graphics + path + ".xml", xml + "</animation>");
+}
+
+void WorldTest::addShadowMap(const std::string& path, int width, int height, const std::vector<uint8_t>& texels) {
+  auto put32 = [](std::string& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(v >> shift));
+  };
+  auto putFloat = [&](std::string& out, float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof(bits));
+    put32(out, bits);
+  };
+  // Offset 0 and a scale of the map's size: the map covers the background.
+  std::string unpacked;
+  putFloat(unpacked, 0.0f);
+  putFloat(unpacked, 0.0f);
+  putFloat(unpacked, static_cast<float>(width));
+  putFloat(unpacked, static_cast<float>(height));
+  put32(unpacked, static_cast<uint32_t>(width));
+  put32(unpacked, static_cast<uint32_t>(height));
+  unpacked.append(texels.begin(), texels.end());
+  uLongf packedSize = compressBound(static_cast<uLong>(unpacked.size()));
+  std::string packed(packedSize, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                     reinterpret_cast<const Bytef*>(unpacked.data()), static_cast<uLong>(unpacked.size())),
+            Z_OK);
+  packed.resize(packedSize);
+  std::string file(SHADOW_MAP_MAGIC, sizeof(SHADOW_MAP_MAGIC));
+  put32(file, SHADOW_MAP_VERSION);
+  put32(file, static_cast<uint32_t>(packed.size()));
+  put32(file, static_cast<uint32_t>(unpacked.size()));
+  m_data.add(m_graphics + path + ".sdw", file + packed);
+}
+
 void WorldTest::mount() { m_data.mount(); }
 
 Game& WorldTest::startGame() {
@@ -135,6 +201,51 @@ std::string WorldTest::objects(const std::string& location, int count, int first
     xml += "<object>" + name + "</object>";
   }
   return xml;
+}
+
+// ---------------------------------------------------------------------------
+// LocationDrawTest
+// ---------------------------------------------------------------------------
+
+void LocationDrawTest::SetUp() {
+  if (!haveDisplay()) GTEST_SKIP() << "no X display";
+  // SDL's video stays up for the whole program, as in the platform tests.
+  static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  ASSERT_TRUE(started) << SDL_GetError();
+  g_screenScaleX = g_screenScaleY = 1.0f;  // world units are pixels
+  g_screenOffsetX = g_screenOffsetY = 0.0f;
+  m_gl = std::make_unique<System_SDL_GL>();
+  g_system = m_gl.get();
+  DisplayConfig request;
+  request.displayWidth = request.logicalWidth = request.renderWidth = GL_TEST_WIDTH;
+  request.displayHeight = request.logicalHeight = request.renderHeight = GL_TEST_HEIGHT;
+  m_gl->initDisplay(&request);
+  setUpServices(GL_TEST_WIDTH, GL_TEST_HEIGHT);
+}
+
+void LocationDrawTest::TearDown() {
+  // Textures and targets go while their context exists.
+  WorldTest::TearDown();
+  g_system = nullptr;
+  m_gl.reset();
+}
+
+Pixel LocationDrawTest::pixel(int x, int y) const {
+  uint8_t rgba[4] = {};
+  glReadPixels(x, m_gl->displayHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return Pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+std::vector<uint8_t> LocationDrawTest::frame() const {
+  std::vector<uint8_t> pixels(static_cast<size_t>(m_gl->displayWidth()) * m_gl->displayHeight() * 4);
+  glReadPixels(0, 0, m_gl->displayWidth(), m_gl->displayHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void LocationDrawTest::drawFrame(float dt) {
+  g_system->beginFrame();
+  g_system->clear(Colour{0, 0, 0, 0});
+  g_location->render(dt);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +297,6 @@ void SeamLog::install() {
     note(std::string("playerHistory.addLocation ") + location);
   };
   seams.puzzles.deactivate = [] { note("puzzles.deactivate"); };
-  seams.camera.followPlayer = [] { note("camera.followPlayer"); };
   seams.pushedMegas.clearEntries = [] { note("pushedMegas.clearEntries"); };
   seams.pushedMegas.restore = [](const char* location) { note(std::string("pushedMegas.restore ") + location); };
 }

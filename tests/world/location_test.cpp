@@ -194,7 +194,7 @@ TEST_F(LocationTest, ContextsSetGlobalsAndThePlayerNameAreReadInDocumentOrder) {
       "<context global=\"current_player\" value=\"1\"><active-player-name>zarin</active-player-name>"
       "<context global=\"steps\" value=\"0\"><object>zarin</object></context>"
       "<context global=\"steps\" value=\"1\"><object>tamsel</object></context></context>"
-      "<background>not_yet</background><music name=\"x\" looping=\"yes\"/><anything-else/>"
+      "<show-ui>yes</show-ui><music name=\"x\" looping=\"yes\"/><anything-else/>"
       "<object>lamp</object>";
   addLocation("hall", description, NOOP);
   addObject("hall", "tamsel");

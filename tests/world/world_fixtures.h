@@ -10,10 +10,29 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_driver_openal.h"
 #include "support/test_support.h"
 #include "world/router.h"
 
 namespace kz8test {
+
+// One sound an audio driver was asked to start.
+struct PlayedSound {
+  int channel;
+  float gain;
+  int byteCount;
+};
+
+// Notes every sound started, then lets OpenAL Soft play it.
+class RecordingDriver : public AudioDriver_OpenAL {
+ public:
+  bool play(int channel, const int16_t* samples, int byteCount, int rate, int channels, int reserved, float gain,
+            bool loop) override {
+    played.push_back({channel, gain, byteCount});
+    return AudioDriver_OpenAL::play(channel, samples, byteCount, rate, channels, reserved, gain, loop);
+  }
+  std::vector<PlayedSound> played;
+};
 
 // Sets g_screenScale* and g_screenOffset* for the scope, then restores 1, 1, 0, 0.
 class ScopedScreenTransform {

@@ -1,0 +1,128 @@
+// One drawn frame of the demo's Gallery Hall at 1280 x 720: the draw list's
+// build alone (layers, light mask, 27 object slots with their lighting, the
+// sort), then the whole frame (camera, list, layers with parallax, drop
+// shadows, lit objects with their rim light, overlays) finished on the GPU.
+// Runs on a real window: it needs an X display (Mesa's llvmpipe under Xvfb is
+// fine) and the demo data of the build ("<build>/demo-data/", or the folder in
+// KZ8_DEMO_DATA). Reports the list's items and casters, and frames per second.
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/config_manager.h"
+#include "core/data_manager.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "system/system_sdl_gl.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+
+std::string s_user;  // a temporary user folder
+
+// The demo data beside the bench's build folder, unless the environment names one.
+std::string demoData() {
+  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
+}
+
+uint32_t ticks() { return g_system->ticks(); }
+
+// The services a Game reaches and a game standing in the hall, on a window.
+bool startHall(std::string* error) {
+  if (!getenv("DISPLAY")) {
+    *error = "no X display";
+    return false;
+  }
+  const std::string data = demoData();
+  if (!std::filesystem::exists(data + "graphics.kz8a")) {
+    *error = "no demo data in " + data;
+    return false;
+  }
+  char folder[] = "/tmp/kz8-frame-bench-XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  s_user = std::string(folder) + "/";
+  atexit([] { std::filesystem::remove_all(s_user); });
+  setDataFolder(data);
+  setUserDataFolder(s_user);
+  DataManager::init();
+  g_configManager = new ConfigManager();
+
+  g_system = new System_SDL_GL();
+  DisplayConfig request;
+  request.displayWidth = request.logicalWidth = request.renderWidth = WIDTH;
+  request.displayHeight = request.logicalHeight = request.renderHeight = HEIGHT;
+  g_system->initDisplay(&request);
+  setGraphicsScale(static_cast<float>(WIDTH) / 1920.0f, static_cast<float>(HEIGHT) / 1080.0f);
+  setGraphicsOffset(0.0f, 0.0f);
+
+  g_screenEffects = new ScreenEffects();
+  g_modeStack = new ModeStack();
+  g_playStatistics = new PlayStatistics(ticks);
+  g_resourceCaches = new ResourceCaches(WIDTH, HEIGHT);
+  g_game = new Game(g_system);
+  g_game->setLocation(HALL);
+  g_game->update(0.0f);
+  if (!g_location || g_location->name() != HALL || g_location->m_backgroundCount == 0) {
+    *error = "the hall did not load with its pictures";
+    return false;
+  }
+  // Everything loaded once before timing.
+  g_location->render(FRAME_SECONDS);
+  glFinish();
+  return true;
+}
+
+bool ready(benchmark::State& state) {
+  static std::string s_error;
+  static bool s_ready = startHall(&s_error);
+  if (!s_ready) state.SkipWithError(("cannot draw the hall: " + s_error).c_str());
+  return s_ready;
+}
+
+void BM_HallRenderListBuild(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    g_location->buildRenderList();
+    benchmark::DoNotOptimize(g_location->renderList().data());
+  }
+  state.counters["items"] = static_cast<double>(g_location->renderList().size());
+  state.counters["casters"] = g_location->casterCount();
+}
+BENCHMARK(BM_HallRenderListBuild);
+
+void BM_HallFrame(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    g_system->beginFrame();
+    g_system->clear(Colour{0, 0, 0, 0});
+    g_location->render(FRAME_SECONDS);
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+// The GPU's share is not CPU time of this thread: frames are timed on the wall clock.
+BENCHMARK(BM_HallFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+// The demo's Gallery Hall drawn by a new game, in the engine's own process on
+// a real window (Xvfb, Mesa): once the game has faded in, the view starts on
+// the player (Tamsel at x 1700, the hall 3840 world units wide, 2560 render
+// pixels at 1280 x 720), and probe pixels find the red carpet of the main
+// background, a brass post of the near foreground scrolled with its parallax,
+// and the bronze bust where the demo's design places them. Skips without an X
+// display or without the demo data's hall pictures.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "engine/game_owners.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "menus/main_menu.h"
+#include "support/test_support.h"
+#include "system/system.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+
+struct Rgb {
+  int r, g, b;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+class HallRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    kz8_install_game_owners();
+    kz8_set_system_factory(nullptr);  // the real window
+    setDataFolder(KZ8_DEMO_DATA);
+    setUserDataFolder(m_user.path());
+    DisplayConfig request;
+    kz8_init(&request);
+    m_started = true;
+  }
+
+  void TearDown() override {
+    m_pixels.reset();
+    if (m_started) kz8_shutdown();
+    resetMainMenuHooks();
+    kz8_mode_owners() = ModeOwners();
+  }
+
+  // Frames on the real clock until the condition holds (at most 20 s).
+  template <typename Condition>
+  bool runUntil(Condition done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      kz8_cycle();
+      SDL_Delay(10);
+    }
+    return done();
+  }
+
+  // One frame of the game drawn without presenting it, read back.
+  void drawGame() {
+    g_system->beginFrame();
+    g_system->clear(Colour{0, 0, 0, 0});
+    g_game->render(0.0f);
+    m_pixels.reset(g_system->screenshot());
+    ASSERT_NE(m_pixels, nullptr);
+  }
+
+  // The pixel at a world point of the main layer, scrolled by the view.
+  Rgb atWorld(float x, float y) const {
+    return at(kz8_world_to_screen_x(x) + g_location->m_camera.scrollX(), kz8_world_to_screen_y(y));
+  }
+
+  // A pixel at logical coordinates; the window may be larger than the logical screen.
+  Rgb at(float x, float y) const {
+    const int px = static_cast<int>(x * g_system->displayWidth() / g_system->logicalWidth());
+    const int py = static_cast<int>(y * g_system->displayHeight() / g_system->logicalHeight());
+    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(py) * g_system->displayWidth() + px) * 4;
+    return Rgb{p[0], p[1], p[2]};
+  }
+
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { free(p); }
+  };
+  std::unique_ptr<uint8_t, FreeDeleter> m_pixels;
+  TempDir m_user;
+  bool m_started = false;
+};
+
+TEST_F(HallRender, ANewGameDrawsTheHallWhereTheDesignPlacesIt) {
+  ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
+      << "the main menu";
+  // New game, as the menu starts it: the start mode with a fade down.
+  newGame(HALL, 0);
+  g_screenEffects->start(FADE_DOWN, 0.5f);
+  ASSERT_TRUE(runUntil([] {
+    return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
+  })) << "the game, faded in: mode " << g_modeStack->topMode() << ", fader " << g_screenEffects->state()
+       << ", location " << (g_location ? g_location->name() : "none");
+  Location& hall = *g_location;
+  ASSERT_EQ(hall.name(), HALL);
+  if (hall.m_backgroundCount == 0) GTEST_SKIP() << "the demo hall has no pictures yet";
+
+  // The view is on Tamsel: x 1700 world units, 1133 pixels, put at the centre.
+  ASSERT_EQ(hall.m_backgroundWidth, 2560.0f);
+  ASSERT_EQ(hall.m_camera.scrollX(), 640.0f - 1133.0f);
+  ASSERT_EQ(hall.m_camera.scrollY(), 0.0f);
+  drawGame();
+
+  // Background layer 0: the red runner down the middle of the floor, and the
+  // grey marble between it and the wall.
+  const Rgb carpet = atWorld(1500, 900);
+  EXPECT_GT(carpet.r, carpet.g + 25) << carpet;
+  EXPECT_GT(carpet.r, carpet.b + 10) << carpet;
+  const Rgb marble = atWorld(1500, 790);
+  EXPECT_LT(marble.r, marble.g + 15) << marble;
+
+  // Foreground layer 0, 3200 pixels wide, scrolls (3200 - 1280) / 1280 times as
+  // far as the view: its brass post at x 1300 of 4800 reference units stands at
+  // 867 - 740 = 127 pixels, y 990 reference units (660 pixels) on the post.
+  const float shift = hall.m_camera.m_x.layerShift(3200.0f, 1280.0f);
+  const float post = 1300.0f * 3200.0f / 4800.0f + shift;
+  ASSERT_NEAR(post, 127.0f, 1.0f);
+  const Rgb brass = at(post, 660);
+  EXPECT_GT(brass.r, brass.b + 50) << brass;
+  EXPECT_GT(brass.g, brass.b + 30) << brass;
+  const Rgb besidePost = at(post + 14, 660);
+  EXPECT_LT(besidePost.g, besidePost.b + 30) << besidePost << " the floor beside it";
+
+  // The bust of the founder: its bronze head at (2125, 505), before the wall.
+  const Rgb head = atWorld(2125, 505);
+  EXPECT_GT(head.r, head.b + 50) << head;
+  EXPECT_GT(head.g, head.b + 20) << head;
+  const Rgb wall = atWorld(2040, 505);
+  EXPECT_GT(wall.b, wall.r) << wall << " the blue-grey wall beside it";
+}
+
+}  // namespace
+}  // namespace kz8test
