@@ -284,7 +284,8 @@ void Camera::update(float dt, int32_t backgroundCount, int32_t foregroundCount, 
 void Camera::setupLayers(int32_t backgroundCount, int32_t foregroundCount, float parallax,
                          const CameraScaleLookup& scales) {
   Mega* walker = dynamic_cast<Mega*>(m_object);
-  if (walker && walker->m_walking && scales.scaleAt) {
+  // A character whose scaling a script switched off keeps its scale here too.
+  if (walker && walker->m_walking && !walker->m_scalingOff && scales.scaleAt) {
     float scale = scales.scaleAt(scales.context, walker->m_scaleIndex, walker->m_feet.y);
     walker->m_scale = scale;
     walker->m_drawScale = scale;

@@ -100,10 +100,10 @@ TEST_F(Queue, EachKindAdvancesOnItsStep) {
       {"fade to black", ACTION_FADE_TO_BLACK, {}, {}, 1},
       {"wait for fade end, clear", ACTION_WAIT_FOR_FADE_END, {}, {}, 1},
       {"wait for black, clear", ACTION_WAIT_FOR_BLACK, {}, {}, -1},
-      {"route (walking)", ACTION_ROUTE, {10, 10}, {}, -1},
-      {"turn (walking)", ACTION_TURN_TO_DIRECTION, {}, {"s"}, -1},
-      {"generic animation (walking)", ACTION_GENERIC_ANIMATION, {}, {"wave"}, -1},
-      {"stop camera drag (later)", ACTION_STOP_CAMERA_DRAG, {}, {}, -1},
+      // Routes and turns need a walking character: tests/world/route_walk_test.cpp
+      // and mega_test.cpp step them.
+      {"generic animation without its pack", ACTION_GENERIC_ANIMATION, {}, {"wave"}, 1},
+      {"stop camera drag", ACTION_STOP_CAMERA_DRAG, {}, {}, 1},
       {"scaling off", ACTION_SCALING_OFF, {}, {}, 1},
       {"scaling on", ACTION_SCALING_ON, {}, {}, 1},
       {"speak (speech not built)", ACTION_SPEAK, {}, {"key"}, -1},

@@ -1,0 +1,85 @@
+// Saved character positions (see pushed_megas.h).
+#include "world/pushed_megas.h"
+
+#include "core/log.h"
+#include "core/truncate.h"
+#include "world/game.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/mega.h"
+
+PushedMegaLocation* g_pushedMegas = nullptr;
+
+void PushedMegaLocation::setLocationName(const char* name) { m_locationName = name ? name : ""; }
+
+void PushedMegaLocation::add(const char* name, int x, int y, int dir, bool hotspot) {
+  if (dir < 0 || dir >= NUM_DIRS) return;
+  m_entries.push_back(PushedMega{name ? name : "", static_cast<float>(x), static_cast<float>(y), dir, hotspot});
+}
+
+void PushedMegaLocation::addFromMega(Mega& mega) {
+  const WorldPoint* feet = mega.givePosition();
+  m_entries.push_back(PushedMega{mega.m_name, feet->x, feet->y, mega.m_direction, mega.m_hotspotLive});
+}
+
+void PushedMegaLocation::exclude(const char* name) {
+  if (!name) return;
+  for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+    if (entry->mega == name) {
+      m_entries.erase(entry);
+      return;
+    }
+  }
+}
+
+void PushedMegaLocation::restore() {
+  if (!g_location || m_locationName != g_location->name()) return;
+  for (const PushedMega& entry : m_entries) {
+    GameObject* object = g_location->findObject(entry.mega.c_str());
+    if (!object)
+      kz8_fatal(kz8_format("trying to reset position for %s but not found. Likely #save_mega_positions mismatch",
+                           entry.mega.c_str()));
+    // Every slot of a location is a Mega.
+    static_cast<Mega*>(object)->placeAtPushedPosition(WorldPoint{entry.x, entry.y}, entry.dir, entry.hotspot);
+  }
+  m_entries.clear();
+  m_locationName = PUSHED_MEGAS_RESTORED_LOCATION;
+  if (g_game) g_game->m_pushedLocations.clear();
+}
+
+void PushedMegaLocation::save(KZ8::XMLNode* node) const {
+  if (m_entries.empty()) return;
+  auto* location = new KZ8::XMLElement("pushed_mega_location");
+  location->LinkEndChild(new TiXmlText(m_locationName.c_str()));
+  node->LinkEndChild(location);
+  for (const PushedMega& entry : m_entries) {
+    auto* element = new KZ8::XMLElement("pushed_mega");
+    element->SetAttribute("mega", entry.mega.c_str());
+    element->SetAttribute("x", kz8_trunc_to_int(entry.x));
+    element->SetAttribute("y", kz8_trunc_to_int(entry.y));
+    element->SetAttribute("dir", entry.dir);
+    element->SetAttribute("hotspot", entry.hotspot ? "true" : "false");
+    node->LinkEndChild(element);
+  }
+}
+
+void kz8_install_pushed_mega_seams() {
+  PushedMegaSeam& seam = kz8_game_seams().pushedMegas;
+  seam.clearEntries = [] {
+    if (g_pushedMegas) g_pushedMegas->clear();
+  };
+  // The store compares its name with the loaded location itself.
+  seam.restore = [](const char*) {
+    if (g_pushedMegas) g_pushedMegas->restore();
+  };
+}
+
+void kz8_location_save_mega_positions(Location& location) {
+  KZ8_CHECK(g_pushedMegas);
+  for (uint32_t i = 0; i < location.objectCount(); ++i) {
+    Mega& mega = location.slot(static_cast<int>(i));
+    if (!mega.m_live || !mega.m_walking) continue;
+    g_pushedMegas->setLocationName(location.name().c_str());
+    g_pushedMegas->addFromMega(mega);
+  }
+}

@@ -1,0 +1,270 @@
+// Tamsel walking the demo's Gallery Hall, in the engine's own process on a
+// real window (Xvfb, Mesa) with OpenAL Soft's wave output: a new game, then
+// routes and turns queued on her as "route_to" queues them, from her start on
+// the carpet to the back of the hall at its west end and on to the front at
+// its east end. The test reads the directions she faces, her scale against the
+// hall's floor line, her last frame, her height in screenshots at the back and
+// the front, the camera following her across the 2560-pixel background, and
+// her footsteps on channels 4 and 5 changing between the carpet and the
+// marble. Runs in a fresh process (the wave output is chosen before OpenAL
+// opens); skips without an X display or without the demo's character packs.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/audio_manager.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "engine/game_owners.h"
+#include "graphics/packed_animation.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "menus/main_menu.h"
+#include "support/test_support.h"
+#include "system/system.h"
+#include "world/game.h"
+#include "world/location.h"
+#include "world/mega.h"
+
+namespace kz8test {
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+
+// The hall's floor line: scale 0.62 at y 760, 1.0 at y 1060.
+float floorScale(float y) { return 0.62f + (y - 760.0f) * (0.38f / 300.0f); }
+
+// The checks of one run; the child process prints them and exits 0 when all hold.
+struct Report {
+  std::vector<std::string> failures;
+  std::vector<std::string> notes;
+  void check(bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  }
+  void note(const std::string& text) { notes.push_back(text); }
+};
+
+bool frameCycle() {
+  kz8_cycle();
+  SDL_Delay(10);
+  return true;
+}
+
+// Frames on the real clock until the condition holds (at most limit frames).
+template <typename Condition>
+bool runUntil(Condition done, int limit = 2000) {
+  for (int i = 0; i < limit && !done(); ++i) frameCycle();
+  return done();
+}
+
+bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
+
+std::string shownEntry(const Mega& mega) {
+  PackedAnimation* pack = g_resourceCaches->getPackedAnimation(mega.m_animPath.c_str(), 0);
+  if (!pack || mega.m_entry < 0 || mega.m_entry >= pack->entryCount()) return "?";
+  return pack->stream().entry(mega.m_entry).main().name();
+}
+
+// One frame of the game drawn without presenting it, read back (RGBA rows
+// from the top).
+std::vector<uint8_t> drawGame() {
+  g_system->beginFrame();
+  g_system->clear(Colour{0, 0, 0, 0});
+  g_game->render(0.0f);
+  uint8_t* pixels = g_system->screenshot();
+  const size_t bytes = static_cast<size_t>(g_system->displayWidth()) * g_system->displayHeight() * 4;
+  std::vector<uint8_t> copy(pixels, pixels + bytes);
+  free(pixels);
+  return copy;
+}
+
+// Her height on screen: the rows of the same frame drawn with and without her.
+int figureHeight(Mega& mega) {
+  std::vector<uint8_t> with = drawGame();
+  mega.m_rendered = false;
+  std::vector<uint8_t> without = drawGame();
+  mega.m_rendered = true;
+  const int width = g_system->displayWidth();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < g_system->displayHeight(); ++y) {
+    const uint8_t* a = &with[static_cast<size_t>(y) * width * 4];
+    const uint8_t* b = &without[static_cast<size_t>(y) * width * 4];
+    for (int x = 0; x < width * 4; ++x) {
+      if (std::abs(a[x] - b[x]) > 8) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+    }
+  }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// What a walk showed, frame by frame.
+struct Walk {
+  std::vector<int> directions;          // each direction she came to face, in order
+  std::set<std::string> channel4, channel5;  // the sounds heard on the step channels
+  bool alwaysOnScreen = true;
+};
+
+// Queues a walk to the point ending facing `dir` and the turn to it, as the
+// script function "route_to" does, and runs frames until she rests.
+bool walkTo(Mega& tamsel, float x, float y, const char* dir, Walk* walk) {
+  tamsel.queueRouteTo(WorldPoint{x, y}, dir, true);
+  tamsel.queueTurnToDirection(dir);
+  const int step4 = g_audioManager->mapSfxChannel(4);
+  const int step5 = g_audioManager->mapSfxChannel(5);
+  for (int i = 0; i < 3000 && !resting(tamsel); ++i) {
+    frameCycle();
+    if (walk->directions.empty() || walk->directions.back() != tamsel.m_direction)
+      walk->directions.push_back(tamsel.m_direction);
+    if (!g_audioManager->channelSound(step4).empty()) walk->channel4.insert(g_audioManager->channelSound(step4));
+    if (!g_audioManager->channelSound(step5).empty()) walk->channel5.insert(g_audioManager->channelSound(step5));
+    const float screenX = tamsel.giveScreenX() + g_location->m_camera.scrollX();
+    if (screenX < 0.0f || screenX > static_cast<float>(g_system->logicalWidth())) walk->alwaysOnScreen = false;
+  }
+  return resting(tamsel);
+}
+
+bool anyStartsWith(const std::set<std::string>& names, const char* prefix) {
+  for (const std::string& name : names)
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+std::string joined(const std::set<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+void walkTheHall() {
+  TempDir user;
+  const std::string wav = routeOpenALToWaveFile(user);
+  writeFile(user.file("kz8.ini"), "fullscreen=0\n");
+  kz8_mode_owners() = ModeOwners();
+  resetMainMenuHooks();
+  kz8_install_game_owners();
+  kz8_set_system_factory(nullptr);  // the real window
+  setDataFolder(KZ8_DEMO_DATA);
+  setUserDataFolder(user.path());
+  DisplayConfig request;
+  kz8_init(&request);
+
+  if (!runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); })) {
+    fprintf(stderr, "no menu: mode %d, fader %d\n", g_modeStack->topMode(), g_screenEffects->inEffect());
+    exit(3);
+  }
+  newGame(HALL, 0);
+  g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades down with it
+  if (!runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect(); })) {
+    fprintf(stderr, "no game: mode %d, fader %d, location %s\n", g_modeStack->topMode(), g_screenEffects->inEffect(),
+            g_location ? g_location->name().c_str() : "none");
+    exit(3);
+  }
+  auto* tamsel = static_cast<Mega*>(g_location->findObject("tamsel"));
+  if (!tamsel || !tamsel->m_walking) exit(4);
+  if (tamsel->m_megaSet.frames(SEQ_WALK_L, 0) == 0) exit(7);  // the old figures: no walk cycle
+
+  Report report;
+  drawGame();  // the drawing gives her the scale of her line
+  report.check(std::fabs(tamsel->m_scale - floorScale(tamsel->m_feet.y)) < 1e-4f,
+               "start scale " + std::to_string(tamsel->m_scale));
+
+  // To the back of the hall, at its west end, facing west.
+  Walk back;
+  report.check(walkTo(*tamsel, 600, 790, "w", &back), "the walk to the back ended");
+  report.check(std::fabs(tamsel->m_feet.x - 600.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 790.0f) < 1e-3f,
+               "at the back: feet " + std::to_string(tamsel->m_feet.x) + "," + std::to_string(tamsel->m_feet.y));
+  runUntil([] { return g_location->m_camera.scrollX() == 0.0f; }, 300);
+  report.check(g_location->m_camera.scrollX() == 0.0f,
+               "the view at the west end: scroll " + std::to_string(g_location->m_camera.scrollX()));
+  const int backHeight = figureHeight(*tamsel);
+  report.check(std::fabs(tamsel->m_scale - floorScale(790)) < 1e-4f, "back scale " + std::to_string(tamsel->m_scale));
+
+  // To the front of the hall, at its east end, facing south.
+  Walk front;
+  report.check(walkTo(*tamsel, 3400, 1040, "s", &front), "the walk to the front ended");
+  report.check(std::fabs(tamsel->m_feet.x - 3400.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 1040.0f) < 1e-3f,
+               "at the front: feet " + std::to_string(tamsel->m_feet.x) + "," + std::to_string(tamsel->m_feet.y));
+  runUntil([] { return g_location->m_camera.scrollX() == -1280.0f; }, 300);
+  report.check(g_location->m_camera.scrollX() == -1280.0f,
+               "the view at the east end: scroll " + std::to_string(g_location->m_camera.scrollX()));
+  const int frontHeight = figureHeight(*tamsel);
+  report.check(std::fabs(tamsel->m_scale - floorScale(1040)) < 1e-4f, "front scale " + std::to_string(tamsel->m_scale));
+
+  // Drawn smaller at the back: the scales' ratio is 0.68 (her drop shadow
+  // and the pose of her last frame make the drawn heights' ratio larger).
+  report.check(backHeight > 100 && frontHeight > backHeight,
+               "heights back " + std::to_string(backHeight) + ", front " + std::to_string(frontHeight));
+  const float ratio = static_cast<float>(backHeight) / static_cast<float>(std::max(frontHeight, 1));
+  report.check(ratio > 0.6f && ratio < 0.85f, "height ratio " + std::to_string(ratio));
+
+  // Her last frame: the stand of the direction of the last turn.
+  const std::string last = shownEntry(*tamsel) + " " + std::to_string(tamsel->m_frame);
+  report.check(tamsel->m_direction == 4 && last == "stand4 0", "last frame " + last);
+
+  // Directions: from "n" at her start; each change one 45-degree step; the
+  // turns end on "w" and "s".
+  std::vector<int> directions = back.directions;
+  for (int d : front.directions)
+    if (directions.back() != d) directions.push_back(d);
+  std::string faced;
+  for (size_t i = 0; i < directions.size(); ++i) {
+    faced += std::string(i ? " " : "") + kz8_mega_direction_name(directions[i]);
+    if (i > 0) {
+      int step = (directions[i] - directions[i - 1] + 8) % 8;
+      report.check(step == 1 || step == 7, "a turn of more than 45 degrees in " + faced);
+    }
+  }
+  report.check(back.directions.back() == 6 && front.directions.back() == 4, "the walks end facing w and s");
+  report.check(back.alwaysOnScreen && front.alwaysOnScreen, "she stays in view while the camera follows");
+
+  // Footsteps: both feet (channels 4 and 5), on the carpet and on the marble.
+  std::set<std::string> steps = back.channel4;
+  steps.insert(back.channel5.begin(), back.channel5.end());
+  steps.insert(front.channel4.begin(), front.channel4.end());
+  steps.insert(front.channel5.begin(), front.channel5.end());
+  report.check(!back.channel4.empty() && !back.channel5.empty() && !front.channel4.empty() && !front.channel5.empty(),
+               "steps on both channels");
+  report.check(anyStartsWith(steps, "step_carpet_") && anyStartsWith(steps, "step_marble_"),
+               "carpet and marble steps: " + joined(steps));
+
+  kz8_shutdown();  // closes the device, which completes the file
+  const double level = wavLevel(readFile(wav), 0.0, 0.0);
+  report.check(level > 20.0, "the steps are heard: level " + std::to_string(level));
+
+  fprintf(stderr, "faced: %s\n", faced.c_str());
+  fprintf(stderr, "steps: 4 [%s] 5 [%s] then 4 [%s] 5 [%s]\n", joined(back.channel4).c_str(),
+          joined(back.channel5).c_str(), joined(front.channel4).c_str(), joined(front.channel5).c_str());
+  fprintf(stderr, "heights: back %d, front %d; level %.1f\n", backHeight, frontHeight, level);
+  for (const std::string& failure : report.failures) fprintf(stderr, "FAILED: %s\n", failure.c_str());
+  fprintf(stderr, "hall walk: %zu failed\n", report.failures.size());
+  exit(report.failures.empty() ? 0 : 2);
+}
+
+class HallWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
+  }
+};
+
+TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
+  // A child that starts from scratch: OpenAL reads the wave configuration on
+  // its first open, and the window belongs to the child alone.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(walkTheHall(), ::testing::ExitedWithCode(0), "hall walk: 0 failed");
+}
+
+}  // namespace
+}  // namespace kz8test
