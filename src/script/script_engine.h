@@ -37,6 +37,11 @@ class ScriptEngine {
   // A depth outside 0..MAX_SPEECH_LOOPS is fatal: END_SCRIPT_LOOP would read
   // outside the loop stack.
   void setLoopDepth(int depth);
+  // Closes every speech loop and forgets where they began (a location's begin scene).
+  void clearLoops() {
+    m_loopDepth = 0;
+    for (int& entry : m_loopStack) entry = 0;
+  }
 
   ScriptFunction functionInSlot(int slot) const { return m_functions[slot]; }
   const std::string& functionName(int slot) const { return m_functionNames[slot]; }

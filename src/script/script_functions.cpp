@@ -47,9 +47,10 @@ constexpr ScriptFunctionInfo g_scriptFunctionInfo[NUM_BUILTIN_FUNCTIONS] = {
     /*8*/ {"start_scene_now", C1, 0, 0, M("#start_scene_now wrong param count - just 1 please"), NONE, NONE,
            M("Using #start_scene_now[%s] in a logic script - scene only", "0"), "s", nullptr},
     /*9*/ {"time_pause", C2 | C3, C1 | C2, 0, M("#time_pause wrong param count"), NONE, NONE, NONE, "si|sii", "i|ii"},
-    /*10*/ {"teleport", C2 | C3 | C4, C1, 0, M("#teleport wrong parameter count %d", "n"), NONE,
-            M("Using #teleport[%s] in a scene - you must specify an object", "0"),
-            M("Using #teleport[%s] in a logic script!", "0"), "si|sii|siis", "?"},
+    // A logic script gives the position and the direction the character ends
+    // facing; in a scene the same count names the object first.
+    /*10*/ {"teleport", C2 | C3 | C4, C3, 0, M("#teleport wrong parameter count %d", "n"), NONE, NONE,
+            M("Using #teleport[%s] in a logic script!", "0"), "si|sii|siis", "iis"},
     /*11*/ {"player_route_to_mouse", C0, C0, 0, M("#player_route_to_mouse wrong param count %d", "n"), NONE, NONE, NONE,
             "", ""},
     /*12*/ {"mega_face_object_hotspot", C2, C1, 0, M("#mega_face_object_hotspot wrong parameter count %d", "n"), NONE,
@@ -263,7 +264,7 @@ constexpr ScriptFunctionInfo g_scriptFunctionInfo[NUM_BUILTIN_FUNCTIONS] = {
     /*118*/ {"rendering_on", ARGS_ANY, ARGS_ANY, 0, NONE, NONE, NONE, NONE, "|s", "|s"},
     /*119*/ {"player_face_interact_object", C0, 0, 0, M("#player_face_interact_object wrong parameter count - should be 0"),
              NONE, NONE, M("Using #player_face_interact_object[] in a logic script!"), "", nullptr},
-    /*120*/ {"mega_face_coord", C1 | C2 | C3, 0, 0, M("#mega_face_coord wrong parameter count %d", "n"), NONE, NONE,
+    /*120*/ {"mega_face_coord", C2 | C3, 0, 0, M("#mega_face_coord wrong parameter count %d", "n"), NONE, NONE,
              M("#mega_face_coord[%s] only works in a scene", "0"), "ii|sii", nullptr},
     /*121*/ {"set_local", C2, C2, 0, M("#set_local wrong parameter count %d", "n"), NONE, NONE, NONE, "si", "si"},
     /*122*/ {"pop_mega_positions", C0, C0, 0, M("#pop_mega_positions wrong parameter count %d", "n"), NONE, NONE, NONE, "",

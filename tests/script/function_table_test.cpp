@@ -2,7 +2,8 @@
 // standard function list) and, for every one, a call with a count it does not
 // take and a call in a context it does not allow, with the exact message. A
 // function that takes any count is called with five parameters and must get
-// past its checks to its effect.
+// past its checks to its effect (a stand-in for an effect that the world
+// installs; the world's tests run the real one).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -52,7 +53,7 @@ TEST(ScriptFunctionTable, HoldsTheFunctionsInSlotOrder) {
   EXPECT_EQ(g_scriptFunctions[NUM_BUILTIN_FUNCTIONS].handler, nullptr);
 }
 
-enum Kind { COUNT, CONTEXT, ANY_COUNT };
+enum Kind { COUNT, CONTEXT, ANY_COUNT, REACHES_EFFECT };
 const bool S = true, L = false;  // called in a scene or in a logic script
 
 struct Case {
@@ -85,8 +86,10 @@ const Case CASES[] = {
     {COUNT, "time_pause", S, "1", "#time_pause wrong param count"},
     {COUNT, "time_pause", L, "1 2 3", "#time_pause wrong param count"},
     {COUNT, "teleport", L, "", "#teleport wrong parameter count 0"},
-    {CONTEXT, "teleport", S, "\"o\"", "Using #teleport[o] in a scene - you must specify an object"},
-    {CONTEXT, "teleport", L, "\"o\" 1 2", "Using #teleport[o] in a logic script!"},
+    {COUNT, "teleport", L, "5", "#teleport wrong parameter count 1"},
+    {COUNT, "teleport", S, "\"o\"", "#teleport wrong parameter count 1"},
+    {CONTEXT, "teleport", L, "\"o\" 1", "Using #teleport[o] in a logic script!"},
+    {CONTEXT, "teleport", L, "\"o\" 1 2 \"n\"", "Using #teleport[o] in a logic script!"},
     {COUNT, "player_route_to_mouse", L, "1", "#player_route_to_mouse wrong param count 1"},
     {COUNT, "mega_face_object_hotspot", L, "", "#mega_face_object_hotspot wrong parameter count 0"},
     {CONTEXT, "mega_face_object_hotspot", S, "\"t\"", "Using #mega_face_object_hotspot[t] in a scene - you must specify an object"},
@@ -113,8 +116,8 @@ const Case CASES[] = {
     {CONTEXT, "last_frame", S, "\"o\"", "Using #last_frame[o] in a scene - you must specify an object"},
     {COUNT, "last_frame", L, "", "#last_frame wrong param count"},
     {CONTEXT, "last_frame", L, "\"o\" \"a\" \"b\"", "Using #last_frame[o,a] in a logic script!"},
-    {ANY_COUNT, "player_walking_off", L, "1 2 3 4 5", "#player_walking_off is not available in this build"},
-    {ANY_COUNT, "player_walking_on", S, "1 2 3 4 5", "#player_walking_on is not available in this build"},
+    {REACHES_EFFECT, "player_walking_off", L, "1 2 3 4 5", nullptr},
+    {REACHES_EFFECT, "player_walking_on", S, "1 2 3 4 5", nullptr},
     {COUNT, "play_animation", S, "\"o\" \"a\" \"b\" \"c\"", "#play_animation wrong param count"},
     {CONTEXT, "play_animation", S, "\"a\"", "Using #play_animation[a] in a scene - you must specify an object"},
     {CONTEXT, "play_animation", L, "\"o\" \"a\"", "Using #play_animation[o,a] in a logic script!"},
@@ -126,10 +129,10 @@ const Case CASES[] = {
     {COUNT, "play_reverse_animation", L, "1 2 3 4", "#play_reverse_animation wrong param count"},
     {CONTEXT, "play_reverse_animation", S, "\"a\"", "Using #play_reverse_animation[a] in a scene - you must specify an object"},
     {CONTEXT, "play_reverse_animation", L, "\"o\" \"a\" \"b\"", "Using #play_reverse_animation[o,a] in a logic script!"},
-    {ANY_COUNT, "rendering_off", L, "1 2 3 4 5", "#rendering_off is not available in this build"},
-    {ANY_COUNT, "remove_hotspot", L, "1 2 3 4 5", "#remove_hotspot is not available in this build"},
+    {REACHES_EFFECT, "rendering_off", L, "1 2 3 4 5", nullptr},
+    {REACHES_EFFECT, "remove_hotspot", L, "1 2 3 4 5", nullptr},
     {CONTEXT, "remove_hotspot", S, "", "Using #remove_hotspot[] in a scene - you must specify an object"},
-    {ANY_COUNT, "add_hotspot", S, "1 2 3 4 5", "#add_hotspot is not available in this build"},
+    {REACHES_EFFECT, "add_hotspot", S, "1 2 3 4 5", nullptr},
     {CONTEXT, "add_hotspot", S, "", "Using #add_hotspot[] in a scene - you must specify an object"},
     {ANY_COUNT, "play_sfx", L, "1 2 3", "#play_sfx is not available in this build"},
     {COUNT, "scene_waits_for", S, "", "#scene_waits_for wrong parameter count 0"},
@@ -254,10 +257,12 @@ const Case CASES[] = {
     {COUNT, "map_zone_drop", L, "1", "#map_zone_drop wrong parameter count 1"},
     {COUNT, "reverse_generic_mega_anim", S, "\"o\"", "#reverse_generic_mega_anim wrong param count"},
     {CONTEXT, "reverse_generic_mega_anim", L, "\"o\" \"a\"", "Using #reverse_generic_mega_anim[o] in logic script - must be a scene"},
-    {ANY_COUNT, "rendering_on", S, "1 2 3 4 5", "#rendering_on is not available in this build"},
+    {REACHES_EFFECT, "rendering_on", S, "1 2 3 4 5", nullptr},
     {COUNT, "player_face_interact_object", S, "1", "#player_face_interact_object wrong parameter count - should be 0"},
     {CONTEXT, "player_face_interact_object", L, "", "Using #player_face_interact_object[] in a logic script!"},
     {COUNT, "mega_face_coord", S, "", "#mega_face_coord wrong parameter count 0"},
+    {COUNT, "mega_face_coord", S, "5", "#mega_face_coord wrong parameter count 1"},
+    {COUNT, "mega_face_coord", L, "5", "#mega_face_coord wrong parameter count 1"},
     {CONTEXT, "mega_face_coord", L, "\"o\" 1 2", "#mega_face_coord[o] only works in a scene"},
     {COUNT, "set_local", L, "\"n\"", "#set_local wrong parameter count 1"},
     {COUNT, "pop_mega_positions", L, "1", "#pop_mega_positions wrong parameter count 1"},
@@ -283,11 +288,25 @@ void PrintTo(const Case& c, std::ostream* os) { *os << "call " << c.function << 
 
 class FunctionCall : public ScriptTest, public ::testing::WithParamInterface<Case> {};
 
+unsigned s_standInArgc = 0;
+uint8_t effectStandIn(unsigned argc, int32_t*, const char**) {
+  s_standInArgc = argc;
+  return 0;
+}
+
 TEST_P(FunctionCall, GivesItsExactMessage) {
   const Case& c = GetParam();
   // Wrong shapes on purpose: the assembler's own check only warns.
   load(std::string(".script \"t\"\n call ") + c.function + " " + c.args + "\n end\n", true);
   m_host.scene = c.scene;
+  if (c.kind == REACHES_EFFECT) {
+    s_standInArgc = 0;
+    ASSERT_TRUE(kz8_set_script_effect(c.function, effectStandIn));
+    EXPECT_FALSE(runOnce("t"));
+    kz8_set_script_effect(c.function, nullptr);
+    EXPECT_EQ(s_standInArgc, 5u);
+    return;
+  }
   if (!c.message) {
     EXPECT_FALSE(runOnce("t"));
     return;
@@ -297,7 +316,7 @@ TEST_P(FunctionCall, GivesItsExactMessage) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  static const char* const kinds[] = {"count", "context", "anycount"};
+  static const char* const kinds[] = {"count", "context", "anycount", "reaches"};
   return std::string(info.param.function) + "_" + kinds[info.param.kind] + "_" + (info.param.scene ? "scene" : "logic") +
          "_" + std::to_string(info.index);
 }
@@ -314,6 +333,32 @@ TEST(ScriptFunctionTable, EveryFunctionHasACountCaseAndEveryContextRuleACase) {
     if (hasContextRule) {
       EXPECT_TRUE(contexted.count(info.name)) << info.name;
     }
+  }
+}
+
+// The assembler checks calls against the same forms as the table.
+TEST(ScriptFunctionForms, TheLogicTeleportTakesAPositionAndADirectionAndMegaFaceCoordTwoOrThree) {
+  const char* const accepted[] = {
+      ".script \"t\"\n.logic\n call teleport 640 400 \"sw\"\n end\n",
+      ".script \"t\"\n.logic\n call teleport $a $b \"n\"\n end\n",
+      ".script \"t\"\n.scene\n call teleport \"tamsel\" 640 400 \"sw\"\n end\n",
+      ".script \"t\"\n.scene\n call mega_face_coord 640 400\n end\n",
+      ".script \"t\"\n.scene\n call mega_face_coord \"tamsel\" 640 400\n end\n",
+  };
+  for (const char* source : accepted) EXPECT_TRUE(kasm_assemble(source, "t.kasm").ok) << source;
+  struct Refused {
+    const char* source;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {".script \"t\"\n.logic\n call teleport \"x\"\n end\n",
+       "teleport takes (int, int, string) in a logic script, not (string)"},
+      {".script \"t\"\n.scene\n call mega_face_coord 640\n end\n", "mega_face_coord takes"},
+  };
+  for (const Refused& r : refused) {
+    KasmResult result = kasm_assemble(r.source, "t.kasm");
+    EXPECT_FALSE(result.ok) << r.source;
+    EXPECT_NE(result.diagnostics.find(r.error), std::string::npos) << result.diagnostics;
   }
 }
 

@@ -946,6 +946,25 @@ TEST_F(Scenes, AMissingBeginSceneStartsTheGlobalStandIn) {
   EXPECT_EQ(global("b"), 1);
 }
 
+TEST_F(Scenes, TheDescriptionsBeginSceneStandsThePlayerAndStartsIt) {
+  addGlobals();
+  addGlobalsScript(BEGIN_GLOBALS);
+  addLocation("porch",
+              "<active-player-name>tamsel</active-player-name><object>tamsel</object><begin-scene>intro</begin-scene>",
+              BEGIN);
+  addObject("porch", "tamsel");
+  addLocation("twice", "<begin-scene>intro</begin-scene><begin-scene>intro</begin-scene>", BEGIN);
+  mount();
+  startGame();
+  Location& porch = enter("porch");
+  ASSERT_EQ(scenes().runnerCount(), 1);
+  EXPECT_STREQ(scenes().runner(0).currentSceneName(), "intro");
+  EXPECT_TRUE(porch.findObject("tamsel")->isCurrentAction(ACTION_STAND));
+  scenes().cancelAll();
+  EXPECT_EXIT(enter("twice"), ::testing::ExitedWithCode(1),
+              "ERROR: " + rx("More than 1 <begin-scene> found - engine doesn't know which to choose!"));
+}
+
 // "opening" starts its scene while it loads (the herald's init script);
 // "quiet" starts none. Both have the player, whose logic counts $ticks.
 const char* const OPENING = R"(
