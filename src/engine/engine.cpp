@@ -31,6 +31,12 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
+#include "ui/player_history.h"
+#include "ui/ui_install.h"
+#include "world/location.h"
+#include "world/location_functions.h"
+#include "world/object_functions.h"
+#include "world/pushed_megas.h"
 #include "world/speech_colours.h"
 
 namespace {
@@ -109,6 +115,8 @@ void installModeOwners() {
   // from the game's mode owner (or a test's fake of it).
   mainMenuHooks().gameExists = kz8_game_exists;
   kz8_install_game_owners();
+  // After the game's owners: the interface's script host replaces the world's.
+  kz8_install_ui();
 }
 
 void preloadAnimations() {
@@ -209,11 +217,16 @@ void kz8_init(const DisplayConfig* requested) {
   g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
   splashStep();
 
-  // The saved character positions and hints join here.
+  g_pushedMegas = new PushedMegaLocation();
+  kz8_install_pushed_mega_seams();
+  // The hints join here.
   g_speechColours = new GlobalSpeechColours();
-  // The player history, both puzzles and the notice queue join here.
+  g_playerHistory = new PlayerHistoryManager();
+  // Both puzzles and the notice queue join here.
   g_sceneManager = new SceneManager();
   kz8_install_scenes();
+  kz8_install_object_functions();
+  kz8_install_location_functions();
   splashStep();
 
   preloadAnimations();
@@ -240,7 +253,8 @@ void kz8_set_screen_scale(const DisplayConfig* config) {
 }
 
 void kz8_apply_display(const DisplayConfig* request) {
-  // The location's render target is deleted and re-made here once locations exist.
+  // The location's target goes with the old context and comes back after.
+  LocationRenderTargetRenewal renderTarget;
   DisplayConfig current = g_system->displayConfig();
   if (!request) request = &current;
   kz8_set_screen_scale(request);
@@ -433,10 +447,11 @@ void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
   deleteGame();
   destroy(g_sceneManager);
-  // The notices, both puzzles and the player history are released here once
-  // they exist.
+  // The notices and both puzzles are released here once they exist.
+  destroy(g_playerHistory);
   destroy(g_speechColours);
-  // The hints and saved character positions are released here.
+  // The hints are released here.
+  destroy(g_pushedMegas);
   destroy(g_profileManager);
   destroy(g_playStatistics);
   // The saved-game manager is released here.

@@ -1,0 +1,59 @@
+// The player history (g_playerHistory): what the player does, in the order it
+// happens (clicks on the floor and on objects, items used, menus opened, speech
+// subjects chosen, locations entered), each event stamped with the game's logic
+// step counter. The record lives for the whole process and is emptied only when
+// a new game starts. For now it is kept in memory; saved games will write it
+// beside each save file. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum PlayerHistoryType : int32_t {
+  UIM_FLOOR = 0,
+  UIM_ACTION = 1,
+  UIM_LOOK = 2,
+  UIM_CARRY = 3,
+  UIM_INV_COMBINE = 4,
+  UIM_INV_LOOK = 5,
+  UIM_START_INV = 6,
+  UIM_BACK_BUTTON = 7,
+  UIM_START_ACHIEVEMENTS = 8,
+  UIM_START_OPTIONS = 9,
+  UIM_START_HELP = 10,
+  UIM_SPEECH_CHOOSE = 11,
+  UIM_SPEECH_EXIT = 12,
+  UIM_LOCATION = 13,
+};
+
+struct PlayerHistoryEvent {
+  int32_t cycle = 0;  // the game's logic steps when it was recorded
+  int32_t type = UIM_FLOOR;
+  int32_t x = 0;  // pointer position of UIM_FLOOR, else 0
+  int32_t y = 0;
+  std::string first;   // object, item, subject or location, as the type says
+  std::string second;  // the held item of UIM_CARRY and UIM_INV_COMBINE
+};
+
+class PlayerHistoryManager {
+ public:
+  void clear() { m_events.clear(); }
+  // UIM_LOCATION with the current location's name.
+  void addLocation();
+  void addFloor(int32_t x, int32_t y);
+  // type with the name of the location object at index.
+  void addObjectEvent(int32_t type, int32_t objectIndex);
+  void addEvent(int32_t type);
+  // UIM_CARRY: the object at index and the held item.
+  void addCarry(int32_t objectIndex, const char* heldItem);
+
+  const std::vector<PlayerHistoryEvent>& events() const { return m_events; }
+
+ private:
+  PlayerHistoryEvent& append(int32_t type);
+
+  std::vector<PlayerHistoryEvent> m_events;
+};
+
+extern PlayerHistoryManager* g_playerHistory;

@@ -1,0 +1,182 @@
+// Wiring of the in-game interface (see ui_install.h).
+#include "ui/ui_install.h"
+
+#include "menus/main_menu.h"
+#include "script/scene_manager.h"
+#include "ui/player_history.h"
+#include "ui/ui.h"
+#include "ui/ui_script_host.h"
+#include "world/game_object.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/location_functions.h"
+#include "world/object_functions.h"
+#include "world/object_seams.h"
+
+namespace {
+
+UiScriptHost s_host;
+
+void createUI() { g_ui = new UI(); }
+
+void destroyUI() {
+  delete g_ui;
+  g_ui = nullptr;
+}
+
+template <void (UI::*OPERATION)()>
+void onUI() {
+  if (g_ui) (g_ui->*OPERATION)();
+}
+
+void update(float dt) {
+  if (g_ui) g_ui->update(dt);
+}
+
+bool inToolMode() { return g_ui && g_ui->inToolMode(); }
+
+void clearReopenInventory() {
+  if (g_ui) g_ui->m_reopenInventory = false;
+}
+
+bool takeScreenshotRequest() {
+  if (!g_ui || !g_ui->m_screenshotRequest) return false;
+  g_ui->m_screenshotRequest = false;
+  return true;
+}
+
+// Defined nowhere in the game: the pointer is the platform's.
+void resetCursorPosition() {}
+
+// How the pointer drags the lifted object: the pointer, the point it grips the
+// object by (the pointer less the scroll when the lift began) and the pointer's
+// displacement on the lift-snap grid.
+void fillLiftDrag(const UI& ui, LiftDrag* drag) {
+  drag->pointerX = ui.m_pointerX;
+  drag->pointerY = ui.m_pointerY;
+  drag->offsetX = ui.m_liftPointerX;
+  drag->offsetY = ui.m_liftPointerY;
+  drag->snapX = ui.liftSnapX();
+  drag->snapY = ui.liftSnapY();
+}
+
+bool liftDrag(int slot, LiftDrag* drag) {
+  if (!g_ui || !g_ui->isLiftedObject(slot)) return false;
+  fillLiftDrag(*g_ui, drag);
+  return true;
+}
+
+// The zone drops let the object go; no earlier index is kept, nothing reads one.
+void releaseLiftedObject() {
+  if (g_ui) g_ui->m_liftedObject = NO_OBJECT;
+}
+
+float tutorialTextBottom() { return g_ui ? g_ui->tutorialTextBottom() : 0.0f; }
+
+// The location draws the interface with the frame time the interface was
+// updated with in the same frame.
+void render() {
+  if (g_ui) renderUI(g_ui, g_ui->m_dt);
+}
+
+void clearPlayerHistory() {
+  if (g_playerHistory) g_playerHistory->clear();
+}
+
+void addLocationToHistory(const char*) {
+  if (g_playerHistory) g_playerHistory->addLocation();
+}
+
+bool uiAcceptsInput() { return g_ui && g_ui->m_inputOn; }
+
+// --- The script functions' questions ---
+
+bool mouseWorldPosition(WorldPoint* point) {
+  if (!g_ui) return false;
+  g_ui->mouseWorldPosition(&point->x, &point->y);
+  return true;
+}
+
+GameObject* clickedObject() { return g_ui && g_location ? g_location->giveObject(g_ui->m_clickedObject) : nullptr; }
+
+bool reopenInventory() { return g_ui && g_ui->m_reopenInventory; }
+
+// Asked by the drop scenes, which may run after the release has ended the drag:
+// the index holds whatever the mode.
+int32_t liftedObjectOf(LiftDrag* drag) {
+  if (!g_ui) return NO_OBJECT;
+  fillLiftDrag(*g_ui, drag);
+  return g_ui->m_liftedObject;
+}
+
+void fillGameSeams() {
+  UiSeam& ui = kz8_game_seams().ui;
+  ui.exists = [] { return g_ui != nullptr; };
+  ui.create = createUI;
+  ui.destroy = destroyUI;
+  ui.enable = onUI<&UI::enable>;
+  ui.requestAutosave = onUI<&UI::requestAutosave>;
+  ui.clearReopenInventory = clearReopenInventory;
+  ui.refreshButtons = onUI<&UI::refreshButtons>;
+  ui.inToolMode = inToolMode;
+  ui.update = update;
+  ui.takeScreenshotRequest = takeScreenshotRequest;
+  ui.resetCursorPosition = resetCursorPosition;
+  ui.liftDrag = liftDrag;
+  ui.releaseLiftedObject = releaseLiftedObject;
+  ui.tutorialTextBottom = tutorialTextBottom;
+  ui.render = render;
+  PlayerHistorySeam& history = kz8_game_seams().playerHistory;
+  history.clear = clearPlayerHistory;
+  history.addLocation = addLocationToHistory;
+}
+
+void fillObjectSeams() {
+  ObjectSeams& objects = kz8_object_seams();
+  objects.disableUi = onUI<&UI::disable>;
+  objects.clearCameraDragPoint = onUI<&UI::clearCameraDragPoint>;
+}
+
+void fillFunctionSeams() {
+  ObjectFunctionUiSeams& objects = kz8_object_function_ui_seams();
+  objects.mouseWorldPosition = mouseWorldPosition;
+  objects.clickedObject = clickedObject;
+  objects.updateInventoryButton = onUI<&UI::updateInventoryButton>;
+  LocationUiSeam& location = kz8_location_ui_seam();
+  location.reopenInventory = reopenInventory;
+  location.dropLiftedObject = onUI<&UI::dropLiftedObject>;
+  location.liftedObject = liftedObjectOf;
+}
+
+void fillSceneNotices() {
+  SceneNotifySeams& notices = kz8_scene_notify_seams();
+  notices.sceneFinished = onUI<&UI::sceneFinished>;
+  notices.hintChanged = onUI<&UI::hintChanged>;
+}
+
+}  // namespace
+
+void kz8_recreate_ui() {
+  if (!g_ui) return;
+  bool inputOn = g_ui->m_inputOn;
+  int32_t clicked = g_ui->m_clickedObject;
+  destroyUI();
+  createUI();
+  if (!inputOn) {
+    g_ui->m_inputOn = false;
+    g_ui->disableButtons();
+  }
+  g_ui->m_clickedObject = clicked;
+}
+
+void kz8_install_ui() {
+  fillGameSeams();
+  fillObjectSeams();
+  fillFunctionSeams();
+  fillSceneNotices();
+  MainMenuHooks& hooks = mainMenuHooks();
+  hooks.uiAcceptsInput = uiAcceptsInput;
+  hooks.recreateUI = kz8_recreate_ui;
+  kz8_set_script_host(&s_host);
+  kz8_install_ui_script_functions();
+}

@@ -1,0 +1,16 @@
+// Wiring of the in-game interface into the parts below it: the game's and the
+// objects' seams (the interface's life with the game, input off, the camera-drag
+// point, the location's drawing and drops), the scene manager's notices, the
+// main menu's hooks, the script host and the interface's script functions.
+// The life cycle calls kz8_install_ui once at start-up, after the game's own
+// owners and script host. Main thread only.
+#pragma once
+
+void kz8_install_ui();
+// The script functions of the interface only (ui_script_functions.cpp).
+void kz8_install_ui_script_functions();
+
+// The options menus make a new interface after a change of the settings it
+// reads. A scene may be running: the new one keeps input off if it was, and
+// the clicked object the scene may still ask for.
+void kz8_recreate_ui();

@@ -1,0 +1,279 @@
+// The in-game interface on the demo data, in the engine's own process on the
+// headless System, driven by injected input: every object of the gallery hall
+// shows its pointer and its name and its clicks start its scripts, the
+// interface sounds play on their channel at their volumes, a long press on
+// empty floor drags the view, a floor click walks Tamsel, and Escape opens the
+// main menu over the game and "Return to game" goes back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/audio_manager.h"
+#include "core/text_table.h"
+#include "engine/engine_fixture.h"
+#include "engine/game_owners.h"
+#include "graphics/animation.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "menus/main_menu.h"
+#include "menus/menu_manager.h"
+#include "script/global_vars.h"
+#include "script/scene_manager.h"
+#include "ui/player_history.h"
+#include "ui/ui.h"
+#include "ui/ui_install.h"
+#include "world/action_kind.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/location.h"
+#include "world/location_functions.h"
+#include "world/mega.h"
+#include "world/object_functions.h"
+
+namespace kz8test {
+namespace {
+
+using Modes = std::vector<int>;
+
+class UiOnTheDemo : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    kz8_install_game_owners();
+    startEngine(KZ8_DEMO_DATA);
+    // What the life cycle makes for the interface (harmless once it does).
+    if (!g_sceneManager) {
+      g_sceneManager = new SceneManager();
+      m_ownScenes = true;
+    }
+    kz8_install_scenes();
+    kz8_install_object_functions();
+    kz8_install_location_functions();
+    if (!g_playerHistory) {
+      g_playerHistory = new PlayerHistoryManager();
+      m_ownHistory = true;
+    }
+    kz8_install_ui();
+    enterTheHall();
+  }
+
+  void TearDown() override {
+    if (m_started) kz8_shutdown();
+    m_started = false;
+    if (m_ownScenes) {
+      delete g_sceneManager;
+      g_sceneManager = nullptr;
+    }
+    if (m_ownHistory) {
+      delete g_playerHistory;
+      g_playerHistory = nullptr;
+    }
+    EngineTest::TearDown();
+    resetMainMenuHooks();
+  }
+
+  void enterTheHall() {
+    frame();
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+    ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
+    ASSERT_TRUE(clickMenuButton("main_menu_straight_to_game", [this] { frame(); }));
+    for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && g_ui); ++i) frame();
+    ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+    ASSERT_NE(g_ui, nullptr);
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+    ASSERT_FALSE(g_screenEffects->inEffect());
+  }
+
+  void moveTo(int x, int y) {
+    system()->queueMouseMove(x, y);
+    frame();
+  }
+
+  void click(int x, int y, bool right = false) {
+    system()->queueInput({x, y, right ? INPUT_RIGHT_DOWN : INPUT_LEFT_DOWN, 0});
+    frame(50);
+    system()->queueInput({x, y, right ? INPUT_RIGHT_UP : INPUT_LEFT_UP, 0});
+    frame();
+  }
+
+  // Frames until the interface has input again (a scene ran and ended).
+  void untilInputIsBack() {
+    for (int i = 0; i < 200 && !(g_ui->m_inputOn && g_sceneManager->runnerCount() == 0); ++i) frame(34);
+  }
+
+  // The view centred on the object (as near as the hall's edges allow), and the
+  // screen point just beside its hotspot.
+  void lookAt(GameObject& object, int* x, int* y) {
+    const WorldPoint* hotspot = object.giveHotspot();
+    Camera& camera = g_location->m_camera;
+    camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
+    frame();
+    *x = static_cast<int>(std::lround(kz8_world_to_screen_x(hotspot->x) + camera.scrollX())) + 2;
+    *y = static_cast<int>(std::lround(kz8_world_to_screen_y(hotspot->y) + camera.scrollY())) + 1;
+  }
+
+  // The texture of the last sprite drawn this frame: the pointer.
+  const Texture2D* lastSprite() const {
+    std::vector<DrawCall> quads = system()->drawsOf(DrawKind::Quad);
+    return quads.empty() ? nullptr : quads.back().texture;
+  }
+  const Texture2D* spriteTexture(const std::string& name) const {
+    Animation* animation = g_resourceCaches->getAnimation(("ui/" + name).c_str(), 0);
+    return animation ? animation->pages().current() : nullptr;
+  }
+
+  bool m_ownScenes = false;
+  bool m_ownHistory = false;
+};
+
+struct HallRow {
+  const char* object;
+  const char* sprite;
+  const char* labelKey;  // null: no label
+  int left;              // $tmp after a left click; 0: the fallback answers ($result 1)
+  int right;             // after a right click
+};
+
+const HallRow HALL[] = {
+    {"zarin", "mouth", "object_name_scene_01_gallery_interior_zarin", 21, 22},
+    {"door_archive", "hand_w", "object_name_scene_01_gallery_interior_door_archive", 41, 0},
+    {"door_staff", "hand_n", "object_name_scene_01_gallery_interior_door_staff", 51, 0},
+    {"arch_east", "hand_ne", "object_name_scene_01_gallery_interior_arch_east", 61, 0},
+    {"door_main", "hand_s", "object_name_scene_01_gallery_interior_door_main", 71, 0},
+    {"stairs_basement", "hand_down", "object_name_scene_01_gallery_interior_stairs_basement", 81, 0},
+    {"ladder_roof", "hand_up", "object_name_scene_01_gallery_interior_ladder_roof", 91, 0},
+    {"tablet_case", "cogs", "object_name_scene_01_gallery_interior_tablet", 101, 102},
+    {"plaque_tablet", "eye", "object_name_scene_01_gallery_interior_plaque_tablet", 112, 112},
+    {"painting_harbour", "magnifying_glass", "object_name_scene_01_gallery_interior_painting_harbour", 1, 122},
+    {"bust_founder", "magnifying_glass", "object_name_scene_01_gallery_interior_bust_founder", 1, 132},
+    {"clock_wall", "magnifying_glass", "object_name_scene_01_gallery_interior_clock_wall", 1, 142},
+    {"gallery_window", "magnifying_glass", "object_name_scene_01_gallery_interior_gallery_window", 0, 152},
+    {"bench_cushion", "cogs", "object_name_scene_01_gallery_interior_bench_cushion", 161, 162},
+    {"pim_dish", "cogs", "object_name_scene_01_gallery_interior_pim_dish", 181, 182},
+    {"desk", "cogs", "object_name_scene_01_gallery_interior_desk", 191, 192},
+    {"desk_lamp", "cogs", "object_name_scene_01_gallery_interior_desk_lamp", 201, 202},
+    {"sardine_tin", "pickup", "object_name_scene_01_gallery_interior_sardine_tin", 211, 0},
+    {"pencil", "pickup", "object_name_scene_01_gallery_interior_pencil", 221, 0},
+    {"blank_label", "pickup", "object_name_scene_01_gallery_interior_blank_label", 231, 0},
+    {"toolbag", "cogs", "object_name_scene_01_gallery_interior_toolbag", 241, 242},
+    {"mousehole", "pointer", nullptr, 250, 252},
+};
+
+TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScripts) {
+  for (const HallRow& row : HALL) {
+    SCOPED_TRACE(row.object);
+    GameObject* object = g_location->findObject(row.object);
+    ASSERT_NE(object, nullptr);
+    const int slot = static_cast<int>(static_cast<Mega*>(object) - &g_location->slot(0));
+    int x = 0, y = 0;
+    lookAt(*object, &x, &y);
+    system()->clearRecord();
+    moveTo(x, y);
+    ASSERT_EQ(g_ui->m_hoveredObject, slot);
+    EXPECT_EQ(lastSprite(), spriteTexture(row.sprite)) << "pointer " << row.sprite;
+    const UILabel* label = nullptr;
+    for (const UILabel& l : g_ui->m_labels)
+      if (l.key == slot) label = &l;
+    if (row.labelKey) {
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text, TextTable::get(row.labelKey));
+    } else {
+      EXPECT_EQ(label, nullptr);
+    }
+    for (bool right : {false, true}) {
+      g_globalVars->setGVar("tmp", 0);
+      g_globalVars->setGVar("result", 0);
+      click(x, y, right);
+      untilInputIsBack();
+      const int expected = right ? row.right : row.left;
+      if (expected) {
+        EXPECT_EQ(g_globalVars->getGVar("tmp"), expected) << (right ? "right" : "left");
+      } else {
+        EXPECT_EQ(g_globalVars->getGVar("result"), 1) << (right ? "right" : "left") << ": the fallback";
+      }
+    }
+  }
+  EXPECT_EQ(g_globalVars->getGVar("mousehole_found"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("seen_painting"), 1);
+}
+
+TEST_F(UiOnTheDemo, InterfaceSoundsPlayOnTheirChannelAtTheirVolumes) {
+  int x = 0, y = 0;
+  lookAt(*g_location->findObject("desk"), &x, &y);
+  moveTo(x, y);
+  click(x, y);
+  EXPECT_EQ(g_audioManager->channelSound(UI_SFX_CHANNEL), "UI_interact");
+  EXPECT_FLOAT_EQ(g_audioManager->channelVolume(UI_SFX_CHANNEL), 0.05f);
+  untilInputIsBack();
+  // Empty floor in front of the desk.
+  moveTo(x, y + 150);
+  click(x, y + 150);
+  EXPECT_EQ(g_audioManager->channelSound(UI_SFX_CHANNEL), "UI_floor_click");
+  EXPECT_FLOAT_EQ(g_audioManager->channelVolume(UI_SFX_CHANNEL), 0.025f);
+}
+
+TEST_F(UiOnTheDemo, AFloorClickWalksTamsel) {
+  GameObject* tamsel = g_location->findObject("tamsel");
+  ASSERT_NE(tamsel, nullptr);
+  const WorldPoint start = *tamsel->givePosition();
+  // Empty floor to her left, inside the hall's walk area.
+  const Camera& camera = g_location->m_camera;
+  const int x = static_cast<int>(kz8_world_to_screen_x(start.x - 450) + camera.scrollX());
+  const int y = static_cast<int>(kz8_world_to_screen_y(1000) + camera.scrollY());
+  moveTo(x, y);
+  ASSERT_EQ(g_ui->m_hoveredObject, NO_OBJECT);
+  click(x, y);
+  bool walked = false;
+  for (int i = 0; i < 60 && !walked; ++i) {
+    frame(34);
+    walked = tamsel->isCurrentAction(ACTION_ROUTE);
+  }
+  EXPECT_TRUE(walked) << "a route was queued";
+  for (int i = 0; i < 300 && tamsel->isCurrentAction(ACTION_ROUTE); ++i) frame(34);
+  EXPECT_LT(tamsel->givePosition()->x, start.x - 300) << "she went left";
+}
+
+TEST_F(UiOnTheDemo, ALongPressOnEmptyFloorDragsTheView) {
+  const Camera& camera = g_location->m_camera;
+  const float before = camera.scrollX();
+  // Low on the floor, clear of every hotspot.
+  const int x = 300, y = 700;
+  moveTo(x, y);
+  ASSERT_EQ(g_ui->m_hoveredObject, NO_OBJECT);
+  system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+  for (int i = 0; i < 40 && g_ui->m_mode != UI_MODE_CAMERA_DRAG; ++i) frame();
+  ASSERT_EQ(g_ui->m_mode, UI_MODE_CAMERA_DRAG);
+  system()->queueMouseMove(x + 300, y);
+  frame();
+  EXPECT_NE(camera.scrollX(), before) << "the view moved with the pointer";
+  system()->queueInput({x + 300, y, INPUT_LEFT_UP, 0});
+  frame();
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
+}
+
+TEST_F(UiOnTheDemo, EscapeOpensTheMainMenuAndReturnToGameComesBack) {
+  system()->queueFlags(INPUT_KEY_DOWN, UI_KEY_ESCAPE);
+  frame();
+  Modes modes = stack();
+  ASSERT_GE(modes.size(), 3u);
+  EXPECT_EQ(Modes(modes.end() - 3, modes.end()), Modes({MODE_GAME, MODE_MENU, MODE_GAME_TO_MENU}));
+  for (int i = 0; i < 200 && g_modeStack->topMode() != MODE_MENU; ++i) frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_MENU);
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+  ASSERT_TRUE(clickMenuButton("menu_button_return_to_game", [this] { frame(); }));
+  for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+  EXPECT_EQ(g_modeStack->topMode(), MODE_GAME);
+  for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+  EXPECT_TRUE(g_ui->m_inputOn);
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
+}
+
+}  // namespace
+}  // namespace kz8test
