@@ -226,6 +226,15 @@ class Location {
   // An animation event of object's current frame: footsteps from the footstep
   // areas, every other event from the sound cues.
   void handleAnimationEvent(int32_t eventId, GameObject* object, bool forward);
+
+  // Walking characters. The cells under every live walking character blocked
+  // (true) or cleared again (false) around a route search.
+  void setMegaCellsBlocked(bool blocked);
+  // "feet" for every live walking character below the object count.
+  void saveFeet(KZ8::XMLNode* node);
+  // "save_mega_positions": the saved positions name this location and take
+  // every live walking character of it.
+  void saveMegaPositions();
   // The lift puzzles' drops. The pointer (logical pixels) and the drag offset
   // (where the pointer held the object) come from the interface. prefix may be
   // null.

@@ -18,6 +18,7 @@
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/pushed_megas.h"
 
 namespace {
 
@@ -252,4 +253,32 @@ void Location::dropInMapZone(GameObject* object, float pointerX, float pointerY,
 bool Location::isMapZoneCellTaken(int column, int row) {
   if (column < 0 || column >= m_mapZone.width || row < 0 || row >= m_mapZone.height) return false;
   return m_mapZone.cells[column + row * m_mapZone.width] != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Walking characters
+// ---------------------------------------------------------------------------
+
+void Location::setMegaCellsBlocked(bool blocked) {
+  for (uint32_t i = 0; i < m_objectCount; ++i) {
+    Mega& mega = slot(static_cast<int>(i));
+    if (mega.m_live && mega.m_walking) mega.setCellBlocked(m_router, blocked);
+  }
+}
+
+void Location::saveFeet(KZ8::XMLNode* node) {
+  for (uint32_t i = 0; i < m_objectCount; ++i) {
+    const Mega& mega = slot(static_cast<int>(i));
+    if (mega.m_live && mega.m_walking) mega.saveFeet(node);
+  }
+}
+
+void Location::saveMegaPositions() {
+  KZ8_CHECK(g_pushedMegas);
+  for (uint32_t i = 0; i < m_objectCount; ++i) {
+    Mega& mega = slot(static_cast<int>(i));
+    if (!mega.m_live || !mega.m_walking) continue;
+    g_pushedMegas->setLocationName(m_name.c_str());
+    g_pushedMegas->addFromMega(mega);
+  }
 }

@@ -288,9 +288,3 @@ void Mega::saveFeet(KZ8::XMLNode* node) const {
   node->LinkEndChild(element);
 }
 
-void kz8_location_save_feet(Location& location, KZ8::XMLNode* node) {
-  for (uint32_t i = 0; i < location.objectCount(); ++i) {
-    const Mega& mega = location.slot(static_cast<int>(i));
-    if (mega.m_live && mega.m_walking) mega.saveFeet(node);
-  }
-}

@@ -227,8 +227,3 @@ class Mega : public GameObject {
   WorldPoint m_blockedAt;
 };
 
-// The cells under every live walking character of the location blocked
-// (true) or cleared again (false) around a route search.
-void kz8_set_mega_cells_blocked(Location& location, bool blocked);
-// "feet" for every live walking character below the object count.
-void kz8_location_save_feet(Location& location, KZ8::XMLNode* node);

@@ -97,13 +97,6 @@ void Mega::setCellBlocked(Router& router, bool blocked) {
   }
 }
 
-void kz8_set_mega_cells_blocked(Location& location, bool blocked) {
-  for (uint32_t i = 0; i < location.objectCount(); ++i) {
-    Mega& mega = location.slot(static_cast<int>(i));
-    if (mega.m_live && mega.m_walking) mega.setCellBlocked(location.m_router, blocked);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // The route action and the walk-off
 // ---------------------------------------------------------------------------
@@ -132,10 +125,10 @@ bool Mega::startRoute(GameObjectAction& action) {
     if (!router.containsY(y)) return false;
   }
 
-  kz8_set_mega_cells_blocked(*g_location, true);
+  g_location->setMegaCellsBlocked(true);
   bool found = router.findRoute(static_cast<float>(kz8_trunc_to_int(m_feet.x)),
                                 static_cast<float>(kz8_trunc_to_int(m_feet.y)), x, y);
-  kz8_set_mega_cells_blocked(*g_location, false);
+  g_location->setMegaCellsBlocked(false);
   if (!found) return false;
 
   const char* direction = action.numStrings > 0 ? action.strings[0].c_str() : nullptr;

@@ -575,7 +575,7 @@ PushedMegaLocation& pushedMegas() {
 }
 
 uint8_t saveMegaPositions(unsigned, int32_t*, const char**) {
-  kz8_location_save_mega_positions(location());
+  location().saveMegaPositions();
   return 0;
 }
 

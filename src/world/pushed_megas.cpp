@@ -74,12 +74,4 @@ void kz8_install_pushed_mega_seams() {
   };
 }
 
-void kz8_location_save_mega_positions(Location& location) {
-  KZ8_CHECK(g_pushedMegas);
-  for (uint32_t i = 0; i < location.objectCount(); ++i) {
-    Mega& mega = location.slot(static_cast<int>(i));
-    if (!mega.m_live || !mega.m_walking) continue;
-    g_pushedMegas->setLocationName(location.name().c_str());
-    g_pushedMegas->addFromMega(mega);
-  }
-}
+

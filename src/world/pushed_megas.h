@@ -61,7 +61,3 @@ extern PushedMegaLocation* g_pushedMegas;
 // Fills the game's seams for the store (a new game's clear, the location
 // change's restore); they act on g_pushedMegas when it exists.
 void kz8_install_pushed_mega_seams();
-
-// "save_mega_positions": the store names the location and takes every live
-// walking character of it.
-void kz8_location_save_mega_positions(Location& location);

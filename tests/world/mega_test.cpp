@@ -369,7 +369,7 @@ TEST_F(MegaTest, SavedFeetOfEveryLiveWalkingCharacter) {
   hero().m_feet = WorldPoint{-12.7f, 99.9f};
   hero().m_direction = 7;
   KZ8::XMLElement root("root");
-  kz8_location_save_feet(*g_location, &root);
+  g_location->saveFeet(&root);
   TiXmlPrinter printer;
   printer.SetStreamPrinting();
   root.Accept(&printer);

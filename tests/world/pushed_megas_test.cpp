@@ -59,7 +59,7 @@ class PushedMegas : public ::testing::Test {
 TEST_F(PushedMegas, SavingTheLocationTakesItsLiveWalkingCharacters) {
   mega("hero").m_feet = WorldPoint{120.5f, 480.25f};
   mega("hero").m_direction = 2;
-  kz8_location_save_mega_positions(*g_location);
+  g_location->saveMegaPositions();
   EXPECT_EQ(g_pushedMegas->locationName(), "test");
   ASSERT_EQ(names(*g_pushedMegas), (std::vector<std::string>{"hero", "sidekick"}));
   const PushedMega& hero = g_pushedMegas->entries()[0];
