@@ -1,6 +1,7 @@
 // The gallery hall's sound cues heard through OpenAL Soft's wave output: a new
-// game on the demo data, then the archive door played open; the door's cue
-// plays its creak on its channel, and without the door the hall stays silent.
+// game on the demo data, the clock's chime at the hall's start silenced, then
+// the archive door played open; the door's cue plays its creak on its channel,
+// and without the door the hall stays silent.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,11 +48,17 @@ void playHall(const std::string& data, bool openDoor) {
   for (int i = 0; i < 400 && !(g_modeStack->topMode() == MODE_GAME && g_location->objectCount() > 0); ++i)
     realFrame(system);
   if (g_modeStack->topMode() != MODE_GAME) exit(3);
-  // A second of the hall before the door: the menu music has stopped by now.
-  for (int i = 0; i < 50; ++i) realFrame(system);
-
+  // The hall's clock chimes as it loads, and its cat and clock may sound again
+  // at any time: everything but the door is stopped, then a second and a half
+  // of the hall before the door (the menu music has stopped by now).
+  for (int i = 0; i < 10; ++i) realFrame(system);
   GameObject* door = g_location->findObject("door_archive");
   if (!door) exit(4);
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i)
+    if (g_location->giveObject(i) != door) g_location->giveObject(i)->m_live = false;
+  g_audioManager->stopAllSfx();
+  for (int i = 0; i < 75; ++i) realFrame(system);
+
   if (openDoor) {
     door->pushAction(ACTION_PLAY_ANIMATION);
     door->addStringArg("door_archive_open");
@@ -63,8 +70,8 @@ void playHall(const std::string& data, bool openDoor) {
   const double before = wavLevel(bytes, -1.9, -0.9);
   const double after = wavLevel(bytes, -0.8, 0.0);
   fprintf(stderr, "channel 3 played [%s], level before %.1f, after %.1f\n", onChannel3.c_str(), before, after);
-  const bool heard = after > 200.0 && before < 20.0 && onChannel3 == "door_creak";
-  const bool silent = after < 20.0 && onChannel3.empty();
+  const bool heard = before < 20.0 && after > 200.0 && onChannel3 == "door_creak";
+  const bool silent = before < 20.0 && after < 20.0 && onChannel3.empty();
   exit((openDoor ? heard : silent) ? 0 : 2);
 }
 
@@ -79,7 +86,7 @@ TEST_F(HallSound, TheArchiveDoorCreaksOnItsCueChannelWhenItIsPlayedOpen) {
   EXPECT_EXIT(playHall(KZ8_DEMO_DATA, true), ::testing::ExitedWithCode(0), "channel 3 played \\[door_creak\\]");
 }
 
-TEST_F(HallSound, TheHallIsSilentUntilSomethingPlays) {
+TEST_F(HallSound, WithoutTheDoorTheHallStaysSilent) {
   EXPECT_EXIT(playHall(KZ8_DEMO_DATA, false), ::testing::ExitedWithCode(0), "channel 3 played \\[\\]");
 }
 

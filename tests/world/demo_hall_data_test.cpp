@@ -21,7 +21,6 @@
 #include "graphics/stream_data.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
-#include "script/script_host.h"
 #include "support/test_support.h"
 #include "world/cue_manager.h"
 #include "world/poly_area.h"
@@ -92,25 +91,6 @@ struct XmlFile {
       if (element->ValueStr() == name) out.push_back(element);
     return out;
   }
-};
-
-// Answers the script host's questions that a game answers while the hall runs
-// its objects; every other question stays fatal, as in the game.
-class HallHost : public ScriptHost {
- public:
-  HallHost(std::vector<std::string> objects, std::string current)
-      : m_objects(std::move(objects)), m_current(std::move(current)) {}
-  const char* currentObjectName() override { return m_current.c_str(); }
-  const char* locationName() override { return HALL; }
-  bool objectExists(const char* name) override {
-    return std::find(m_objects.begin(), m_objects.end(), name) != m_objects.end();
-  }
-  bool objectIsHolding(const char*) override { return false; }
-  bool objectPosition(const char*, float*, float*) override { return false; }
-
- private:
-  std::vector<std::string> m_objects;
-  std::string m_current;
 };
 
 class DemoHallData : public testing::Test {
@@ -258,35 +238,10 @@ TEST_F(DemoHallData, EveryScriptADefinitionNamesExists) {
     EXPECT_TRUE(global.hasScript((std::string("default-interact-script-missing-") + player).c_str())) << player;
 }
 
-// A logic script runs every step from the moment the hall loads: it may only
-// reach the script functions and host questions the engine answers, or the game
-// stops. Each runs for a few steps in a child process that must end normally.
-TEST_F(DemoHallData, LogicScriptsRunOnWhatTheEngineCanDo) {
-  struct Run {
-    std::string object, script;
-    bool global;
-  };
-  std::vector<Run> runs;
-  for (const char* element : {"init-script", "logic-script"})
-    for (const auto& [object, script] : definitionElements(element)) runs.push_back({object, script->GetText(), false});
-  for (const auto& [object, script] : definitionElements("global-logic-script"))
-    runs.push_back({object, script->GetText(), true});
-  ASSERT_GE(runs.size(), 6u);
-  for (const Run& run : runs) {
-    SCOPED_TRACE(run.object + ": " + run.script);
-    EXPECT_EXIT(
-        {
-          g_globalVars = new GlobalVars(text("globals/globals.xml"));
-          HallHost host(s_objects, run.object);
-          kz8_set_script_host(&host);
-          KessaScript engine(run.global ? "globals/compiled.kessa" : (HALL_FOLDER + "compiled.kessa").c_str());
-          ScriptContext context = engine.getScript(run.script.c_str());
-          for (int step = 0; step < 5; ++step) engine.Process_logic_script(context, false);
-          std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-  }
-}
+// Whether the hall's logic scripts reach only script functions and host
+// questions the engine answers is tested where they really run: a new game on
+// the demo data steps the hall for ten simulated seconds
+// (tests/engine/new_game_test.cpp), and a call the engine cannot answer stops it.
 
 TEST_F(DemoHallData, CuesResolveTheirEventsAndFindTheirSounds) {
   kz8_reset_cue_events();
