@@ -20,7 +20,7 @@ class ScriptEngine;
 
 constexpr int NO_RUNNER = -1;
 
-// What the manager tells the parts above it when a scene ends; each entry is
+// What the manager tells the layers above it when a scene ends; each entry is
 // filled by its part (a null entry does nothing, a question answers false).
 // The autosave request and input-off go through the world's own seams.
 struct SceneNotifySeams {

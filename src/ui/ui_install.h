@@ -1,4 +1,4 @@
-// Wiring of the in-game interface into the parts below it: the game's and the
+// Wiring of the in-game interface into the layers below it: the game's and the
 // objects' seams (the interface's life with the game, input off, the camera-drag
 // point, the location's drawing and drops), the scene manager's notices, the
 // main menu's hooks, the script host and the interface's script functions.

@@ -1,4 +1,4 @@
-// The interface's seams into the parts that arrive after it (see ui_seams.h).
+// The interface's seams into the components that arrive after it (see ui_seams.h).
 #include "ui/ui_seams.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The game's seams into the parts above the world (see game_seams.h).
+// The game's seams into the layers above the world (see game_seams.h).
 #include "world/game_seams.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The running game: the logic step and its process-wide accumulator, location
 // changes at the start of a frame and the stack of locations to return to, the
 // game clock, play time, the prologue's timing, new games, and what the game
-// asks of the parts above the world (through its seams) in which order.
+// asks of the layers above the world (through its seams) in which order.
 #include <gtest/gtest.h>
 
 #include <cmath>

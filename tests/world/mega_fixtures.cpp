@@ -53,23 +53,23 @@ const char* const SEQUENCES[NUM_NAMED_SEQUENCES] = {
     "walk_to_stand_l", "walk_to_stand_r",
 };
 
-std::vector<PackEntry> directionEntries(const MegaSetSpec& spec, int d) {
+std::vector<PackEntry> directionEntries(const MegaSetSpec& desc, int d) {
   std::vector<PackEntry> entries;
   for (const char* sequence : SEQUENCES) {
-    auto found = spec.frames.find(sequence);
-    if (found == spec.frames.end()) continue;
-    PackEntry entry{sequence + std::to_string(d), found->second, {}, spec.anchors};
-    auto events = spec.events.find(sequence);
-    if (events != spec.events.end()) entry.events = events->second;
+    auto found = desc.frames.find(sequence);
+    if (found == desc.frames.end()) continue;
+    PackEntry entry{sequence + std::to_string(d), found->second, {}, desc.anchors};
+    auto events = desc.events.find(sequence);
+    if (events != desc.events.end()) entry.events = events->second;
     entries.push_back(entry);
   }
   return entries;
 }
 
-std::string specKey(const std::string& name, const MegaSetSpec& spec) {
-  std::string key = name + (spec.perDirection ? "-pd" : "-one") + (spec.anchors ? "-a" : "");
-  for (const auto& [sequence, frames] : spec.frames) key += "-" + sequence + std::to_string(frames);
-  for (const auto& [sequence, events] : spec.events)
+std::string specKey(const std::string& name, const MegaSetSpec& desc) {
+  std::string key = name + (desc.perDirection ? "-pd" : "-one") + (desc.anchors ? "-a" : "");
+  for (const auto& [sequence, frames] : desc.frames) key += "-" + sequence + std::to_string(frames);
+  for (const auto& [sequence, events] : desc.events)
     for (const FrameEvent& e : events) key += "-e" + sequence + std::to_string(e.frame) + "." + std::to_string(e.id);
   return key;
 }
@@ -100,8 +100,8 @@ std::string buildPack(const std::string& key, const std::vector<PackEntry>& entr
 }
 
 MegaSetSpec heroSet() {
-  MegaSetSpec spec;
-  spec.frames = {
+  MegaSetSpec desc;
+  desc.frames = {
       {"idle", 4},
       {"stand", 4},
       {"stand_b", 4},
@@ -126,10 +126,10 @@ MegaSetSpec heroSet() {
       {"walk_to_stand_r", 4},
   };
   for (const char* left : {"walk_l", "walk_turn_left_l", "walk_turn_right_l"})
-    spec.events[left] = {{3, EVENT_LEFT_STEP}};
+    desc.events[left] = {{3, EVENT_LEFT_STEP}};
   for (const char* right : {"walk_r", "walk_turn_left_r", "walk_turn_right_r"})
-    spec.events[right] = {{3, EVENT_RIGHT_STEP}};
-  return spec;
+    desc.events[right] = {{3, EVENT_RIGHT_STEP}};
+  return desc;
 }
 
 void addMegaPack(ObjectWorld& world, const std::string& packName, const std::vector<PackEntry>& entries) {
@@ -138,20 +138,20 @@ void addMegaPack(ObjectWorld& world, const std::string& packName, const std::vec
   world.add("graphics/1280x720/mega/" + packName + ".stream", readFile(buildPack(key, entries)));
 }
 
-void addMegaSet(ObjectWorld& world, const std::string& name, const MegaSetSpec& spec) {
-  std::string key = specKey(name, spec);
-  if (!spec.perDirection) {
+void addMegaSet(ObjectWorld& world, const std::string& name, const MegaSetSpec& desc) {
+  std::string key = specKey(name, desc);
+  if (!desc.perDirection) {
     std::vector<PackEntry> all;
     for (int d = 0; d < NUM_DIRS; ++d) {
-      std::vector<PackEntry> entries = directionEntries(spec, d);
+      std::vector<PackEntry> entries = directionEntries(desc, d);
       all.insert(all.end(), entries.begin(), entries.end());
     }
     world.add("graphics/1280x720/mega/" + name + ".stream", readFile(buildPack(key, all)));
     return;
   }
   for (int d = 0; d < NUM_DIRS; ++d) {
-    if (d == spec.missingDirection) continue;
-    std::string path = buildPack(key + "-" + std::to_string(d), directionEntries(spec, d));
+    if (d == desc.missingDirection) continue;
+    std::string path = buildPack(key + "-" + std::to_string(d), directionEntries(desc, d));
     world.add("graphics/1280x720/mega/" + name + std::to_string(d) + ".stream", readFile(path));
   }
 }

@@ -51,7 +51,7 @@ struct MegaSetSpec {
 MegaSetSpec heroSet();
 
 // Adds the set's packs to the world as "mega/<name><d>" (or "mega/<name>").
-void addMegaSet(ObjectWorld& world, const std::string& name, const MegaSetSpec& spec);
+void addMegaSet(ObjectWorld& world, const std::string& name, const MegaSetSpec& desc);
 // Adds a pack as "mega/<packName>".
 void addMegaPack(ObjectWorld& world, const std::string& packName, const std::vector<PackEntry>& entries);
 

@@ -72,15 +72,15 @@ class MegaTest : public ::testing::Test {
 
 // Pim-like: one pack for all directions, several sequences left out.
 MegaSetSpec catSet() {
-  MegaSetSpec spec;
-  spec.perDirection = false;
-  spec.frames = {{"stand", 8},          {"idle", 12},
+  MegaSetSpec desc;
+  desc.perDirection = false;
+  desc.frames = {{"stand", 8},          {"idle", 12},
                  {"walk_l", 6},         {"walk_r", 6},
                  {"stand_turn_left_to_stand", 2}, {"stand_turn_right_to_stand", 2},
                  {"stand_to_walk", 2},  {"walk_to_stand_l", 3},
                  {"walk_to_stand_r", 3}, {"walk_to_idle_l", 5},
                  {"walk_to_idle_r", 5}};
-  return spec;
+  return desc;
 }
 
 TEST(MegaSetLoad, FillsEveryDirectionFromItsPacks) {

@@ -43,15 +43,15 @@ struct MapSpec {
 };
 
 // The unpacked data of a map.
-Bytes payload(const MapSpec& spec) {
+Bytes payload(const MapSpec& desc) {
   Bytes out;
-  putFloat(out, spec.offsetX);
-  putFloat(out, spec.offsetY);
-  putFloat(out, spec.scaleX != 0.0f ? spec.scaleX : static_cast<float>(spec.width));
-  putFloat(out, spec.scaleY != 0.0f ? spec.scaleY : static_cast<float>(spec.height));
-  putInt32(out, spec.width);
-  putInt32(out, spec.height);
-  out.insert(out.end(), spec.texels.begin(), spec.texels.end());
+  putFloat(out, desc.offsetX);
+  putFloat(out, desc.offsetY);
+  putFloat(out, desc.scaleX != 0.0f ? desc.scaleX : static_cast<float>(desc.width));
+  putFloat(out, desc.scaleY != 0.0f ? desc.scaleY : static_cast<float>(desc.height));
+  putInt32(out, desc.width);
+  putInt32(out, desc.height);
+  out.insert(out.end(), desc.texels.begin(), desc.texels.end());
   return out;
 }
 
@@ -69,16 +69,16 @@ Bytes sdwFile(const Bytes& unpacked) {
   return out;
 }
 
-Bytes sdwFile(const MapSpec& spec) { return sdwFile(payload(spec)); }
+Bytes sdwFile(const MapSpec& desc) { return sdwFile(payload(desc)); }
 
 // 4 x 2 texels:   0 100 200 255
 //                50 150 250  20
 MapSpec fourByTwo() {
-  MapSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.texels = {0, 100, 200, 255, 50, 150, 250, 20};
-  return spec;
+  MapSpec desc;
+  desc.width = 4;
+  desc.height = 2;
+  desc.texels = {0, 100, 200, 255, 50, 150, 250, 20};
+  return desc;
 }
 
 void readMap(ShadowMap& map, const Bytes& file, float alpha = 1.0f, const char* name = "maps/test.sdw") {
@@ -120,13 +120,13 @@ TEST(ShadowMap, SamplesBlendTheFourNearestTexelsAndRepeatTheEdges) {
 }
 
 TEST(ShadowMap, OffsetAndScalePlaceTheMapOverTheBackground) {
-  MapSpec spec = fourByTwo();
-  spec.offsetX = 2.0f;
-  spec.offsetY = 1.0f;
-  spec.scaleX = 8.0f;
-  spec.scaleY = 4.0f;
+  MapSpec desc = fourByTwo();
+  desc.offsetX = 2.0f;
+  desc.offsetY = 1.0f;
+  desc.scaleX = 8.0f;
+  desc.scaleY = 4.0f;
   ShadowMap map;
-  readMap(map, sdwFile(spec));
+  readMap(map, sdwFile(desc));
   EXPECT_EQ(map.offsetX(), 2.0f);
   EXPECT_EQ(map.scaleY(), 4.0f);
   EXPECT_NEAR(map.sample(0.5f, 0.5f), 250.0f / 255.0f, 1e-6f);  // (8 x 0.5 - 2, 4 x 0.5 - 1) = texel (2, 1)
@@ -137,11 +137,11 @@ TEST(ShadowMap, OffsetAndScalePlaceTheMapOverTheBackground) {
 TEST(ShadowMap, BrightnessIsTheUndarkenedShareWithinAByte) {
   // 2 x 2 texels over a 256 x 128 background:  255   0
   //                                              0 255
-  MapSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.texels = {255, 0, 0, 255};
-  const Bytes file = sdwFile(spec);
+  MapSpec desc;
+  desc.width = 2;
+  desc.height = 2;
+  desc.texels = {255, 0, 0, 255};
+  const Bytes file = sdwFile(desc);
   ShadowMap map;
   EXPECT_EQ(map.brightness(10.0f, 10.0f, 256.0f, 128.0f), 255) << "no map, no shadow";
 
@@ -209,12 +209,12 @@ TEST(ShadowMap, SizesThatDoNotFitTheFileLeaveTheMapEmpty) {
     return file;
   };
   auto withPayload = [](int32_t width, int32_t height, size_t texels) {
-    MapSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.scaleX = spec.scaleY = 1.0f;
-    spec.texels.assign(texels, 7);
-    return sdwFile(payload(spec));
+    MapSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.scaleX = desc.scaleY = 1.0f;
+    desc.texels.assign(texels, 7);
+    return sdwFile(payload(desc));
   };
   struct Case {
     const char* what;
