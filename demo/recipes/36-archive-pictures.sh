@@ -21,26 +21,7 @@ generators="$pictures/$G"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# event_id NAME: the id that globals/events.xml gives the event.
-event_id() {
-  local id
-  id=$(sed -n "s/.*<event name=\"$1\" ID=\"\([0-9]*\)\".*/\1/p" "$SRC/globals/events.xml")
-  [ -n "$id" ] || { echo "36-archive-pictures: no event $1 in globals/events.xml" >&2; exit 1; }
-  echo "$id"
-}
-
-# draw SCALE OUT.png GENERATOR [awk assignments...]: the generator's recipe in
-# world units drawn at the scale; a "window" recipe leaves its render offset in
-# OUT.png.offset.
-draw() {
-  local scale=$1 out=$2 generator=$3
-  shift 3
-  local assignments=()
-  for a in "$@"; do assignments+=(-v "$a"); done
-  awk "${assignments[@]}" -f "$pictures/shapes.awk" -f "$generator" > "$out.world"
-  awk -v S="$scale" -v OFFSET_FILE="$out.offset" -f "$pictures/world.awk" "$out.world" > "$out.recipe"
-  "$KZ8DATA" image "$out.recipe" "$out"
-}
+source "$pictures/location_pictures.sh"
 
 # The props: name, frame count, and how they are stored: "pages" or
 # "stream:EVENT:FRAME[,FRAME...]".
@@ -81,32 +62,5 @@ for resolution in "${resolutions[@]}"; do
   cp "$work/shadowmap.sdw" "$work/shadowmap_lit.sdw" "$out/"
 
   # --- props -------------------------------------------------------------------
-  for prop in "${props[@]}"; do
-    read -r name count storage <<< "$prop"
-    frames=()
-    for ((k = 0; k < count; ++k)); do
-      draw "$world" "$tmp/$name$k.png" "$generators/archive_props.awk" PROP="$name" FRAME="$k"
-      frames+=("$tmp/$name$k.png")
-    done
-    offset=$(cat "$tmp/${name}0.png.offset")
-    case "$storage" in
-      pages)
-        "$KZ8DATA" anim pages --trim --offset "$offset" "$out/animation/$name" "${frames[@]}" ;;
-      stream:*)
-        IFS=: read -r _ event at <<< "$storage"
-        id=$(event_id "$event")
-        origin="$((-${offset%,*})),$((-${offset#*,}))"
-        {
-          echo '<stream version="4" flags="0x0">'
-          echo "  <entry><main name=\"$name\">"
-          for image in "${frames[@]}"; do
-            echo "    <frame image=\"$(basename "$image")\" origin=\"$origin\"/>"
-          done
-          for frame in ${at//,/ }; do echo "    <event frame=\"$frame\" id=\"$id\"/>"; done
-          echo '  </main></entry>'
-          echo '</stream>'
-        } > "$tmp/$name.xml"
-        "$KZ8DATA" anim stream "$tmp/$name.xml" "$out/animation/$name.stream" ;;
-    esac
-  done
+  store_props "$world" "$generators/archive_props.awk" "$out" "$tmp" "${props[@]}"
 done

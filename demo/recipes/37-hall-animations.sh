@@ -15,13 +15,8 @@ trap 'rm -rf "$work"' EXIT
 out="$STAGE/graphics/graphics/1280x720/location/scene_01_gallery_interior/animation"
 mkdir -p "$out"
 
-# event_id NAME: the id that globals/events.xml gives the event.
-event_id() {
-  local id
-  id=$(sed -n "s/.*<event name=\"$1\" ID=\"\([0-9]*\)\".*/\1/p" "$SRC/globals/events.xml")
-  [ -n "$id" ] || { echo "37-hall-animations: no event $1 in globals/events.xml" >&2; exit 1; }
-  echo "$id"
-}
+pictures="$SRC/pictures"
+source "$pictures/location_pictures.sh"  # event_id
 
 # stream NAME EVENT-NAME EVENT-FRAME FRAME.png...: one entry whose main sequence
 # shows the frames and carries the event.
