@@ -20,69 +20,22 @@
 #include "graphics/stream_data.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
+#include "demo_data_support.h"
 #include "support/test_support.h"
 #include "world/cue_manager.h"
 #include "world/shadow_map.h"
 
 namespace {
 
+using kz8test::attribute;
+using kz8test::demoText;
+using kz8test::DemoXml;
+using kz8test::number;
+
 const char* const ARCHIVE = "scene_02_archive";
 const std::string FOLDER = std::string("locations/") + ARCHIVE + "/";
 const std::string GRAPHICS = std::string("graphics/1280x720/location/") + ARCHIVE + "/";
 
-std::string text(const std::string& path) {
-  FileBuffer buffer(DataManager::loadFile(path.c_str()));
-  return buffer ? std::string(buffer.get()) : std::string();
-}
-
-std::string attribute(const KZ8::XMLElement* element, const char* name) {
-  const char* value = element->Attribute(name);
-  return value ? value : "";
-}
-
-float number(const KZ8::XMLElement* element, const char* name) {
-  double value = 0.0;
-  EXPECT_EQ(element->QueryDoubleAttribute(name, &value), TIXML_SUCCESS) << element->Value() << " " << name;
-  return static_cast<float>(value);
-}
-
-// One XML file with every element under its root, the children of "context"
-// blocks included; `state` keeps, per element, the archive_lit value of the
-// context it sits in (-1 outside one).
-struct XmlFile {
-  KZ8::XMLDocument doc;
-  std::vector<const KZ8::XMLElement*> elements;
-  std::map<const KZ8::XMLElement*, int> state;
-
-  bool load(const std::string& path, const char* root) {
-    std::string source = text(path);
-    if (source.empty()) return false;
-    doc.Parse(source.c_str());
-    const KZ8::XMLElement* top = doc.FirstChildElement(root);
-    if (doc.Error() || !top) return false;
-    collect(top, -1);
-    return true;
-  }
-  void collect(const KZ8::XMLElement* parent, int lit) {
-    for (const KZ8::XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      elements.push_back(e);
-      state[e] = lit;
-      if (e->ValueStr() == "context")
-        collect(e, attribute(e, "global") == "archive_lit" ? std::stoi(attribute(e, "value")) : lit);
-    }
-  }
-  std::vector<const KZ8::XMLElement*> named(const char* name, int lit = -2) const {
-    std::vector<const KZ8::XMLElement*> out;
-    for (const KZ8::XMLElement* e : elements)
-      if (e->ValueStr() == name && (lit == -2 || state.at(e) == lit)) out.push_back(e);
-    return out;
-  }
-  std::vector<std::string> texts(const char* name, int lit = -2) const {
-    std::vector<std::string> out;
-    for (const KZ8::XMLElement* e : named(name, lit)) out.push_back(e->GetText() ? e->GetText() : "");
-    return out;
-  }
-};
 
 struct Point {
   float x, y;
@@ -106,11 +59,12 @@ class DemoArchiveData : public testing::Test {
     s_built = true;
     setDataFolder(folder);
     DataManager::init();
-    s_description = new XmlFile();
-    ASSERT_TRUE(s_description->load(FOLDER + ARCHIVE + ".xml", "location")) << "no description";
+    s_description = new DemoXml();
+    ASSERT_TRUE(s_description->load(FOLDER + ARCHIVE + ".xml", "location", "archive_lit") && s_description->ok())
+        << "no description";
     for (const std::string& object : s_description->texts("object")) {
-      auto definition = std::make_unique<XmlFile>();
-      ASSERT_TRUE(definition->load(FOLDER + object + ".xml", "object-definition")) << object;
+      auto definition = std::make_unique<DemoXml>();
+      ASSERT_TRUE(definition->load(FOLDER + object + ".xml", "object-definition") && definition->ok()) << object;
       s_definitions[object] = std::move(definition);
     }
   }
@@ -137,8 +91,8 @@ class DemoArchiveData : public testing::Test {
   }
 
   static inline bool s_built = false;
-  static inline XmlFile* s_description = nullptr;
-  static inline std::map<std::string, std::unique_ptr<XmlFile>> s_definitions;
+  static inline DemoXml* s_description = nullptr;
+  static inline std::map<std::string, std::unique_ptr<DemoXml>> s_definitions;
 };
 
 TEST_F(DemoArchiveData, BothStatesDescribeTheirLayersShadowMapAndLights) {
@@ -166,10 +120,10 @@ TEST_F(DemoArchiveData, BothStatesDescribeTheirLayersShadowMapAndLights) {
   EXPECT_TRUE(s_description->named("background", -1).empty()) << "a background outside the two states";
 
   // Every global a context tests or a "setglobal" sets is defined.
-  GlobalVars globals(text("globals/globals.xml"));
-  std::vector<const XmlFile*> files = {s_description};
+  GlobalVars globals(demoText("globals/globals.xml"));
+  std::vector<const DemoXml*> files = {s_description};
   for (const auto& [object, definition] : s_definitions) files.push_back(definition.get());
-  for (const XmlFile* file : files)
+  for (const DemoXml* file : files)
     for (const char* element : {"context", "setglobal"})
       for (const KZ8::XMLElement* use : file->named(element))
         EXPECT_TRUE(globals.all().count(attribute(use, "global"))) << attribute(use, "global");
@@ -205,9 +159,9 @@ TEST_F(DemoArchiveData, EveryScriptTheDataNamesExists) {
 }
 
 TEST_F(DemoArchiveData, WalkPointsStandInsideTheWalkAreaOnFreeCells) {
-  XmlFile walk, grid;
-  ASSERT_TRUE(walk.load(FOLDER + "walk_archive.xml", "polygon"));
-  ASSERT_TRUE(grid.load(FOLDER + "grid.xml", "grid"));
+  DemoXml walk, grid;
+  ASSERT_TRUE(walk.load(FOLDER + "walk_archive.xml", "polygon") && walk.ok());
+  ASSERT_TRUE(grid.load(FOLDER + "grid.xml", "grid") && grid.ok());
   std::vector<Point> poly;
   for (const KZ8::XMLElement* node : walk.named("node")) poly.push_back({number(node, "x"), number(node, "y")});
   ASSERT_GE(poly.size(), 3u);

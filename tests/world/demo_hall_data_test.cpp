@@ -21,11 +21,17 @@
 #include "graphics/stream_data.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
+#include "demo_data_support.h"
 #include "support/test_support.h"
 #include "world/cue_manager.h"
 #include "world/poly_area.h"
 
 namespace {
+
+using kz8test::attribute;
+using kz8test::demoText;
+using kz8test::DemoXml;
+using kz8test::number;
 
 const char* const HALL = "scene_01_gallery_interior";
 const std::string HALL_FOLDER = std::string("locations/") + HALL + "/";
@@ -35,63 +41,6 @@ const std::string HALL_ANIMATIONS = std::string("graphics/1280x720/location/") +
 const std::set<std::string> HOTSPOT_TYPES = {"w",  "e",    "n",  "nw",   "ne",     "s",       "sw",     "se",  "down",
                                              "up", "talk", "cogs", "lookat", "pickup", "examine", "secret", "lift"};
 
-std::string text(const std::string& path) {
-  FileBuffer buffer(DataManager::loadFile(path.c_str()));
-  return buffer ? std::string(buffer.get()) : std::string();
-}
-
-std::string attribute(const KZ8::XMLElement* element, const char* name) {
-  const char* value = element->Attribute(name);
-  return value ? value : "";
-}
-
-// One XML file of the data, parsed, with every element of its root reached
-// through "context" blocks (both branches: the data must hold in every state).
-struct XmlFile {
-  std::string path;
-  KZ8::XMLDocument doc;
-  std::vector<const KZ8::XMLElement*> elements;  // document order, contexts included
-  std::vector<std::string> problems;             // nodes the engine's readers refuse
-
-  bool load(const std::string& filePath, const char* root) {
-    path = filePath;
-    std::string source = text(path);
-    if (source.empty()) return false;
-    doc.Parse(source.c_str());
-    if (doc.Error()) {
-      problems.push_back(path + ": " + doc.ErrorDesc());
-      return true;
-    }
-    const KZ8::XMLNode* top = doc.FirstChild(root);
-    if (!top || !top->ToElement()) {
-      problems.push_back(path + ": no <" + root + "> element");
-      return true;
-    }
-    collect(top);
-    return true;
-  }
-
-  void collect(const KZ8::XMLNode* parent) {
-    for (const KZ8::XMLNode* node = parent->FirstChild(); node; node = node->NextSibling()) {
-      if (node->Type() == KZ8::XMLNode::TINYXML_COMMENT) continue;
-      const KZ8::XMLElement* element = node->ToElement();
-      if (!element) {
-        problems.push_back(path + ": a node that is neither an element nor a comment in <" +
-                           parent->ValueStr() + ">");
-        continue;
-      }
-      elements.push_back(element);
-      if (element->ValueStr() == "context") collect(element);
-    }
-  }
-
-  std::vector<const KZ8::XMLElement*> named(const char* name) const {
-    std::vector<const KZ8::XMLElement*> out;
-    for (const KZ8::XMLElement* element : elements)
-      if (element->ValueStr() == name) out.push_back(element);
-    return out;
-  }
-};
 
 class DemoHallData : public testing::Test {
  protected:
@@ -101,12 +50,12 @@ class DemoHallData : public testing::Test {
     s_built = true;
     setDataFolder(folder);
     DataManager::init();
-    s_description = new XmlFile();
+    s_description = new DemoXml();
     ASSERT_TRUE(s_description->load(HALL_FOLDER + HALL + ".xml", "location")) << "no description";
     for (const KZ8::XMLElement* object : s_description->named("object")) {
       std::string name = object->GetText() ? object->GetText() : "";
       s_objects.push_back(name);
-      auto definition = std::make_unique<XmlFile>();
+      auto definition = std::make_unique<DemoXml>();
       if (!definition->load(HALL_FOLDER + name + ".xml", "object-definition")) definition.reset();
       s_definitions[name] = std::move(definition);
     }
@@ -137,16 +86,16 @@ class DemoHallData : public testing::Test {
   }
 
   static inline bool s_built = false;
-  static inline XmlFile* s_description = nullptr;
+  static inline DemoXml* s_description = nullptr;
   static inline std::vector<std::string> s_objects;
-  static inline std::map<std::string, std::unique_ptr<XmlFile>> s_definitions;
+  static inline std::map<std::string, std::unique_ptr<DemoXml>> s_definitions;
 };
 
 TEST_F(DemoHallData, DescriptionAndDefinitionsReadAsTheEngineReadsThem) {
   EXPECT_TRUE(s_description->problems.empty()) << s_description->problems.front();
   EXPECT_EQ(s_objects.size(), 25u);
   EXPECT_EQ(std::set<std::string>(s_objects.begin(), s_objects.end()).size(), s_objects.size()) << "a name twice";
-  std::vector<XmlFile*> files = {s_description};
+  std::vector<DemoXml*> files = {s_description};
   for (const std::string& object : s_objects) {
     if (!s_definitions[object]) {
       ADD_FAILURE() << "no definition file for " << object;
@@ -166,8 +115,8 @@ TEST_F(DemoHallData, DescriptionAndDefinitionsReadAsTheEngineReadsThem) {
 
   // Every global a context tests or a "setglobal" sets is defined (an undefined
   // one is fatal when read).
-  GlobalVars globals(text("globals/globals.xml"));
-  for (XmlFile* file : files)
+  GlobalVars globals(demoText("globals/globals.xml"));
+  for (DemoXml* file : files)
     for (const char* element : {"context", "setglobal"})
       for (const KZ8::XMLElement* use : file->named(element))
         EXPECT_TRUE(globals.all().count(attribute(use, "global"))) << file->path << ": " << attribute(use, "global");

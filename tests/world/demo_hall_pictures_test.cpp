@@ -24,6 +24,7 @@
 #include "graphics/animation.h"
 #include "graphics/resource_manager.h"
 #include "support/system/headless_system.h"
+#include "demo_data_support.h"
 #include "support/test_support.h"
 #include "world/light.h"
 #include "world/location.h"
@@ -34,6 +35,11 @@
 #include "world_fixtures.h"
 
 namespace {
+
+using kz8test::attribute;
+using kz8test::demoText;
+using kz8test::DemoXml;
+using kz8test::number;
 
 const char* const HALL = "scene_01_gallery_interior";
 const std::string HALL_FOLDER = std::string("locations/") + HALL + "/";
@@ -54,50 +60,6 @@ struct Point {
   float x = 0.0f, y = 0.0f;
 };
 
-std::string attribute(const KZ8::XMLElement* element, const char* name) {
-  const char* value = element->Attribute(name);
-  return value ? value : "";
-}
-
-float number(const KZ8::XMLElement* element, const char* name) {
-  double value = 0.0;
-  EXPECT_EQ(element->QueryDoubleAttribute(name, &value), TIXML_SUCCESS) << element->Value() << " " << name;
-  return static_cast<float>(value);
-}
-
-// One XML file of the data with every element under its root, the children of
-// "context" blocks included (the data must hold whichever way a context goes).
-struct XmlFile {
-  KZ8::XMLDocument doc;
-  std::vector<const KZ8::XMLElement*> elements;
-
-  bool load(const std::string& path, const char* root) {
-    FileBuffer buffer(DataManager::loadFile(path.c_str()));
-    if (!buffer) return false;
-    doc.Parse(buffer.get());
-    const KZ8::XMLElement* top = doc.FirstChildElement(root);
-    if (doc.Error() || !top) return false;
-    collect(top);
-    return true;
-  }
-  void collect(const KZ8::XMLElement* parent) {
-    for (const KZ8::XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-      elements.push_back(e);
-      if (e->ValueStr() == "context") collect(e);
-    }
-  }
-  std::vector<const KZ8::XMLElement*> named(const char* name) const {
-    std::vector<const KZ8::XMLElement*> out;
-    for (const KZ8::XMLElement* e : elements)
-      if (e->ValueStr() == name) out.push_back(e);
-    return out;
-  }
-  std::vector<std::string> texts(const char* name) const {
-    std::vector<std::string> out;
-    for (const KZ8::XMLElement* e : named(name)) out.push_back(e->GetText() ? e->GetText() : "");
-    return out;
-  }
-};
 
 // Alpha (255 for an RGB texture) of the pixel at a fraction (u, v) of a
 // texture's width and height; -1 when the texture holds no pixels.
@@ -130,11 +92,11 @@ class DemoHallPictures : public testing::Test {
     s_built = true;
     setDataFolder(folder);
     DataManager::init();
-    s_description = new XmlFile();
-    ASSERT_TRUE(s_description->load(HALL_FOLDER + HALL + ".xml", "location"));
+    s_description = new DemoXml();
+    ASSERT_TRUE(s_description->load(HALL_FOLDER + HALL + ".xml", "location") && s_description->ok());
     for (const std::string& object : s_description->texts("object")) {
-      auto definition = std::make_unique<XmlFile>();
-      ASSERT_TRUE(definition->load(HALL_FOLDER + object + ".xml", "object-definition")) << object;
+      auto definition = std::make_unique<DemoXml>();
+      ASSERT_TRUE(definition->load(HALL_FOLDER + object + ".xml", "object-definition") && definition->ok()) << object;
       s_definitions[object] = std::move(definition);
     }
   }
@@ -209,8 +171,8 @@ class DemoHallPictures : public testing::Test {
   }
 
   static inline bool s_built = false;
-  static inline XmlFile* s_description = nullptr;
-  static inline std::map<std::string, std::unique_ptr<XmlFile>> s_definitions;
+  static inline DemoXml* s_description = nullptr;
+  static inline std::map<std::string, std::unique_ptr<DemoXml>> s_definitions;
 
   kz8test::HeadlessSystem m_system;
   std::unique_ptr<kz8test::ScopedScreenTransform> m_transform;
