@@ -10,6 +10,7 @@ const char* const USER_FOLDER_NAME = "/Vantorel/";
 
 std::string s_dataFolder = "./";
 std::string s_userFolder = "./";
+bool s_devTools = false;  // "--dev-tools" on the command line
 
 }  // namespace
 
@@ -33,9 +34,14 @@ void kz8_apply_arguments(int argc, const char* const* argv) {
     if (strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
       s_dataFolder = argv[i + 1];
       ++i;
+    } else if (strcmp(argv[i], "--dev-tools") == 0) {
+      s_devTools = true;
     }
   }
 }
+
+bool kz8_dev_tools_enabled() { return s_devTools; }
+void kz8_set_dev_tools_enabled(bool enabled) { s_devTools = enabled; }
 
 int defaultLanguageFromOS() {
   std::string code = kz8_os_ui_language_code();

@@ -21,7 +21,10 @@ void initUserDataFolder();
 // Applies the command line: each "--data-dir" (the whole argument) followed by a
 // value makes that value the data folder, verbatim; the last pair wins; a
 // trailing "--data-dir" and every other argument are ignored. argv[0] is skipped.
+// "--dev-tools" binds the developer tools' keys in the game.
 void kz8_apply_arguments(int argc, const char* const* argv);
+bool kz8_dev_tools_enabled();
+void kz8_set_dev_tools_enabled(bool enabled);  // tests
 
 // The language index (the text tables' numbering) of the user-interface
 // language: German 1, French 2, Italian 3, Spanish 4, anything else 0.

@@ -21,6 +21,7 @@
 #include "core/text_table.h"
 #include "engine/game_owners.h"
 #include "engine/splash.h"
+#include "engine/wiring.h"
 #include "graphics/font.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -212,21 +213,24 @@ void kz8_init(const DisplayConfig* requested) {
   g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(audioDriver, gameMusic, menuMusic);
   splashStep();
-  // The saved-game manager joins here.
+  kz8_start_saves();
 
   g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
   splashStep();
 
   g_pushedMegas = new PushedMegaLocation();
   kz8_install_pushed_mega_seams();
-  // The hints join here.
   g_speechColours = new GlobalSpeechColours();
   g_playerHistory = new PlayerHistoryManager();
-  // Both puzzles and the notice queue join here.
+  kz8_start_progress();
+  kz8_start_puzzles();
   g_sceneManager = new SceneManager();
   kz8_install_scenes();
   kz8_install_object_functions();
   kz8_install_location_functions();
+  kz8_start_speech();
+  kz8_start_inventory();
+  kz8_start_movies();
   splashStep();
 
   preloadAnimations();
@@ -446,15 +450,17 @@ static void destroy(T*& service) {
 void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
   deleteGame();
+  // The movie goes first: its workers, sound and texture use what follows.
+  kz8_unload_movie();
   destroy(g_sceneManager);
-  // The notices and both puzzles are released here once they exist.
+  kz8_stop_puzzles();
+  kz8_stop_progress();
   destroy(g_playerHistory);
   destroy(g_speechColours);
-  // The hints are released here.
   destroy(g_pushedMegas);
   destroy(g_profileManager);
   destroy(g_playStatistics);
-  // The saved-game manager is released here.
+  kz8_stop_saves();
   FontManager::unloadAll();
   destroy(g_audioManager);
   destroy(g_modeStack);

@@ -27,15 +27,6 @@ namespace {
 constexpr float MODE_FADE_SECONDS = 0.5f;
 constexpr const char* POST_TUTORIAL_FUNCTION = "post_tutorial_ui_mode_pop";
 
-// The tool screen's buttons: label, y, value.
-struct ToolButtonRow {
-  const char* label;
-  int y;
-  int value;
-};
-constexpr ToolButtonRow TOOL_BUTTONS[] = {{"Quit", 10, 0}, {"Save", 60, 0}, {"Y-Lock: On", 110, 1}, {"zzz", 160, 1}};
-constexpr int TOOL_BUTTON_X = 10;
-
 int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }
 int logicalHeight() { return g_system ? g_system->logicalHeight() : 0; }
 
@@ -121,19 +112,6 @@ void UI::buildHud() {
   m_hudScreen->addElement(m_locationBackButton);
 }
 
-// The developer tools' buttons; what they do arrives with the tools.
-void UI::buildToolScreen() {
-  int i = 0;
-  for (const ToolButtonRow& row : TOOL_BUTTONS) {
-    MenuButtonTextual* button = createMenuButton();
-    button->setPosition(TOOL_BUTTON_X, row.y);
-    button->label().setText(row.label);
-    button->setValue(row.value);
-    m_toolScreen->addElement(button);
-    m_toolButtons[i++] = button;
-  }
-}
-
 // The tool screen goes with the others: the interface is made again by every
 // options change and every tutorial location.
 UI::~UI() {
@@ -188,6 +166,7 @@ void UI::readInput() {
 
 // "i": opens the modern inventory from play, closes an open one.
 void UI::readKey() {
+  if (handleToolKey()) return;
   if (m_input.key != UI_KEY_INVENTORY || (buttonFilter() & BUTTON_FILTER_NO_INVENTORY)) return;
   if (m_inputOn && !m_classicInventory && m_mode == UI_MODE_PLAY)
     openInventory();
@@ -314,80 +293,6 @@ void UI::stepLiftDrag() {
   }
 }
 
-// The inventory's and the speech menu's modes. Only the moves that need no
-// inventory are here; opening, item use and subject choice arrive with the
-// inventory, and nothing enters these modes before then.
-void UI::stepInventoryMode() {
-  switch (m_mode) {
-    case UI_MODE_INVENTORY_OPENING:
-      stepRings();
-      break;
-    case UI_MODE_INVENTORY_RELEASE:
-      stepRings();
-      if (!m_leftDown && !m_rightDown && m_inputOn) {
-        m_mode = UI_MODE_INVENTORY;
-        m_pressTimer = 0.0f;
-      }
-      break;
-    case UI_MODE_ITEM_PICKED:
-      if (!m_leftDown) m_mode = UI_MODE_ITEM_HELD;
-      m_pressTimer += m_dt;
-      if (m_pressTimer > UI_CLICK_SECONDS) {
-        m_mode = UI_MODE_INVENTORY_RELEASE;
-        if (auto clearHeld = kz8_ui_seams().inventory.clearHeld) clearHeld();
-      }
-      break;
-    case UI_MODE_SPEECH_MENU_OPENING:
-      if (!m_leftDown) m_mode = UI_MODE_SPEECH_MENU;
-      break;
-    default:  // 9, 15, 16, 19: the inventory's own steps
-      break;
-  }
-}
-
-// Click-to-skip of speech lines; the skip itself arrives with speech.
-void UI::stepSpeechMode() {
-  switch (m_mode) {
-    case UI_MODE_SPEECH_SKIP:
-      m_hudScreen->update(m_dt);
-      if (m_input.flags & INPUT_LEFT_DOWN) m_mode = UI_MODE_SPEECH_SKIPPED;
-      break;
-    case UI_MODE_SPEECH_SKIPPED:
-      if (!m_leftDown) m_mode = UI_MODE_PLAY;
-      break;
-    default:
-      if (!m_leftDown) m_mode = UI_MODE_SPEECH_SKIP;
-      break;
-  }
-}
-
-// The cipher and the cuneform puzzle take a click at the pointer on the first
-// frame after a press; the puzzles arrive with their issue and take it here.
-void UI::stepPuzzleMode() {
-  m_hudScreen->update(m_dt);
-  if (m_leftDown) {
-    m_pressTimer += m_dt;
-    return;
-  }
-  m_pressTimer = 0.0f;
-}
-
-// The system menu arrives with the inventory it is built on.
-void UI::stepSystemMenuMode() {
-  if (m_mode == UI_MODE_SYSTEM_MENU_OPENING) stepRings();
-}
-
-// The developer tools' own steps arrive with the tools.
-void UI::stepToolMode() {
-  if (m_mode != UI_MODE_TOOL_NO_SCREEN) m_toolScreen->update(m_dt);
-}
-
-void UI::stepTutorialMode() {
-  m_tutorialScreen->update(m_dt);
-  m_hudScreen->update(m_dt);
-  if (g_game && !g_game->m_tutorialMode) m_mode = UI_MODE_PLAY;
-}
-
 // ---------------------------------------------------------------------------
 // Input on and off
 // ---------------------------------------------------------------------------
@@ -480,9 +385,6 @@ void UI::stepAutosave() {
 // The inventory and the tutorial screen
 // ---------------------------------------------------------------------------
 
-// Opening and closing the carried inventory arrive with the inventory.
-void UI::openInventory() {}
-void UI::closeInventory() {}
 
 float UI::tutorialTextBottom() const {
   if (m_tutorialElements.empty()) return 0.0f;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "system/system.h"
+#include "ui/ui_tool_state.h"
 
 class GameObject;
 class MenuButtonTextual;
@@ -191,10 +192,15 @@ class UI {
   static void inventoryButtonClicked(void* ui);
   static void locationBackButtonClicked(void* ui);
 
-  // --- The inventory, the system menu and the tutorial screen (their issues) ---
+  // --- The inventory, the system menu and the tutorial screen ---
   void openInventory();
   void closeInventory();
+  bool hintsAvailable() const;
   float tutorialTextBottom() const;
+
+  // --- Developer tools (ui_tools.cpp) ---
+  bool handleToolKey();             // a key of the tools this frame; true when taken
+  void drawToolOverlay(float dt);   // the current tool's overlay, before the tool screen
 
   // --- Drawing (ui_render.cpp) ---
   void setLabel(const std::string& text, float x, float y, int32_t key, bool followsPointer);
@@ -248,6 +254,7 @@ class UI {
   std::vector<MenuElement*> m_tutorialElements;  // owned by the tutorial screen
   MenuScreen* m_toolScreen = nullptr;
   MenuButtonTextual* m_toolButtons[4] = {};  // Quit, Save, Y-Lock, "zzz"
+  UiToolState m_tool;
   std::string m_speakerName;
   bool m_reopenInventory = false;
   bool m_showRings = false;

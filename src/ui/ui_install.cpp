@@ -179,4 +179,7 @@ void kz8_install_ui() {
   hooks.recreateUI = kz8_recreate_ui;
   kz8_set_script_host(&s_host);
   kz8_install_ui_script_functions();
+  kz8_install_ui_speech();
+  kz8_install_ui_inventory();
+  kz8_install_ui_puzzles();
 }

@@ -142,7 +142,7 @@ void renderUI(UI* ui, float dt) {
   if (!ui || !rings) return;
 
   if (ui->inToolMode()) {
-    // The tools' overlays arrive with the tools; mode 32 shows nothing else.
+    ui->drawToolOverlay(dt);
     if (ui->m_mode == UI_MODE_TOOL_NO_SCREEN) return;
     ui->m_toolScreen->render(dt);
     if (Animation* pointer = uiAnimation("pointer")) {

@@ -1,0 +1,4 @@
+// How the inventory subsystem joins the life cycle (see wiring.h).
+#include "engine/wiring.h"
+
+void kz8_start_inventory() {}

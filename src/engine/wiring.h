@@ -1,0 +1,30 @@
+// The places where later subsystems join the life cycle. Each subsystem keeps
+// its start-up, shutdown and hook filling in a file of its own here
+// (<subsystem>_wiring.cpp); engine.cpp calls them at their places in the fixed
+// start-up and shutdown orders. Main thread only.
+#pragma once
+
+// Speech lines and their script functions (after the world's functions).
+void kz8_start_speech();
+
+// The carried items, the speech menus and their script functions.
+void kz8_start_inventory();
+
+// The saved-game manager (start-up step 17) and the main menu's save, restore
+// and continue hooks; released before the fonts and sound.
+void kz8_start_saves();
+void kz8_stop_saves();
+
+// The movie player's mode owners and the flow script functions; the movie is
+// unloaded before sound and the platform go.
+void kz8_start_movies();
+void kz8_unload_movie();
+
+// Hints (with the pushed characters' list), player history and the notice
+// queue (step 19), and the achievement and credit screens.
+void kz8_start_progress();
+void kz8_stop_progress();
+
+// Both puzzles (step 19).
+void kz8_start_puzzles();
+void kz8_stop_puzzles();
