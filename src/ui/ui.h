@@ -201,6 +201,28 @@ class UI {
   // --- Developer tools (ui_tools.cpp) ---
   bool handleToolKey();             // a key of the tools this frame; true when taken
   void drawToolOverlay(float dt);   // the current tool's overlay, before the tool screen
+  void enterScaleEditor();
+  void enterLightsView();
+  void leaveLightsView();
+  void toggleGridEditor();
+  void enterPointerOnlyMode();
+  void stepScaleEditor();
+  void stepLightsView();
+  void stepGridEditor();
+  void stepHotspotEditor();
+  void stepWalkAreaEditor();
+  void stepPlainToolView();
+  void drawScaleEditor();
+  void drawLightsView();
+  void drawGridEditor();
+  void drawHotspotEditor();
+  void drawWalkAreaEditor();
+  void drawPointerOnly();
+  void pickScaleHandle();
+  static void toolQuitClicked(void* ui);
+  static void toolSaveClicked(void* ui);
+  static void toolYLockClicked(void* ui);
+  static void toolNextClicked(void* ui);
 
   // --- Drawing (ui_render.cpp) ---
   void setLabel(const std::string& text, float x, float y, int32_t key, bool followsPointer);
