@@ -12,8 +12,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
-  # data tool: images, fonts, sound
-  libpng-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  # data tool: images, fonts, sound; espeak-ng speaks the speech lines (the
+  # demo's build uses the babble voice instead, so it does not depend on it)
+  libpng-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng
 )
 
 missing=()

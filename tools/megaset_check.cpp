@@ -1,7 +1,8 @@
 // Checking character sets: the sequence table the engine builds from a set
 // (an entry "<sequence><d>" looked up by exact name; the four stand turns
 // counted one frame short; a missing sequence taking "stand<d>"), printed per
-// direction, and the rules a set must keep for the engine to walk with it.
+// direction, and the rules a set must keep for the engine to walk with it and
+// to talk with it (the talking bodies and heads of its entries).
 #include "megaset_check.h"
 
 #include <cstdio>
@@ -27,6 +28,8 @@ const char* const SEQUENCE_NAMES[SEQUENCES] = {
     "walk_to_idle_r", "walk_to_stand_l", "walk_to_stand_r",
 };
 const int WALK_L = 12;
+const int TALK_HEAD_NEW_FRAMES = 7;
+const int TALK_HEAD_OLD_FRAMES = 10;
 
 bool isTurn(int s) { return s >= 7 && s <= 11 && s != 9; }
 bool isWalkToIdle(int s) { return s == 18 || s == 19; }
@@ -100,6 +103,7 @@ class SetCheck {
   Row row(const StreamData& stream, int sequence, int d);
   void checkDirection(int d);
   void checkAnchors(const Pack& pack);
+  void checkTalkingSet(const Pack& pack);
   void problem(const std::string& text) { m_problems.push_back(text); }
 
   std::string m_set;
@@ -174,12 +178,43 @@ void SetCheck::checkAnchors(const Pack& pack) {
   }
 }
 
+// The engine asks a talking head for the frames of one of its two layouts,
+// falls back to the "normal" head when an expression is missing (and stops
+// when that is missing too), and picks the first body whose name occurs
+// anywhere in the gesture it is asked for, so a body named inside another's
+// name would shadow it.
+void SetCheck::checkTalkingSet(const Pack& pack) {
+  for (int e = 0; e < pack.stream->entryCount(); ++e) {
+    StreamEntry entry = pack.stream->entry(e);
+    const std::string where = pack.path + ": entry " + entry.main().name();
+    bool normal = false;
+    for (int h = 0; h < entry.headCount(); ++h) {
+      StreamSequence head = entry.head(h);
+      normal = normal || std::string(head.name()) == "normal";
+      if (head.frameCount() != TALK_HEAD_NEW_FRAMES && head.frameCount() != TALK_HEAD_OLD_FRAMES)
+        problem(where + ": head " + head.name() + " has " + std::to_string(head.frameCount()) +
+                " frames; a talking head has 7 or 10");
+    }
+    if (entry.bodyCount() > 0 && !normal) problem(where + ": talking bodies but no \"normal\" head");
+    for (int a = 0; a < entry.bodyCount(); ++a)
+      for (int b = 0; b < entry.bodyCount(); ++b) {
+        std::string outer = entry.body(a).name(), inner = entry.body(b).name();
+        if (a != b && outer.find(inner) != std::string::npos && (inner != outer || a < b))
+          problem(where + ": body " + inner + " is found inside body " + outer +
+                  "; the engine could not tell them apart");
+      }
+  }
+}
+
 bool SetCheck::run() {
   printf("set %s:", m_set.c_str());
   if (loadPacks()) {
     printf(" %s\n", m_perDirection ? "one pack per direction" : "one pack for all directions");
     for (int d = 0; d < DIRECTIONS; ++d) checkDirection(d);
-    for (const auto& pack : m_packs) checkAnchors(*pack);
+    for (const auto& pack : m_packs) {
+      checkAnchors(*pack);
+      checkTalkingSet(*pack);
+    }
   } else {
     printf("\n");
   }

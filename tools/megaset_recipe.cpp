@@ -42,6 +42,10 @@ class Reader {
   void key(const Words& w);
   void event(const Words& w);
   void png(const Words& w, const std::string& folder);
+  void talkOn(const Words& w);
+  void talkBody(const Words& w);
+  void talkHead(const Words& w);
+  Pack& currentPack(const char* command);
   // NAME=VALUE words from index first on, applied to the pose.
   void assign(const Words& w, size_t first, puppet::Pose* pose, bool* ease);
   Sequence& currentSequence(const char* command);
@@ -50,6 +54,7 @@ class Reader {
 
   Recipe& m_recipe;
   std::string m_where;
+  bool m_inTalkBody = false;  // key lines go to the last talking body
 };
 
 bool split(const std::string& word, std::string* name, std::string* value) {
@@ -105,6 +110,12 @@ void Reader::command(const Words& w, const std::string& folder, int depth) {
     event(w);
   } else if (c == "png" && (w.size() == 2 || w.size() == 3)) {
     png(w, folder);
+  } else if (c == "talk-on" && w.size() >= 2) {
+    talkOn(w);
+  } else if (c == "talk-body" && w.size() == 3) {
+    talkBody(w);
+  } else if (c == "talk-head" && w.size() >= 3) {
+    talkHead(w);
   } else {
     fail("unknown or incomplete command '" + c + "' (see --help)");
   }
@@ -217,6 +228,43 @@ void Reader::pack(const Words& w) {
   for (const Pack& other : m_recipe.packs)
     if (other.name == p.name) fail("a second pack " + p.name);
   m_recipe.packs.push_back(p);
+  m_inTalkBody = false;
+}
+
+Pack& Reader::currentPack(const char* command) {
+  if (m_recipe.packs.empty()) fail(std::string(command) + " before the first pack");
+  if (m_recipe.hasFigure && m_recipe.figure.plan != puppet::BODY_HUMAN)
+    fail(std::string(command) + ": only a human figure has a talking set");
+  return m_recipe.packs.back();
+}
+
+void Reader::talkOn(const Words& w) {
+  Pack& p = currentPack("talk-on");
+  p.talkOn.insert(p.talkOn.end(), w.begin() + 1, w.end());
+}
+
+void Reader::talkBody(const Words& w) {
+  Pack& p = currentPack("talk-body");
+  for (const Sequence& s : p.talkBodies)
+    if (s.name == w[1]) fail("a second talking body " + w[1] + " in pack " + p.name);
+  Sequence s;
+  s.name = w[1];
+  s.frames = whole(w[2], 1, MAX_FRAMES);
+  s.where = m_where;
+  p.talkBodies.push_back(s);
+  m_inTalkBody = true;
+}
+
+void Reader::talkHead(const Words& w) {
+  Pack& p = currentPack("talk-head");
+  for (const TalkHead& h : p.talkHeads)
+    if (h.name == w[1]) fail("a second talking head " + w[1] + " in pack " + p.name);
+  TalkHead h;
+  h.name = w[1];
+  h.frames = whole(w[2], 1, 64);
+  h.where = m_where;
+  assign(w, 3, &h.pose, nullptr);
+  p.talkHeads.push_back(h);
 }
 
 void Reader::sequence(const Words& w) {
@@ -229,9 +277,11 @@ void Reader::sequence(const Words& w) {
   s.frames = whole(w[2], 0, MAX_FRAMES);
   s.where = m_where;
   p.sequences.push_back(s);
+  m_inTalkBody = false;
 }
 
 Sequence& Reader::currentSequence(const char* command) {
+  if (m_inTalkBody) return m_recipe.packs.back().talkBodies.back();
   if (m_recipe.packs.empty() || m_recipe.packs.back().sequences.empty())
     fail(std::string(command) + " before the first sequence");
   return m_recipe.packs.back().sequences.back();
@@ -289,6 +339,17 @@ void check(const Recipe& recipe) {
       if (!s.keys.empty() && !recipe.hasFigure)
         throw RecipeError{s.where + ": sequence " + s.name + " has keys but the recipe has no figure"};
     }
+    for (const Sequence& s : p.talkBodies) {
+      if (s.keys.empty()) throw RecipeError{s.where + ": talking body " + s.name + " has no keys"};
+      if (!s.pngFolder.empty()) throw RecipeError{s.where + ": a talking body is drawn from keys, not png"};
+    }
+    if ((!p.talkBodies.empty() || !p.talkHeads.empty()) && !recipe.hasFigure)
+      throw RecipeError{p.where + ": pack " + p.name + " has a talking set but the recipe has no figure"};
+    for (const std::string& name : p.talkOn) {
+      bool found = false;
+      for (const Sequence& s : p.sequences) found = found || s.name == name;
+      if (!found) throw RecipeError{p.where + ": talk-on names " + name + ", no sequence of pack " + p.name};
+    }
   }
 }
 
@@ -300,10 +361,27 @@ Recipe readRecipe(const std::string& path) {
   Recipe recipe;
   Reader(recipe).readFile(path, 0);
   check(recipe);
-  for (Pack& p : recipe.packs)
-    for (Sequence& s : p.sequences)
-      std::stable_sort(s.keys.begin(), s.keys.end(), [](const Key& a, const Key& b) { return a.frame < b.frame; });
+  auto byFrame = [](const Key& a, const Key& b) { return a.frame < b.frame; };
+  for (Pack& p : recipe.packs) {
+    for (Sequence& s : p.sequences) std::stable_sort(s.keys.begin(), s.keys.end(), byFrame);
+    for (Sequence& s : p.talkBodies) std::stable_sort(s.keys.begin(), s.keys.end(), byFrame);
+  }
   return recipe;
+}
+
+puppet::Pose mouthPose(const TalkHead& head, int frame) {
+  // Mouth opening by frame; -1 is the smile of the fixed frame.
+  static const float SEVEN[7] = {0.0f, 0.3f, 0.45f, 0.35f, 0.9f, 1.0f, -1.0f};
+  static const float TEN[10] = {0.3f, -1.0f, 0.45f, 0.85f, 1.0f, 0.9f, 0.35f, 0.0f, 0.8f, 0.4f};
+  float open = head.frames == 10 ? TEN[frame % 10] : SEVEN[frame % 7];
+  puppet::Pose pose = head.pose;
+  if (open < 0) {
+    pose.v[puppet::P_MOUTH] = 0.0f;
+    pose.v[puppet::P_SMILE] = 1.0f;
+  } else {
+    pose.v[puppet::P_MOUTH] = open;
+  }
+  return pose;
 }
 
 puppet::Pose poseAt(const Sequence& sequence, int frame) {

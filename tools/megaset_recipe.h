@@ -27,6 +27,15 @@ struct Sequence {
   std::string where;                        // "recipe:line" for messages
 };
 
+// A talking head: one expression, its frames drawn with the face of the
+// expression's pose and the mouth of each frame (mouthPose).
+struct TalkHead {
+  std::string name;  // the expression the engine asks for ("normal", "happy", ...)
+  int frames = 0;    // 7 or 10 for the engine; other counts are written for --check to refuse
+  puppet::Pose pose;
+  std::string where;
+};
+
 struct Pack {
   std::string name;
   bool perDirection = false;
@@ -36,6 +45,11 @@ struct Pack {
   int bodyW = -1, bodyH = -1, headW = -1, headH = -1;  // -1: the largest frame's
   std::vector<Sequence> sequences;
   std::string where;
+  // The talking set, carried by the entries of the sequences named in talkOn:
+  // bodies drawn without the head, with a head-anchor table, and heads.
+  std::vector<std::string> talkOn;
+  std::vector<Sequence> talkBodies;
+  std::vector<TalkHead> talkHeads;
 };
 
 struct Recipe {
@@ -57,5 +71,11 @@ Recipe readRecipe(const std::string& path);
 // The pose of a frame of a sequence: between the keys around it (before the
 // first key the first, after the last the last).
 puppet::Pose poseAt(const Sequence& sequence, int frame);
+
+// The pose of a head frame: the expression's face with the frame's mouth, by
+// the engine's two head layouts. 7 frames: 0 closed (rest), 1 to 3 small
+// openings, 4 and 5 wide, 6 a smile (fixed). 10 frames: 7 closed (rest),
+// 3, 4, 5 and 8 wide, 0, 2, 6 and 9 small, 1 a smile (fixed).
+puppet::Pose mouthPose(const TalkHead& head, int frame);
 
 }  // namespace megaset

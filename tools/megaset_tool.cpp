@@ -45,7 +45,11 @@ const char* const USAGE =
     "turn sequence of fewer than 2 frames, a walk_to_idle_l/_r of 4 frames or\n"
     "fewer, a walk_to_stand_l/_r of 2 or fewer, no frames for walk_l in direction\n"
     "0 (neither walk_l0 nor stand0), or a sequence with some but not all of the\n"
-    "four anchor tables, and a set with a direction's pack missing.\n"
+    "four anchor tables, and a set with a direction's pack missing. It refuses\n"
+    "a talking set the engine cannot use: a head of other than 7 or 10 frames,\n"
+    "talking bodies without a \"normal\" head, and two bodies of an entry of\n"
+    "which one's name occurs inside the other's (the engine picks a body by\n"
+    "finding its name inside the gesture asked for).\n"
     "\n"
     "Recipe: one command per line; '#' starts a comment; paths are relative to\n"
     "the file they are written in.\n"
@@ -81,6 +85,18 @@ const char* const USAGE =
     "      FOLDER/<d>/anchors.txt gives per frame a line of four points x,y\n"
     "      (pixels from the origin: left heel, left toe, right heel, right toe)\n"
     "\n"
+    "  talk-on SEQUENCE...       the entries of these sequences of the last pack\n"
+    "      carry its talking set (a human figure only)\n"
+    "  talk-body NAME FRAMES     a talking body of the last pack; the key lines\n"
+    "      that follow are its poses; drawn without the head, each frame with the\n"
+    "      top of its neck as the head anchor\n"
+    "  talk-head NAME FRAMES [PARAM=VALUE...]\n"
+    "      a talking head (expression NAME) of the last pack: the head alone in\n"
+    "      the default pose with these face parameters, its offset counted from\n"
+    "      the top of the neck; each frame's mouth by the engine's layouts: 7\n"
+    "      frames 0 closed, 1-3 small, 4-5 wide, 6 a smile; 10 frames 7 closed,\n"
+    "      3/4/5/8 wide, 0/2/6/9 small, 1 a smile\n"
+    "\n"
     "Pose parameters (angles in degrees, defaults in brackets):\n"
     "  yaw [0]        turn from the direction's facing, clockwise seen from above\n"
     "  phase [0]      walk cycle 0..1: 0 left foot mid-swing, 0.25 left heel down,\n"
@@ -101,6 +117,10 @@ const char* const USAGE =
     "  l-twist, r-twist [0]   forearm turned towards the body\n"
     "  swing [1]      arm swing while walking    flame [0]   a lit match, 0..1\n"
     "  tail [0]  tail-up [0]                     (cat) tail swept right, raised\n"
+    "  mouth [0]  smile [0]                      (talking heads) mouth open 0..1,\n"
+    "                                            corners up 1 or down -1\n"
+    "  brow [0]  brow-slant [0]  brow-skew [0]   brows raised, inner ends raised,\n"
+    "                                            the left one raised\n"
     "\n"
     "Anchor points: the ground points of the left heel and toe, then the right\n"
     "heel and toe (a cat: left hind and front paw, right hind and front paw).\n";
@@ -115,6 +135,7 @@ using stream_writer::StreamBuild;
 struct Job {
   int direction;
   puppet::Pose pose;
+  puppet::Layer layer;
 };
 
 unsigned processors() { return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)); }
@@ -136,39 +157,52 @@ void parallelFor(size_t count, unsigned threads, const std::function<void(size_t
 std::vector<puppet::Drawing> drawAll(const puppet::Figure& figure, const std::vector<Job>& jobs, unsigned threads) {
   std::vector<puppet::Drawing> drawings(jobs.size());
   parallelFor(jobs.size(), threads,
-              [&](size_t i) { drawings[i] = puppet::draw(figure, jobs[i].direction, jobs[i].pose); });
+              [&](size_t i) { drawings[i] = puppet::draw(figure, jobs[i].direction, jobs[i].pose, jobs[i].layer); });
   return drawings;
 }
 
-// The frames of one pack file: its directions' figure frames, drawn once each.
+// The frames of one pack file: its directions' figure frames (and those of
+// its talking set), drawn once each.
 class PackFrames {
  public:
   PackFrames(const megaset::Recipe& recipe, const megaset::Pack& pack, const std::vector<int>& directions,
              unsigned threads) {
-    std::map<std::pair<int, puppet::Pose>, size_t> index;
-    for (int d : directions)
-      for (const megaset::Sequence& s : pack.sequences) {
-        if (s.keys.empty()) continue;
-        for (int f = 0; f < s.frames; ++f) {
-          auto key = std::make_pair(d, megaset::poseAt(s, f));
-          auto it = index.find(key);
-          if (it == index.end()) {
-            it = index.emplace(key, m_jobs.size()).first;
-            m_jobs.push_back({d, key.second});
-          }
-          m_frameJob[{d, &s, f}] = it->second;
-        }
-      }
+    for (int d : directions) {
+      for (const megaset::Sequence& s : pack.sequences)
+        if (!s.keys.empty())
+          for (int f = 0; f < s.frames; ++f)
+            m_frameJob[{d, &s, f}] = job(d, megaset::poseAt(s, f), puppet::LAYER_WHOLE);
+      if (pack.talkOn.empty()) continue;
+      for (const megaset::Sequence& s : pack.talkBodies)
+        for (int f = 0; f < s.frames; ++f) m_frameJob[{d, &s, f}] = job(d, megaset::poseAt(s, f), puppet::LAYER_BODY);
+      for (const megaset::TalkHead& h : pack.talkHeads)
+        for (int f = 0; f < h.frames; ++f) m_headJob[{d, &h, f}] = job(d, megaset::mouthPose(h, f), puppet::LAYER_HEAD);
+    }
     m_drawings = drawAll(recipe.figure, m_jobs, threads);
   }
   const puppet::Drawing& drawing(int d, const megaset::Sequence* s, int f) const {
     return m_drawings[m_frameJob.at({d, s, f})];
   }
+  const puppet::Drawing& head(int d, const megaset::TalkHead* h, int f) const {
+    return m_drawings[m_headJob.at({d, h, f})];
+  }
 
  private:
+  size_t job(int d, const puppet::Pose& pose, puppet::Layer layer) {
+    auto key = std::make_tuple(d, static_cast<int>(layer), pose);
+    auto it = m_index.find(key);
+    if (it == m_index.end()) {
+      it = m_index.emplace(key, m_jobs.size()).first;
+      m_jobs.push_back({d, pose, layer});
+    }
+    return it->second;
+  }
+
   std::vector<Job> m_jobs;
+  std::map<std::tuple<int, int, puppet::Pose>, size_t> m_index;
   std::vector<puppet::Drawing> m_drawings;
   std::map<std::tuple<int, const megaset::Sequence*, int>, size_t> m_frameJob;
+  std::map<std::tuple<int, const megaset::TalkHead*, int>, size_t> m_headJob;
 };
 
 void checkAnchorsFit(const megaset::Sequence& s, int d, int f, const float* anchors) {
@@ -262,6 +296,48 @@ void addFigureFrames(StreamBuild& build, const PackFrames& drawn, const megaset:
   }
 }
 
+bool carriesTalkingSet(const megaset::Pack& pack, const megaset::Sequence& s) {
+  return std::find(pack.talkOn.begin(), pack.talkOn.end(), s.name) != pack.talkOn.end();
+}
+
+// The talking set of one direction's entry: the bodies, each frame with the
+// point where the head goes, and the heads on the head page.
+void addTalkingSet(StreamBuild& build, const PackFrames& drawn, const megaset::Pack& pack, int d,
+                   stream_writer::Entry* entry) {
+  for (const megaset::Sequence& s : pack.talkBodies) {
+    stream_writer::Sequence body;
+    body.name = s.name;
+    body.events = s.events;
+    addFigureFrames(build, drawn, pack, s, d, &body);
+    for (int f = 0; f < s.frames; ++f) {
+      const puppet::Drawing& drawing = drawn.drawing(d, &s, f);
+      body.frames[f].hasHead = true;
+      body.frames[f].head[0] = drawing.neck[0];
+      body.frames[f].head[1] = drawing.neck[1];
+      if (!stream_writer::anchorFits(drawing.neck[0], drawing.neck[1]))
+        stream_writer::buildFail(s.where + ": the head anchor of frame " + std::to_string(f) + " of " + s.name +
+                                 " lies too far out for the stream");
+    }
+    entry->bodies.push_back(std::move(body));
+  }
+  for (const megaset::TalkHead& h : pack.talkHeads) {
+    stream_writer::Sequence head;
+    head.name = h.name;
+    head.isHead = true;
+    for (int f = 0; f < h.frames; ++f) {
+      Frame frame = drawn.head(d, &h, f).image;
+      if (pack.headW >= 0 && (frame.width > pack.headW || frame.height > pack.headH))
+        stream_writer::buildFail(h.where + ": head frame " + std::to_string(frame.width) + " x " +
+                                 std::to_string(frame.height) + " of " + h.name + " is larger than the head page " +
+                                 std::to_string(pack.headW) + " x " + std::to_string(pack.headH));
+      stream_writer::SeqFrame sf;
+      sf.rect = stream_writer::addRect(build, std::move(frame));
+      head.frames.push_back(sf);
+    }
+    entry->heads.push_back(std::move(head));
+  }
+}
+
 // One stream file of a pack: the entries of its directions.
 struct PackFile {
   const megaset::Pack* pack;
@@ -288,6 +364,7 @@ Bytes buildPackFile(const megaset::Recipe& recipe, const PackFile& file, unsigne
       entry.main.events = s.events;
       if (!s.pngFolder.empty()) addPngFrames(build, pack, s, d, &entry.main);
       else addFigureFrames(build, drawn, pack, s, d, &entry.main);
+      if (carriesTalkingSet(pack, s)) addTalkingSet(build, drawn, pack, d, &entry);
       build.entries.push_back(std::move(entry));
     }
   if (build.entries.size() > 0xFFFF) stream_writer::buildFail(pack.where + ": more than 65535 entries");

@@ -23,7 +23,8 @@ const ParamInfo PARAMS[PARAM_COUNT] = {
     {"r-step", 0},  {"crouch", 0},  {"sit", 0},     {"lean", 0},       {"tilt", 0},      {"twist", 0},
     {"head", 0},    {"head-turn", 0}, {"breath", 0}, {"eyes", 1},      {"l-pitch", 0},   {"l-out", 6},
     {"l-elbow", 10}, {"l-twist", 0}, {"r-pitch", 0}, {"r-out", 6},     {"r-elbow", 10},  {"r-twist", 0},
-    {"swing", 1},   {"flame", 0},   {"tail", 0},    {"tail-up", 0},
+    {"swing", 1},   {"flame", 0},   {"tail", 0},    {"tail-up", 0},   {"mouth", 0},     {"smile", 0},
+    {"brow", 0},    {"brow-slant", 0}, {"brow-skew", 0},
 };
 
 const char* const PARTS[PART_COUNT] = {"coat", "trousers", "shoes", "skin", "hair", "accent",
@@ -142,13 +143,24 @@ Vec3 limbJoint(Vec3 root, Vec3 tip, float upper, float lower, Vec3 bend) {
   return root + (along * c + side * std::sqrt(1.0f - c * c)) * upper;
 }
 
-Drawing draw(const Figure& figure, int direction, const Pose& pose) {
+Drawing draw(const Figure& figure, int direction, const Pose& pose, Layer layer) {
   float facing = 45.0f * direction + pose.v[P_YAW];
-  Scene scene = figure.plan == BODY_CAT ? buildCat(figure, facing, pose) : buildHuman(figure, facing, pose);
+  if (figure.plan == BODY_CAT) layer = LAYER_WHOLE;
+  Scene scene = figure.plan == BODY_CAT ? buildCat(figure, facing, pose) : buildHuman(figure, facing, pose, layer);
   scene.outline = figure.outline;
   scene.outlineColour = figure.colours[PART_OUTLINE];
   scene.supersample = figure.supersample;
-  return render(scene);
+  Drawing d = render(scene);
+  // Whole pixels, so that a head drawn at its anchor lands exactly where the
+  // body frame's own head would have been.
+  const long neckX = std::lround(screenX(scene.neck)), neckY = std::lround(screenY(scene.neck));
+  d.neck[0] = static_cast<float>(neckX);
+  d.neck[1] = static_cast<float>(neckY);
+  if (layer == LAYER_HEAD) {
+    d.image.x -= static_cast<int>(neckX);
+    d.image.y -= static_cast<int>(neckY);
+  }
+  return d;
 }
 
 }  // namespace puppet

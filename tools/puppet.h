@@ -47,6 +47,12 @@ enum Param {
   P_FLAME,      // 0..1: a lit match in the right hand
   P_TAIL,       // tail swept to the right
   P_TAIL_UP,    // tail raised
+  // The face of a talking head (drawn on head frames only):
+  P_MOUTH,      // 0 closed .. 1 wide open
+  P_SMILE,      // mouth corners: 1 up, -1 down
+  P_BROW,       // brows raised (1) or lowered (-1)
+  P_BROW_SLANT, // inner ends of the brows raised (worry) or lowered (anger)
+  P_BROW_SKEW,  // the figure's left brow raised over the right (a smug look)
   PARAM_COUNT
 };
 
@@ -106,11 +112,18 @@ struct Figure {
 struct Drawing {
   stream_writer::Frame image;
   float anchors[8] = {};
+  float neck[2] = {};     // the top of the neck in pixels from the origin (a human's head sits there)
   bool tooLarge = false;  // the pose spreads the figure over more than MAX_DRAWING pixels: nothing drawn
 };
 
 constexpr int MAX_DRAWING = 4096;  // pixels on a side
 
-Drawing draw(const Figure& figure, int direction, const Pose& pose);
+// What of a human figure a drawing holds: all of it; the body with its neck
+// but without the head (a talking body); or the head alone with its face,
+// its image offset counted from the top of the neck (a talking head, which the
+// engine draws at the body frame's head anchor). A cat is always drawn whole.
+enum Layer { LAYER_WHOLE, LAYER_BODY, LAYER_HEAD };
+
+Drawing draw(const Figure& figure, int direction, const Pose& pose, Layer layer = LAYER_WHOLE);
 
 }  // namespace puppet

@@ -1,8 +1,9 @@
 // The human puppet: legs placed by their feet (two-bone limbs from the hips
 // to feet that follow the walk cycle), a pelvis that rises and falls with the
 // steps, a torso that leans and twists, arms from four angles each, and a head
-// with eyes, hair and the figure's accent (a scarf or goggles). Sizes are
-// parts of the figure's height.
+// with eyes, hair and the figure's accent (a scarf or goggles); a talking
+// head adds brows by expression and a mouth. Sizes are parts of the figure's
+// height.
 #include <algorithm>
 #include <cmath>
 
@@ -128,12 +129,42 @@ void addTorso(Build& b) {
   addArm(b, 1);
 }
 
-void addHead(Build& b) {
+Colour scaled(Colour c, float r, float g, float bl) {
+  return {static_cast<uint8_t>(c.r * r), static_cast<uint8_t>(c.g * g), static_cast<uint8_t>(c.b * bl)};
+}
+
+// Brows and mouth, set just proud of the face so that they show from the
+// front and the three-quarter views and hide behind the head from the back.
+void addFace(Build& b) {
+  const float* v = b.v;
+  const float h = b.h;
+  const Basis& hb = b.head;
+  Colour brow = scaled(b.colour(PART_HAIR), 0.55f, 0.55f, 0.55f);
+  for (int side : {-1, 1}) {
+    float raise = 0.007f * h * v[P_BROW] + (side < 0 ? 0.006f * h * v[P_BROW_SKEW] : 0.0f);
+    float slant = 0.006f * h * v[P_BROW_SLANT];
+    b.add(capsule(hb.at(side * 0.012f * h, 0.083f * h + raise + slant, 0.071f * h),
+                  hb.at(side * 0.036f * h, 0.083f * h + raise - 0.5f * slant, 0.064f * h), 0.0042f * h, brow));
+  }
+  Colour lips = scaled(b.colour(PART_SKIN), 0.55f, 0.3f, 0.3f);
+  const float open = std::clamp(v[P_MOUTH], 0.0f, 1.0f), smile = std::clamp(v[P_SMILE], -1.0f, 1.0f);
+  b.add(ellipsoid(hb, hb.at(0, 0.034f * h, 0.068f * h), 0.014f * h * (1.0f + 0.2f * open),
+                  0.0025f * h + 0.011f * h * open, 0.006f * h, lips));
+  if (smile != 0.0f)
+    for (int side : {-1, 1})
+      b.add(capsule(hb.at(side * 0.012f * h, 0.034f * h, 0.068f * h),
+                    hb.at(side * 0.02f * h, (0.034f + 0.007f * smile) * h, 0.064f * h), 0.0025f * h, lips));
+}
+
+void addHead(Build& b, Layer layer) {
   const float* v = b.v;
   float h = b.h;
   const Basis& t = b.torso;
   Vec3 neckBase = t.at(0, 0.29f * h, 0.005f * h), neckTop = t.at(0, 0.335f * h, 0.01f * h);
   b.add(capsule(neckBase, neckTop, 0.032f * h, b.colour(PART_SKIN)));
+  b.scene.neck = neckTop;
+  if (layer == LAYER_BODY) return;
+  if (layer == LAYER_HEAD) b.scene.parts.clear();  // the head alone
   Basis hb = t.turned(t.u, v[P_HEAD_TURN]);
   hb = hb.turned(hb.r, v[P_HEAD]);
   hb.o = neckTop;
@@ -157,16 +188,17 @@ void addHead(Build& b) {
       b.add(ellipsoid(hb, hb.at(side * 0.024f * h, 0.102f * h, 0.066f * h), 0.02f * h, 0.016f * h, 0.012f * h,
                       b.colour(PART_ACCENT)));
   }
+  if (layer == LAYER_HEAD) addFace(b);
 }
 
 }  // namespace
 
-Scene buildHuman(const Figure& figure, float facing, const Pose& pose) {
+Scene buildHuman(const Figure& figure, float facing, const Pose& pose, Layer layer) {
   Build b{figure, pose.v, figure.height, Scene(), facingBasis(facing), {}, {}, {}};
   b.scene.depthEdge = 0.022f * b.h;
   addLegs(b);
   addTorso(b);
-  addHead(b);
+  addHead(b, layer);
   return b.scene;
 }
 

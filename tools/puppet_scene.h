@@ -63,6 +63,7 @@ Primitive capsule(Vec3 from, Vec3 to, float radius, Colour colour);
 struct Scene {
   std::vector<Primitive> parts;
   Vec3 anchors[4];          // ground points of the feet
+  Vec3 neck;                // the top of a human's neck, where the head sits
   float outline = 2.0f;     // pixels
   float depthEdge = 8.0f;   // a depth jump this large between neighbours draws a line
   Colour outlineColour;
@@ -78,7 +79,7 @@ Drawing render(const Scene& scene);
 
 // The body plans: the scene of a figure in a pose, facing the direction's
 // angle (degrees clockwise from "n", yaw included).
-Scene buildHuman(const Figure& figure, float facing, const Pose& pose);
+Scene buildHuman(const Figure& figure, float facing, const Pose& pose, Layer layer = LAYER_WHOLE);
 Scene buildCat(const Figure& figure, float facing, const Pose& pose);
 
 // Where a foot is in its walk: forward offset and lift in pixels.

@@ -3,8 +3,8 @@
 #   audio/sfx/*.synth    -> "sfx"   "audio/sfx/<name>.ogg" (the interface sounds,
 #                           the locations' cue sounds and footsteps)
 #   audio/music/*.synth  -> "music" "audio/music/<name>.ogg" (stored by build.sh)
-#   audio/speech/        -> "$OUT/audio/speech/english.kzs", babble lines whose
-#                           length follows their English text
+#   audio/speech/        -> "$OUT/audio/speech/english.kzs", every recorded line
+#                           spoken by the voice generator (`kz8-data speech --lines`)
 set -euo pipefail
 shopt -s nullglob
 
@@ -16,24 +16,21 @@ for source in "$SRC"/audio/music/*.synth; do
   "$KZ8DATA" ogg "$source" "$STAGE/music/audio/music/$(basename "$source" .synth).ogg"
 done
 
+# The speech archive: each recorded key of audio/speech/english.lines with its
+# voice and its English text (from languages/english.tsv and the files of
+# languages/english/, the later file winning) spoken by `kz8-data speech`.
+# The babble voice keeps the archive the same on every machine.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/lines"
-seed=1
-while read -r key voice; do
-  [[ -z "$key" || "$key" == \#* ]] && continue
-  text=$(awk -F'\t' -v key="$key" '$1 == key { print $2; exit }' "$SRC/languages/english.tsv")
-  [ -n "$text" ] || { echo "40-audio: no English text for $key" >&2; exit 1; }
-  read -r pitch bright rate < <(awk -v v="$voice" '$1 == v { print $2, $3, $4; exit }' "$SRC/audio/speech/voices.txt")
-  [ -n "${pitch:-}" ] || { echo "40-audio: unknown voice $voice" >&2; exit 1; }
-  seed=$((seed + 1))
-  awk -v letters="${#text}" -v pitch="$pitch" -v bright="$bright" -v rate="$rate" -v seed="$seed" 'BEGIN {
-    length_s = letters * 0.07
-    syllables = int(length_s * rate)
-    printf "format rate=22050 channels=1 length=%.3f seed=%d\n", length_s + 0.1, seed
-    printf "tone at=0.05 dur=%.3f freq=%s wave=saw amp=0.6 attack=0.03 release=0.05 lowpass=%s highpass=120 tremolo=%s:1 vibrato=3:0.03\n", length_s, pitch, bright, rate
-    printf "noise at=0.12 dur=0.025 every=%.4f count=%d amp=0.15 attack=0.004 release=0.02 highpass=3500\n", 2 / rate, (syllables >= 2 ? int(syllables / 2) : 1)
-  }' > "$work/$key.synth"
-  "$KZ8DATA" ogg "$work/$key.synth" "$work/lines/$key.ogg"
-done < "$SRC/audio/speech/english.lines"
-"$KZ8DATA" speech "$work/lines" "$OUT/audio/speech/english.kzs"
+awk -F'\t' '
+  FILENAME ~ /\.tsv$/ { if ($0 !~ /^#/ && NF >= 2) text[$1] = substr($0, length($1) + 2); next }
+  /^#/ || NF == 0 { next }
+  {
+    split($0, word, /[ \t]+/)
+    if (!(word[1] in text)) { print "40-audio: no English text for " word[1] > "/dev/stderr"; failed = 1; exit 1 }
+    printf "%s\t%s\t%s\n", word[1], word[2], text[word[1]]
+  }
+  END { exit failed }
+' "$SRC/languages/english.tsv" "$SRC"/languages/english/*.tsv "$SRC/audio/speech/english.lines" > "$work/english.lines"
+"$KZ8DATA" speech --lines "$work/english.lines" --voices "$SRC/audio/speech/voices.txt" --babble \
+  "$OUT/audio/speech/english.kzs"

@@ -1,6 +1,7 @@
 // kz8-data megaset, run as the program: character packs from recipes read back
 // through the engine's stream reader (entries, frame counts, events, anchor
 // tables, header), feet that stay planted in every direction, PNG folders,
+// talking sets (bodies with head anchors, heads in the engine's two layouts),
 // refused recipes, and --check on good and broken sets.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -379,6 +380,129 @@ TEST_F(Megaset, CheckGoesOnToTheNextSetAndFailsIfAnyIsRefused) {
   EXPECT_NE(result.output.find(out() + "/good can walk"), std::string::npos) << result.output;
   EXPECT_EQ(runTool({"megaset", "--check", out() + "/nothing"}).status, 1);
   EXPECT_EQ(runTool({"megaset", "--check"}).status, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Talking sets
+// ---------------------------------------------------------------------------
+
+// Two bodies and three heads on the stand entry; "normal" and "old" share one
+// face in the two layouts, "happy" raises the brows.
+const char* const TALKING =
+    "talk-on stand\n"
+    "talk-body gesture1 3\n  key 0 stand\n  key 2 stand r-pitch=60 r-elbow=40\n"
+    "talk-body idle 2\n  key 0 stand\n  key 2 stand breath=1\n"
+    "talk-head normal 7\n"
+    "talk-head old 10\n"
+    "talk-head happy 7 brow=1 smile=1\n";
+
+TEST_F(Megaset, TalkingSetRidesOnItsEntriesWithHeadsAtTheNeck) {
+  // Tall enough for the mouths and brows to show.
+  buildOk(std::string("figure human height=240 step=30 outline=1\npack hero per-direction flags=0x0010\n") + WALKABLE +
+          TALKING);
+  for (int d : {2, 4, 7}) {
+    SCOPED_TRACE("direction " + std::to_string(d));
+    Stream s(pack("hero" + std::to_string(d)));
+    int stand = -1;
+    for (int i = 0; i < s.data->entryCount(); ++i) {
+      StreamEntry entry = s.data->entry(i);
+      bool isStand = std::string(entry.main().name()) == "stand" + std::to_string(d);
+      if (isStand) stand = i;
+      EXPECT_EQ(entry.bodyCount(), isStand ? 2 : 0) << entry.main().name();
+      EXPECT_EQ(entry.headCount(), isStand ? 3 : 0) << entry.main().name();
+    }
+    ASSERT_GE(stand, 0);
+    StreamEntry entry = s.data->entry(stand);
+    StreamSequence gesture = entry.body(0), normal = entry.head(0), old = entry.head(1), happy = entry.head(2);
+    EXPECT_STREQ(gesture.name(), "gesture1");
+    EXPECT_STREQ(entry.body(1).name(), "idle");
+    EXPECT_EQ(gesture.frameCount(), 3);
+    EXPECT_EQ(normal.frameCount(), 7);
+    EXPECT_EQ(old.frameCount(), 10);
+    ASSERT_TRUE(gesture.hasHeadAnchors());
+    EXPECT_FALSE(entry.main().hasHeadAnchors());
+
+    // A head drawn at the body's head anchor tops the figure where the whole
+    // stand frame does, and the headless body ends below it.
+    StreamRect whole = s.data->rect(entry.main().rectIndex(0));
+    StreamRect body = s.data->rect(gesture.rectIndex(0));
+    StreamRect head = s.data->rect(normal.rectIndex(0));
+    StreamPoint neck = gesture.headAnchor(0);
+    EXPECT_NEAR(neck.y + head.y, whole.y, 1.5);
+    EXPECT_LT(head.y, 0);
+    EXPECT_GT(body.y, whole.y + 3);
+    // The neck ends the headless body, inside the neck's rounded end.
+    EXPECT_GE(neck.y, body.y);
+    EXPECT_LE(neck.y - body.y, 0.04 * 240 + 1);
+
+    // The mouths follow the layouts: closed rest frames (7: frame 0, 10:
+    // frame 7) and smiles (7: frame 6, 10: frame 1) are the same pictures, the
+    // wide talk frames differ from the rest, and the brows change the face
+    // (seen from behind, direction 7, the face is hidden).
+    EXPECT_EQ(normal.rectIndex(0), old.rectIndex(7));
+    EXPECT_EQ(normal.rectIndex(6), old.rectIndex(1));
+    if (d == 7) continue;
+    EXPECT_NE(normal.rectIndex(0), normal.rectIndex(4));
+    EXPECT_NE(old.rectIndex(7), old.rectIndex(4));
+    EXPECT_NE(normal.rectIndex(0), happy.rectIndex(0));
+  }
+  EXPECT_EQ(runTool({"megaset", "--check", out() + "/hero"}).status, 0);
+}
+
+TEST_F(Megaset, CheckRefusesTalkingSetsTheEngineCannotUse) {
+  struct Case {
+    const char* name;
+    std::string talking;
+    const char* problem;  // nullptr: the set passes
+  };
+  const std::string body = "talk-on stand\ntalk-body idle 1\n  key 0 stand\n";
+  const Case cases[] = {
+      {"bodies and heads of both layouts", std::string(TALKING), nullptr},
+      {"neither bodies nor heads (a cat)", "", nullptr},
+      {"a head of 8 frames", body + "talk-head normal 7\ntalk-head sly 8\n",
+       "head sly has 8 frames; a talking head has 7 or 10"},
+      {"bodies without a normal head", body + "talk-head happy 7\n", "talking bodies but no \"normal\" head"},
+      {"a body named inside another", body + "talk-body idle_wave 1\n  key 0 stand\ntalk-head normal 7\n",
+       "body idle is found inside body idle_wave"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(out());
+    buildOk(std::string("pack hero per-direction flags=0x0010\n") + WALKABLE + c.talking);
+    CommandResult result = runTool({"megaset", "--check", out() + "/hero"});
+    if (!c.problem) {
+      EXPECT_EQ(result.status, 0) << result.output;
+      continue;
+    }
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.problem), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(Megaset, RefusesTalkingSetsTheRecipeCannotDraw) {
+  struct Case {
+    std::string body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"pack a single\nsequence stand 1\n  key 0 stand\ntalk-on idle\n", "talk-on names idle, no sequence of pack a"},
+      {"talk-on stand\n", "talk-on before the first pack"},
+      {"pack a single\nsequence stand 1\n  key 0 stand\ntalk-body idle 2\n", "talking body idle has no keys"},
+      {"pack a single\nsequence stand 1\n  key 0 stand\ntalk-head normal 7 grin=1\n", "unknown pose parameter grin"},
+      {"pack a single head-page=4x4\nsequence stand 1\n  key 0 stand\ntalk-on stand\ntalk-head normal 7\n",
+       "is larger than the head page 4 x 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    CommandResult result = build(c.body);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+  // Only the human figure has a head to talk with.
+  writeFile(m_dir.file("cat.recipe"),
+            "figure cat height=40\npack c single\nsequence stand 1\n  key 0\ntalk-on stand\n");
+  CommandResult result = runTool({"megaset", m_dir.file("cat.recipe"), out()});
+  EXPECT_NE(result.output.find("only a human figure has a talking set"), std::string::npos) << result.output;
 }
 
 }  // namespace
