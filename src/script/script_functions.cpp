@@ -59,11 +59,11 @@ constexpr ScriptFunctionInfo g_scriptFunctionInfo[NUM_BUILTIN_FUNCTIONS] = {
     /*13*/ {"mega_face_direction", C2, C1, 0, M("#mega_face_direction wrong parameter count %d", "n"), NONE,
             M("Using #mega_face_direction[%s] in a scene - you must specify an object", "0"),
             M("Using #mega_face_direction[%s,%s] in a logic script!", "01"), "ss", "s"},
-    /*14*/ {"speak", C1 | C2 | C3 | C4, 0, CHECK_CONTEXT_FIRST,
+    /*14*/ {"speak", C2 | C3 | C4, 0, CHECK_CONTEXT_FIRST,
             M("#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, "
               "\"line\") or 4 (speaker, expression, gesture, \"line\")"),
             NONE, NONE, M("#speak functions can only be used in a scene script"), "ss|sss|ssss", nullptr},
-    /*15*/ {"speak_wait", C1 | C2 | C3 | C4, 0, CHECK_CONTEXT_FIRST,
+    /*15*/ {"speak_wait", C2 | C3 | C4, 0, CHECK_CONTEXT_FIRST,
             M("#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, "
               "\"line\") or 4 (speaker, expression, gesture, \"line\")"),
             NONE, NONE, M("#speak functions can only be used in a scene script"), "ss|sss|ssss", nullptr},

@@ -52,6 +52,11 @@ struct GameObjectAction {
   std::string strings[MAX_ACTION_STRINGS];
   int32_t numStrings = 0;
   int32_t speechKind = 0;  // SpeechStyle of a speech action
+  // Speech actions (kinds 7, 8, 11, 12): whether the voice was asked for, and
+  // the talking body's frame and frame count.
+  bool voiceTried = false;
+  int32_t talkFrame = 0;
+  int32_t talkFrameCount = 0;
 };
 
 // Read by the lit drawing and the drop shadows; the names are those of the
@@ -77,6 +82,18 @@ inline bool kz8_hotspot_type_is_exit(int type) { return type >= 1 && type <= 10;
 
 class GameObject {
  public:
+  // A talking head's choice of frames (talking_heads.h): the rest frame shown
+  // in pauses, two lists of talk frames that alternate while the voice is loud,
+  // and a fixed frame. One instance per layout lives for the whole process.
+  class Head {
+   public:
+    virtual ~Head() = default;
+    virtual int restFrame() const = 0;
+    virtual int talkFrame() const = 0;
+    virtual int altTalkFrame() const = 0;
+    virtual int fixedFrame() const = 0;
+  };
+
   GameObject();
   virtual ~GameObject();
   GameObject(const GameObject&) = delete;
@@ -156,6 +173,10 @@ class GameObject {
   bool isOutOfView() const { return m_speechKind == 5; }
   bool isPhone() const { return m_speechKind == 3; }
   bool isSfxAnnouncing() const { return m_speechKind == 6; }
+  // The interface's click on the object's line (speech_lines.cpp): the voice
+  // stops and the line ends at the next step (a talking body first finishes,
+  // three times as fast).
+  void skipSpeech();
 
   // --- Developer polygon editor (screen points) ---
   void drawHotspotPolys();
@@ -223,6 +244,7 @@ class GameObject {
   bool m_speaking = false;
   bool m_speechTimed = false;   // the line ends by time and voice: the time-out check runs
   std::string m_speechKey;
+  std::string m_speechText;     // the current line's text in the current language
   uint32_t m_speechEndTime = 0;  // game ms
   bool m_announcing = false;    // an announcement or talkover line is showing
   WorldPoint m_speechBox;

@@ -17,6 +17,7 @@
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/object_seams.h"
+#include "world/speech_lines.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ void GameObject::queueAction(int kind) {
   action.started = false;
   action.m_num_ints = 0;
   action.numStrings = 0;
+  action.voiceTried = false;
+  action.talkFrame = 0;
+  action.talkFrameCount = 0;
 }
 
 void GameObject::addIntArg(int32_t value) {
@@ -195,9 +199,10 @@ void GameObject::stepYSortKeys() {
 // ---------------------------------------------------------------------------
 
 void GameObject::update() {
-  ObjectSeams& seams = kz8_object_seams();
-  if (m_speechTimed && seams.checkSpeechTimeout) seams.checkSpeechTimeout(this);
-  stepAction(currentAction());
+  if (m_speechTimed) checkSpeechTimeout(this);
+  // An announcement or talkover lives on the object, not in its queue: the
+  // queue waits until the line has ended.
+  if (!m_announcing) stepAction(currentAction());
   if (m_eventMode != 0) {
     stepAnimationEvents();
     stepYSortKeys();
@@ -232,11 +237,17 @@ void GameObject::stepAction(GameObjectAction& action) {
       break;
     case ACTION_SPEAK:
     case ACTION_VOICEOVER:
+      doActionSpeak(this, &action);
+      break;
     case ACTION_ANNOUNCE:
     case ACTION_TALKOVER:
+      doActionAnnounce(this, &action);
+      break;
     case ACTION_OUT_OF_VIEW_SPEECH:
+      doActionOutOfViewSpeech(this, &action);
+      break;
     case ACTION_GESTURE:
-      if (seams.speechActionStep) seams.speechActionStep(this, &action);
+      doActionTalkAnimation(this, &action);
       break;
     case ACTION_INPUT_OFF:
       if (seams.disableUi) seams.disableUi();

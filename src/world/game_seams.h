@@ -53,12 +53,21 @@ struct UiSeam {
   void (*render)() = nullptr;               // pointers, buttons, rings and labels over the location
 };
 
-// Speech text.
+// Speech text. The speech code fills the drawing entries at start-up.
 struct SpeechSeam {
   void (*drawSpeechText)(const char* text, int x, int y, Colour colour, int placement) = nullptr;
   // The speaker's current line at screen (x, y), placed by its speech kind: in
   // its speech box, or as plain text when the interface asks for plain text.
   void (*drawLine)(GameObject* speaker, float x, float y) = nullptr;
+};
+
+// What speech asks of the in-game interface; the interface fills these.
+struct SpeechUiSeam {
+  // Remembers the speaker whose line a click skips and arms the skip; ignored
+  // while input is on.
+  void (*setSpeakingObject)(const char* name) = nullptr;
+  bool (*waitsForClick)() = nullptr;   // lines stay until clicked (no_speech_timeout)
+  bool (*plainText)() = nullptr;       // classic speech: text without boxes
 };
 
 // The carried items (g_inventory) and the system menu (g_systemMenu).
@@ -98,6 +107,7 @@ struct GameSeams {
   SceneSeam scenes;
   UiSeam ui;
   SpeechSeam speech;
+  SpeechUiSeam speechUi;
   InventorySeam inventory;
   AchievementSeam achievements;
   HintSeam hints;

@@ -14,7 +14,6 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_transform.h"
 #include "world/location.h"
-#include "world/object_seams.h"
 
 namespace {
 
@@ -95,7 +94,8 @@ float Mega::giveScreenY() { return kz8_world_to_screen_y(givePosition()->y); }
 WorldPoint* Mega::giveFocusPoint() { return m_posed ? &m_megaHotspot : giveHotspot(); }
 
 void Mega::update() {
-  stepWalkingKind(currentAction());
+  // An announcement holds the queue (see GameObject::update).
+  if (!m_announcing) stepWalkingKind(currentAction());
   // For every kind: the time-out check, the plain kinds (including one that a
   // walking kind has just advanced to), animation events and y-sort keys.
   GameObject::update();
@@ -142,14 +142,6 @@ void Mega::parseDefinitionElement(KZ8::XMLElement* element) {
   } else {
     GameObject::parseDefinitionElement(element);
   }
-}
-
-void Mega::startTalking(GameObjectAction* action) {
-  if (ObjectSeams& seams = kz8_object_seams(); seams.startTalking) seams.startTalking(this, action);
-}
-
-void Mega::updateTalking(GameObjectAction* action) {
-  if (ObjectSeams& seams = kz8_object_seams(); seams.updateTalking) seams.updateTalking(this, action);
 }
 
 // ---------------------------------------------------------------------------

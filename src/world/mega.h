@@ -10,7 +10,8 @@
 // Scripts and the interface queue the walking actions; update performs them
 // (mega.cpp: the record and its slots; mega_actions.cpp: turns, poses, body
 // animations and the other walking kinds; mega_route.cpp: routes and the walk
-// machine). Main thread only.
+// machine; talking_heads.cpp: the talking body and head while it speaks).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,7 @@ class Mega : public GameObject {
   void resetActions() override;
   // "megaset", "scale", "mega-hotspot-offset" and "feet", before GameObject's.
   void parseDefinitionElement(KZ8::XMLElement* element) override;
+  // The talking body and head of a normal line (talking_heads.cpp).
   void startTalking(GameObjectAction* action) override;
   void updateTalking(GameObjectAction* action) override;
   // The slot a plain object lacks: where the camera looks and lights aim. While
@@ -179,6 +181,7 @@ class Mega : public GameObject {
   WorldPoint m_routePos;       // the walk without the route's corrections
   WorldPoint m_routeCorrection;  // corrections added so far in the segment
   bool m_scalingOff = false;     // "scaling_off" until "scaling_on": the drawing keeps the scale
+  const Head* m_headPicker = nullptr;  // the talking head's layout (talking_heads.h), not owned
 
  private:
   // The pack of the current direction becomes the animation.

@@ -7,8 +7,6 @@
 #include <cstdint>
 
 class GameObject;
-class Mega;
-struct GameObjectAction;
 
 struct ObjectSeams {
   // Scene runners: whether the scene manager is stepping its runners, and the
@@ -19,13 +17,6 @@ struct ObjectSeams {
   // reference point cleared when an animation starts playing.
   void (*disableUi)() = nullptr;
   void (*clearCameraDragPoint)() = nullptr;
-  // Speech: the time-out check of a timed line, run before each step, and the
-  // steps of the speech action kinds 7 to 12.
-  void (*checkSpeechTimeout)(GameObject* object) = nullptr;
-  void (*speechActionStep)(GameObject* object, GameObjectAction* action) = nullptr;
-  // Talking heads of walking characters.
-  void (*startTalking)(Mega* mega, GameObjectAction* action) = nullptr;
-  void (*updateTalking)(Mega* mega, GameObjectAction* action) = nullptr;
 };
 
 // The one table; never null.

@@ -99,6 +99,9 @@ const Case CASES[] = {
     {CONTEXT, "mega_face_direction", L, "\"o\" \"n\"", "Using #mega_face_direction[o,n] in a logic script!"},
     {COUNT, "speak", S, "", "#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, \"line\") or 4 (speaker, expression, gesture, \"line\")"},
     {CONTEXT, "speak", L, "", "#speak functions can only be used in a scene script"},  // the context first
+    // One parameter has no text to speak: the count error, as the message asks for two to four.
+    {COUNT, "speak", S, "\"a\"", "#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, \"line\") or 4 (speaker, expression, gesture, \"line\")"},
+    {COUNT, "speak_wait", S, "\"a\"", "#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, \"line\") or 4 (speaker, expression, gesture, \"line\")"},
     {COUNT, "speak_wait", S, "1 2 3 4 5", "#speak function invalid parameter count, expect: 2 (speaker, \"line\") or 3 (speaker, expression, \"line\") or 4 (speaker, expression, gesture, \"line\")"},
     {CONTEXT, "speak_wait", L, "\"a\" \"b\"", "#speak functions can only be used in a scene script"},
     {COUNT, "add_to_inv", L, "\"a\"", "#add_to_inv wrong parameter count 1"},
