@@ -299,7 +299,8 @@ void UI::stepLiftDrag() {
 
 void UI::enable() {
   bool cipher = kz8_ui_seams().cipherActive && kz8_ui_seams().cipherActive();
-  m_mode = cipher ? UI_MODE_CIPHER : UI_MODE_PLAY;
+  bool cuneform = kz8_ui_seams().cuneformActive && kz8_ui_seams().cuneformActive();
+  m_mode = cipher ? UI_MODE_CIPHER : cuneform ? UI_MODE_CUNEFORM : UI_MODE_PLAY;
   m_inputOn = true;
   m_leftDown = false;
   m_rightDown = false;

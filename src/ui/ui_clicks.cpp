@@ -23,6 +23,17 @@ bool scrollableAxis(const ScrollAxis& axis) { return axis.lockMode == SCROLL_LOC
 
 bool playerInScene() { return g_sceneManager && g_sceneManager->isPlayerInScene(); }
 
+// The classic layout opens the inventory when the pointer rests in the bottom
+// band, left of the location back button when that shows.
+bool inBottomBand(const UI& ui) {
+  if (!ui.m_classicInventory || !g_system || !g_location) return false;
+  float width = static_cast<float>(g_system->logicalWidth()), height = static_cast<float>(g_system->logicalHeight());
+  if (!(ui.m_pointerY > height - UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
+  if (g_game && (g_game->m_buttonFilter & BUTTON_FILTER_NO_INVENTORY)) return false;
+  if (playerInScene()) return false;
+  return !g_location->m_backButtonShown || ui.m_pointerX < 0.85f * width;
+}
+
 }  // namespace
 
 // A scene holding the player ends; a player pausing, held or (with walking)
@@ -83,8 +94,14 @@ void UI::handleClicks() {
     m_pressTimer = 0.0f;
     return;
   }
-  // The hover bands: the classic layout's bottom band opens the inventory, the
-  // top band the system menu; both arrive with the inventory they open.
+  // The hover bands: the classic layout's bottom band opens the inventory; the
+  // top band's system menu arrives with the system menu.
+  if (inBottomBand(*this)) {
+    if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
+    openInventory();
+    m_pressTimer = 0.0f;
+    return;
+  }
   recentreOffScreenPlayer();
   m_pressTimer = 0.0f;
 }

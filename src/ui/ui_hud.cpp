@@ -87,8 +87,10 @@ void UI::backButtonClicked(void* hudScreen) {
   if (exitFlag && exitFlag() && g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
 }
 
-// Opens the carried inventory (then UIM_START_INV); it arrives with the inventory.
-void UI::inventoryButtonClicked(void* ui) {}
+void UI::inventoryButtonClicked(void* ui) {
+  static_cast<UI*>(ui)->openInventory();
+  if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
+}
 
 void UI::locationBackButtonClicked(void* data) {
   UI* ui = static_cast<UI*>(data);

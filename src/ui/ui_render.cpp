@@ -12,7 +12,9 @@
 #include "graphics/screen_transform.h"
 #include "graphics/size_picker.h"
 #include "menus/menu_screen.h"
+#include "ui/inventory.h"
 #include "ui/ui.h"
+#include "ui/ui_button.h"
 #include "ui/ui_rules.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -90,8 +92,16 @@ PointerChoice choosePointer(UI* ui) {
   state.hovered = ui->m_hoveredObject != NO_OBJECT;
   state.hoveredType = ui->m_hoveredType;
   state.hoveredIsClicked = ui->m_hoveredObject == ui->m_clickedObject;
-  // The inventory's touching flags arrive with the inventory.
-  return kz8_ui_pointer(state);
+  if (g_inventory) {
+    if (state.mode == UI_MODE_ITEM_PICKED || state.mode == UI_MODE_ITEM_HELD)
+      state.itemUnderPointer = g_inventory->hitTest(ui->m_pointerX, ui->m_pointerY);
+    state.inventoryTouching = g_inventory->touching();
+  }
+  state.systemMenuTouching = g_systemMenu && g_systemMenu->touching();
+  PointerChoice choice = kz8_ui_pointer(state);
+  if (choice.touchedLabel == 1 && g_inventory) g_inventory->showTouchedLabel(true);
+  if (choice.touchedLabel == 2 && g_systemMenu) g_systemMenu->showTouchedLabel(false);
+  return choice;
 }
 
 void stepCursorAlpha(UI* ui, const PointerChoice& choice) {
@@ -156,11 +166,15 @@ void renderUI(UI* ui, float dt) {
   drawRings(ui, rings);
   PointerChoice choice = choosePointer(ui);
   stepCursorAlpha(ui, choice);
-  // The item-received announcement arrives with the inventory.
+  bool announce = (ui->m_mode == UI_MODE_PLAY && ui->m_inputOn) || ui->m_inventoryCueAllowed;
+  if (announce && g_inventory)
+    g_inventory->renderAnnouncement(static_cast<float>(ui->m_inventoryButton->getX()),
+                                    static_cast<float>(ui->m_inventoryButton->getY()));
   ui->m_hudScreen->render(dt);
   ui->m_tutorialScreen->render(dt);
   setHoverLabel(ui);
-  // The open inventory and system menu arrive with the inventory.
+  if (g_inventory) g_inventory->render();
+  if (g_systemMenu) g_systemMenu->render();
   ui->drawLabels(dt);
 
   Animation* sprite = uiAnimation(choice.sprite);

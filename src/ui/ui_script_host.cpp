@@ -1,7 +1,9 @@
 // The interface's answers to the script interpreter (see ui_script_host.h).
 #include "ui/ui_script_host.h"
 
+#include "core/log.h"
 #include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/ui.h"
 
 int UiScriptHost::uiMode() { return g_ui ? g_ui->m_mode : UI_MODE_PLAY; }
@@ -24,3 +26,25 @@ void UiScriptHost::mouseWorldPosition(float* x, float* y) {
 }
 
 int UiScriptHost::sceneRunnerCount() { return kz8_scene_runner_count(); }
+
+namespace {
+
+Inventory& carried() {
+  if (!g_inventory) kz8_fatal("script host: the inventory is not available");
+  return *g_inventory;
+}
+
+}  // namespace
+
+bool UiScriptHost::isChosenSubject(const char* subject) { return carried().isChosenSubject(subject); }
+void UiScriptHost::setSubjectHandled() { carried().m_subjectHandled = true; }
+bool UiScriptHost::subjectHandled() { return carried().m_subjectHandled; }
+bool UiScriptHost::isSelectedItem(const char* item) { return carried().isSelectedItem(item); }
+bool UiScriptHost::playerHolds(const char* item) { return carried().playerHolds(item); }
+void UiScriptHost::requireSubjects() { carried().requireSubjects(); }
+bool UiScriptHost::hasSubjectsLeft() { return carried().hasSubjectsLeft(); }
+bool UiScriptHost::hasLoopSubjectsLeft() { return carried().hasLoopSubjectsLeft(); }
+void UiScriptHost::runSpeechItemMissing() { carried().runSpeechItemMissing(); }
+void UiScriptHost::lowerSpeechMenuLevel() { carried().lowerLevel(); }
+bool UiScriptHost::speechMenuExited() { return carried().m_backChosen; }
+bool UiScriptHost::noSubjectMatched() { return !carried().m_subjectMatched; }

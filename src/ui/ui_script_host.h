@@ -1,6 +1,7 @@
 // The script interpreter's questions about the in-game interface (the lifted,
 // hovered and secondary objects, input, the UI mode and the pointer in the
-// world), answered on top of the world's own host. Without an interface (a
+// world) and about the carried items and speech menus, answered on top of the
+// world's own host. Without an interface (a
 // location's init scripts run before the game makes it) input is off, the mode
 // is play and nothing is hovered or lifted. Main thread only.
 #pragma once
@@ -17,4 +18,18 @@ class UiScriptHost : public WorldScriptHost {
   void mouseWorldPosition(float* x, float* y) override;
   // SC_IF_IDLE asks it beside the mode.
   int sceneRunnerCount() override;
+
+  // The carried items and the speech menu (g_inventory; fatal without a game).
+  bool isChosenSubject(const char* subject) override;
+  void setSubjectHandled() override;
+  bool subjectHandled() override;
+  bool isSelectedItem(const char* item) override;
+  bool playerHolds(const char* item) override;
+  void requireSubjects() override;
+  bool hasSubjectsLeft() override;
+  bool hasLoopSubjectsLeft() override;
+  void runSpeechItemMissing() override;
+  void lowerSpeechMenuLevel() override;
+  bool speechMenuExited() override;
+  bool noSubjectMatched() override;
 };

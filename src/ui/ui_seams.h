@@ -19,6 +19,7 @@ struct UiInventorySeams {
 struct UiSeams {
   UiInventorySeams inventory;
   bool (*cipherActive)() = nullptr;  // a new or enabled interface starts in the cipher's mode
+  bool (*cuneformActive)() = nullptr;  // ... or the cuneform puzzle's
   void (*autosave)() = nullptr;      // writes the autosave slot
 };
 

@@ -34,7 +34,9 @@
 namespace kz8test {
 
 const std::vector<std::pair<std::string, double>> UI_FIXTURE_SOUNDS = {
-    {"UI_interact", 0.10}, {"UI_item_used_on_object", 0.15}, {"UI_floor_click", 0.20}, {"UI_menu_click", 0.25}};
+    {"UI_interact", 0.10}, {"UI_item_used_on_object", 0.15}, {"UI_floor_click", 0.20}, {"UI_menu_click", 0.25},
+    {"UI_item_inventory_inspect", 0.30}, {"UI_item_combine_success", 0.35}, {"UI_item_combine_fail", 0.40},
+    {"UI_item_inventory_drop", 0.45}, {"UI_item_inventory_pickup", 0.50}, {"UI_item_received", 0.55}};
 
 namespace {
 

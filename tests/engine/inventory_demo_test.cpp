@@ -1,0 +1,76 @@
+// The demo's inventory data as the engine reads it: the connectable items of
+// "globals/inventory.xml", an icon of the modern cell's size and a label for
+// every item, topic, handset and contact of the story, and the nine-piece
+// paper frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/data_manager.h"
+#include "core/text_table.h"
+#include "engine/engine_fixture.h"
+#include "graphics/animation.h"
+#include "graphics/resource_manager.h"
+#include "ui/inventory.h"
+
+namespace kz8test {
+namespace {
+
+const std::vector<std::string> ITEMS = {"sardine_tin", "open_sardines", "tin_opener", "archive_key", "pencil", "blank_label",
+                             "new_label", "matches", "telegram", "oilcan", "feather_duster", "polish_tin",
+                             "polished_duster"};
+const std::vector<std::string> TOPICS = {"subj_late", "subj_tablet", "subj_tablet_age", "subj_tablet_read", "subj_opener",
+                              "subj_roof", "subj_pim", "subj_tut_hello", "subj_tut_dinner", "back_button"};
+const std::vector<std::string> CONTACTS = {"phone_zarin", "phone_oskavendrill", "phone_tamsel", "phone_wendok"};
+const char* const HANDSETS[] = {"phone_tamsel_apple", "phone_tamsel_android", "phone_zarin_windows",
+                                "phone_zarin_apple", "phone_zarin_android"};
+
+class InventoryDemoData : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    startEngine(KZ8_DEMO_DATA);
+  }
+  static void expectIcon(const std::string& name) {
+    Animation* icon = g_resourceCaches->getAnimation(DataManager::iconPath(name.c_str()).c_str(), 0);
+    ASSERT_NE(icon, nullptr) << name;
+    EXPECT_EQ(icon->frameWidth(0), 96) << name;
+    EXPECT_EQ(icon->frameHeight(0), 96) << name;
+  }
+};
+
+TEST_F(InventoryDemoData, TheSixCombinableItemsAreConnectable) {
+  Inventory inventory(false);
+  EXPECT_EQ(inventory.connectableCount(), 6);
+  for (const char* item : {"sardine_tin", "tin_opener", "pencil", "blank_label", "feather_duster", "polish_tin"})
+    EXPECT_TRUE(inventory.isConnectable(item)) << item;
+  EXPECT_FALSE(inventory.isConnectable("open_sardines"));
+}
+
+TEST_F(InventoryDemoData, EveryEntryOfTheStoryHasAnIconAndALabel) {
+  expectIcon(MISSING_ICON);
+  for (const auto* list : {&ITEMS, &TOPICS, &CONTACTS}) {
+    for (const std::string& name : *list) {
+      expectIcon(name);
+      EXPECT_TRUE(TextTable::has(("icon_name_" + name).c_str())) << name;
+    }
+  }
+  for (const char* handset : HANDSETS) expectIcon(handset);
+  for (const char* owner : {"tamsel_phone", "zarin_phone"})
+    EXPECT_TRUE(TextTable::has(("icon_name_" + std::string(owner)).c_str())) << owner;
+}
+
+TEST_F(InventoryDemoData, ThePaperFrameHasNinePiecesOfOneCell) {
+  Animation* pieces = g_resourceCaches->getAnimation(DataManager::uiPath("creased_menu_pieces").c_str(), 0);
+  ASSERT_NE(pieces, nullptr);
+  ASSERT_EQ(pieces->frameCount(), 9);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(pieces->frameWidth(i), 96) << i;
+    EXPECT_EQ(pieces->frameHeight(i), 96) << i;
+  }
+}
+
+}  // namespace
+}  // namespace kz8test
