@@ -1,5 +1,71 @@
-// How the saves subsystem joins the life cycle (see wiring.h).
+// How the saves subsystem joins the life cycle (see wiring.h): the manager
+// reads every slot file at start-up step 17, the main menu's save, restore and
+// continue pages and the interface's autosave countdown reach it through their
+// hooks, and it goes before the fonts and sound at shutdown.
 #include "engine/wiring.h"
 
-void kz8_start_saves() {}
-void kz8_stop_saves() {}
+#include <string>
+
+#include "menus/main_menu.h"
+#include "saves/restore_game.h"
+#include "saves/save_file_manager.h"
+#include "saves/save_sections.h"
+#include "ui/player_history.h"
+#include "ui/ui_seams.h"
+
+namespace {
+
+bool hasAnySave(int profile) { return g_saveFileManager->hasAnySave(profile); }
+bool slotUsed(int profile, int slot) { return g_saveFileManager->isProfileSlotUsed(profile, slot); }
+int slotVersion(int profile, int slot) { return g_saveFileManager->profileSlot(profile, slot).m_version; }
+std::string slotCaption(int profile, int slot) {
+  return kz8_slot_caption(g_saveFileManager->profileSlot(profile, slot));
+}
+bool saveToSlot(int slot) { return g_saveFileManager->saveToSlot(slot); }
+
+// The countdown, the puzzles and "auto_save" do not look at the answer: a
+// failed autosave keeps the previous one.
+void autosave() {
+  if (g_saveFileManager) g_saveFileManager->autosave();
+}
+
+// Step 5 of a save: the player history beside the save file.
+void writePlayerHistory(const char* historyFileName) {
+  if (g_playerHistory) g_playerHistory->write(historyFileName);
+}
+
+}  // namespace
+
+void kz8_start_saves() {
+  g_saveFileManager = new SaveFileManager();
+  MainMenuHooks& hooks = mainMenuHooks();
+  hooks.hasAnySave = hasAnySave;
+  hooks.slotUsed = slotUsed;
+  hooks.slotVersion = slotVersion;
+  hooks.slotCaption = slotCaption;
+  hooks.saveToSlot = saveToSlot;
+  hooks.restoreGame = restoreGame;
+  hooks.restoreAutoSave = restoreAutoSave;
+  kz8_ui_seams().autosave = autosave;
+  kz8_save_sections().writePlayerHistory = writePlayerHistory;
+}
+
+void kz8_stop_saves() {
+  delete g_saveFileManager;
+  g_saveFileManager = nullptr;
+  // The menu may outlive the manager in tests: back to the answers of no saves.
+  MainMenuHooks& hooks = mainMenuHooks();
+  MainMenuHooks defaults = hooks;
+  resetMainMenuHooks();
+  MainMenuHooks fresh = mainMenuHooks();
+  hooks = defaults;
+  hooks.hasAnySave = fresh.hasAnySave;
+  hooks.slotUsed = fresh.slotUsed;
+  hooks.slotVersion = fresh.slotVersion;
+  hooks.slotCaption = fresh.slotCaption;
+  hooks.saveToSlot = fresh.saveToSlot;
+  hooks.restoreGame = fresh.restoreGame;
+  hooks.restoreAutoSave = fresh.restoreAutoSave;
+  kz8_ui_seams().autosave = nullptr;
+  kz8_save_sections().writePlayerHistory = nullptr;
+}

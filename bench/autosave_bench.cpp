@@ -1,0 +1,114 @@
+// One autosave in the demo's Gallery Hall, so that the puzzles' autosave on
+// every click can be judged: the body (the game, its globals, the hall's
+// characters and objects, printed), its compression into the "TL3S" file, the
+// safe write (temporary file, flush, fsync, rename) and the whole autosave.
+// The engine starts on a real window: it needs an X display (Mesa's llvmpipe
+// under Xvfb is fine) and the demo data of the build ("<build>/demo-data/", or
+// the folder in KZ8_DEMO_DATA). Times are wall-clock: the write waits on disk.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/display_config.h"
+#include "core/folders.h"
+#include "core/safe_file.h"
+#include "engine/engine.h"
+#include "saves/save_file.h"
+#include "saves/save_file_manager.h"
+#include "saves/save_game_xml.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+
+std::string s_user;  // a temporary user folder
+
+// The demo data beside the bench's build folder, unless the environment names one.
+std::string demoData() {
+  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
+}
+
+// The engine started on the demo data as the game starts it, and a new game
+// standing in the hall.
+bool startHall(std::string* error) {
+  if (!getenv("DISPLAY")) {
+    *error = "no X display";
+    return false;
+  }
+  const std::string data = demoData();
+  if (!std::filesystem::exists(data + "graphics.kz8a")) {
+    *error = "no demo data in " + data;
+    return false;
+  }
+  char folder[] = "/tmp/kz8-autosave-bench-XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  s_user = std::string(folder) + "/";
+  atexit([] { std::filesystem::remove_all(s_user); });
+  setDataFolder(data);
+  setUserDataFolder(s_user);
+  DisplayConfig request;
+  kz8_init(&request);
+  newGame(HALL, 0);
+  g_game->update(0.0f);  // the first update loads the location
+  if (!g_location || g_location->name() != HALL || !g_saveFileManager) {
+    *error = "the hall did not load";
+    return false;
+  }
+  return true;
+}
+
+bool ready(benchmark::State& state) {
+  static std::string s_error;
+  static bool s_ready = startHall(&s_error);
+  if (!s_ready) state.SkipWithError(("cannot load the hall: " + s_error).c_str());
+  return s_ready;
+}
+
+void BM_AutosaveBody(benchmark::State& state) {
+  if (!ready(state)) return;
+  size_t bytes = 0;
+  for (auto _ : state) bytes = writeSaveGameXml(*g_game).size();
+  state.counters["body_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AutosaveBody);
+
+void BM_AutosaveCompress(benchmark::State& state) {
+  if (!ready(state)) return;
+  const std::string body = writeSaveGameXml(*g_game);
+  size_t bytes = 0;
+  for (auto _ : state) bytes = packSaveGame(body).size();
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AutosaveCompress);
+
+void BM_AutosaveSafeWrite(benchmark::State& state) {
+  if (!ready(state)) return;
+  const std::vector<uint8_t> file = packSaveGame(writeSaveGameXml(*g_game));
+  const std::string path = s_user + "bench.sav";
+  for (auto _ : state) {
+    if (!kz8_replace_file(path, file.data(), file.size())) state.SkipWithError("the write failed");
+  }
+}
+BENCHMARK(BM_AutosaveSafeWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Autosave(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    if (!g_saveFileManager->autosave()) state.SkipWithError("the autosave failed");
+  }
+}
+BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,370 @@
+// Writing and restoring the saved-game body (see save_game_xml.h).
+#include "saves/save_game_xml.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/audio_manager.h"
+#include "core/data_manager.h"
+#include "core/hash.h"
+#include "core/log.h"
+#include "core/play_statistics.h"
+#include "core/xml.h"
+#include "saves/save_file.h"
+#include "saves/save_format.h"
+#include "saves/save_sections.h"
+#include "script/global_vars.h"
+#include "system/system.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/location.h"
+#include "world/mega.h"
+#include "world/mega_set.h"
+#include "world/pushed_megas.h"
+#include "world/speech_history.h"
+
+namespace {
+
+using Element = KZ8::XMLElement;
+
+// Effect channels whose looping sounds are saved.
+const int SAVED_SFX_CHANNELS = 4;
+const float RESTORE_MUSIC_FADE_SECONDS = 0.5f;
+const int MAX_PERCENT = 100;
+
+SaveSections& sections() { return kz8_save_sections(); }
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+void addText(KZ8::XMLNode* root, const char* name, const char* text) {
+  auto* element = new Element(name);
+  element->LinkEndChild(new TiXmlText(text));
+  root->LinkEndChild(element);
+}
+
+void addInt(KZ8::XMLNode* root, const char* name, int value) {
+  char text[16];
+  snprintf(text, sizeof(text), "%d", value);
+  addText(root, name, text);
+}
+
+void setVolume(Element* element, double volume) {
+  char text[32];
+  snprintf(text, sizeof(text), "%g", volume);
+  element->SetAttribute("volume", text);
+}
+
+template <typename Writer>
+void writeSection(Writer writer, KZ8::XMLNode* root) {
+  if (writer) writer(root);
+}
+
+void writeAudio(KZ8::XMLNode* root) {
+  AudioManager* audio = g_audioManager;
+  if (!audio) return;
+  if (audio->isMusicPlaying() && !audio->currentMusic().empty()) {
+    auto* music = new Element("music");
+    music->SetAttribute("name", audio->currentMusic().c_str());
+    music->SetAttribute("loop", audio->musicLoop() ? 1 : 0);
+    setVolume(music, audio->musicTrackVolume());
+    root->LinkEndChild(music);
+  }
+  for (int channel = 0; channel < SAVED_SFX_CHANNELS; ++channel) {
+    if (!audio->channelLoop(channel)) continue;
+    auto* sfx = new Element("sfx");
+    sfx->SetAttribute("name", audio->channelSound(channel).c_str());
+    sfx->SetAttribute("channel", channel);
+    setVolume(sfx, audio->channelVolume(channel));
+    root->LinkEndChild(sfx);
+  }
+}
+
+// Sections 1 to 14: the game's own fields, globals, speech history, location.
+void writeGameSections(Game& game, KZ8::XMLNode* root) {
+  addInt(root, "version", SAVE_BODY_VERSION);
+  addInt(root, "time", game.updatePlayTime());
+  addText(root, "platform", game.m_system ? game.m_system->platformName() : "");
+  addInt(root, "percent", game.m_percent);
+  addInt(root, "hints", game.m_hintsRevealed);
+  addInt(root, "sessions", game.m_sessions);
+  addInt(root, "gameUID", game.m_gameNum);
+  if (g_globalVars) g_globalVars->save(root);
+  if (g_speechHistory) g_speechHistory->save(root);
+  addText(root, "location", g_location ? g_location->name().c_str() : "");
+  addText(root, "location-name-ref", g_location ? g_location->nameKey().c_str() : "");
+  addInt(root, "button-filter", game.m_buttonFilter);
+  for (const std::string& pushed : game.m_pushedLocations) addText(root, "pop_location", pushed.c_str());
+  addText(root, "player_name", game.m_activePlayerName.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Reading: every handler reads through these, which give "" (and so 0) for a
+// missing attribute or the text of an empty element, where TinyXML gives null.
+// ---------------------------------------------------------------------------
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* attribute(const Element& element, const char* name) { return orEmpty(element.Attribute(name)); }
+const char* text(const Element& element) { return orEmpty(element.GetText()); }
+int intAttribute(const Element& element, const char* name) { return atoi(attribute(element, name)); }
+int intText(const Element& element) { return atoi(text(element)); }
+// A missing or unreadable number is 0.
+double doubleAttribute(const Element& element, const char* name) { return strtod(attribute(element, name), nullptr); }
+
+void restorePlayTime(Game& game, const Element& e) { game.setPlayTime(intText(e)); }
+// Read as 100 above 100: the achievements never set more, and a hand-edited
+// file must not stop the engine.
+void restorePercent(Game& game, const Element& e) { game.setPercent(std::min(intText(e), MAX_PERCENT)); }
+void restoreHints(Game& game, const Element& e) { game.m_hintsRevealed = intText(e); }
+void restoreSessions(Game& game, const Element& e) { game.m_sessions = intText(e); }
+void restoreGameUid(Game& game, const Element& e) { game.m_gameNum = intText(e); }
+void restoreButtonFilter(Game& game, const Element& e) { game.m_buttonFilter = intText(e); }
+void restorePlayerName(Game& game, const Element& e) { game.m_activePlayerName = text(e); }
+
+void restorePushedLocation(Game& game, const Element& e) {
+  // An empty name would be a location change to nothing when it is popped.
+  if (*text(e)) game.m_pushedLocations.push_back(text(e));
+}
+
+// A global this game's data does not define (a save of another version of
+// the game, or an edited file) is left out instead of stopping the engine.
+void restoreFlag(Game&, const Element& e) {
+  const char* name = attribute(e, "name");
+  if (!g_globalVars || g_globalVars->all().find(name) == g_globalVars->all().end()) {
+    kz8_log(kz8_format("Saved game: unknown global '%s' skipped", name));
+    return;
+  }
+  g_globalVars->setGVar(name, intAttribute(e, "value"));
+}
+
+void restoreSpeechHistory(Game&, const Element& e) {
+  const char* flag = attribute(e, "flag");
+  if (g_speechHistory && *flag) g_speechHistory->restore(flag, intAttribute(e, "value"));
+}
+
+// Loaded as a location change loads, without the audio-init and music-poll
+// objects; the new Location is current before its load runs.
+void restoreLocation(Game& game, const Element& e) {
+  const char* name = text(e);
+  delete g_location;
+  g_location = nullptr;
+  g_location = new Location();
+  g_location->load(name, false);
+  game.m_locationName = name;
+  if (sections().clearInventory) sections().clearInventory();
+  if (g_playStatistics) {
+    g_playStatistics->onLocationLeave();
+    g_playStatistics->onLocationEnter(name);
+  }
+}
+
+GameObject* savedObject(const Element& e) {
+  return g_location ? g_location->findObjectByHash(kz8_hash(attribute(e, "object"))) : nullptr;
+}
+
+void restoreFeet(Game&, const Element& e) {
+  auto* mega = dynamic_cast<Mega*>(savedObject(e));
+  const char* dir = attribute(e, "dir");
+  // An unknown direction would stop the engine in the character's code.
+  if (!mega || kz8_mega_direction_index(dir) < 0) return;
+  mega->setPositionAndDirection(static_cast<float>(intAttribute(e, "x")), static_cast<float>(intAttribute(e, "y")),
+                                dir);
+}
+
+void restoreExtraCoordInfo(Game&, const Element& e) {
+  GameObject* object = savedObject(e);
+  if (!object) return;
+  object->m_positionOffset = WorldPoint{static_cast<float>(intAttribute(e, "x")),
+                                        static_cast<float>(intAttribute(e, "y"))};
+  *object->giveHotspot() = WorldPoint{static_cast<float>(intAttribute(e, "hotspotx")),
+                                      static_cast<float>(intAttribute(e, "hotspoty"))};
+}
+
+void restorePushedMegaLocation(Game&, const Element& e) {
+  if (g_pushedMegas) g_pushedMegas->setLocationName(text(e));
+}
+
+void restorePushedMega(Game&, const Element& e) {
+  if (!g_pushedMegas) return;
+  g_pushedMegas->add(attribute(e, "mega"), intAttribute(e, "x"), intAttribute(e, "y"), intAttribute(e, "dir"),
+                     strcmp(attribute(e, "hotspot"), "true") == 0);
+}
+
+// Played, then paused: the track waits until the menu music stops.
+void restoreMusic(Game&, const Element& e) {
+  if (!g_audioManager) return;
+  g_audioManager->playMusic(attribute(e, "name"), static_cast<float>(doubleAttribute(e, "volume")),
+                            intAttribute(e, "loop") != 0, RESTORE_MUSIC_FADE_SECONDS);
+  g_audioManager->pauseMusic();
+}
+
+void restoreSfx(Game&, const Element& e) {
+  int channel = intAttribute(e, "channel");
+  // Only the channels the effects play on; the driver refuses the others.
+  if (!g_audioManager || channel < 0 || channel > UI_SFX_CHANNEL) return;
+  g_audioManager->playSfx(attribute(e, "name"), channel, static_cast<float>(doubleAttribute(e, "volume")), true);
+  g_audioManager->pauseSfx();
+}
+
+// --- Sections of later owners, through the table ---
+
+void restoreHintStart(Game&, const Element& e) {
+  if (sections().hintStart) sections().hintStart(attribute(e, "initial"));
+}
+
+void restoreHintHistory(Game&, const Element& e) {
+  const char* hint = attribute(e, "hint");
+  if (sections().hintHistory && *hint) sections().hintHistory(hint, intAttribute(e, "answer"));
+}
+
+void restoreInventory(Game&, const Element& e) {
+  const char* owner = attribute(e, "owner");
+  const char* item = attribute(e, "item");
+  if (!sections().addInventoryItem || !*owner || !*item) return;
+  int type = strcmp(attribute(e, "type"), "telephone") == 0 ? 2 : 0;
+  sections().addInventoryItem(owner, item, type, strcmp(attribute(e, "phone"), "yes") == 0);
+}
+
+void restoreAchievement(Game&, const Element& e) {
+  const char* name = attribute(e, "name");
+  if (sections().achievement && *name) sections().achievement(name, intAttribute(e, "percent"));
+}
+
+void restoreEncryption(Game&, const Element& e) {
+  if (sections().encryptionGuess)
+    sections().encryptionGuess(static_cast<uint16_t>(intAttribute(e, "initial")),
+                               static_cast<uint16_t>(intAttribute(e, "user")));
+}
+
+void restoreEncryptionSelected(Game&, const Element& e) {
+  if (sections().encryptionSelected) sections().encryptionSelected(intAttribute(e, "selected"));
+}
+
+void restoreCuneform(Game&, const Element& e) {
+  if (sections().cuneformPlacement) sections().cuneformPlacement(intAttribute(e, "cune"), intAttribute(e, "word"));
+}
+
+void restoreCuneformSelected(Game&, const Element& e) {
+  if (sections().cuneformSelected) sections().cuneformSelected(intAttribute(e, "cune"));
+}
+
+void ignore(Game&, const Element&) {}
+
+struct Handler {
+  const char* element;
+  void (*restore)(Game& game, const Element& element);
+};
+
+// In the body's order; names not here are ignored.
+const Handler HANDLERS[] = {
+    {"version", ignore},
+    {"time", restorePlayTime},
+    {"platform", ignore},
+    {"percent", restorePercent},
+    {"hints", restoreHints},
+    {"sessions", restoreSessions},
+    {"gameUID", restoreGameUid},
+    {"flag", restoreFlag},
+    {"speech-history", restoreSpeechHistory},
+    {"location", restoreLocation},
+    {"location-name-ref", ignore},  // read by the slot scan
+    {"button-filter", restoreButtonFilter},
+    {"pop_location", restorePushedLocation},
+    {"player_name", restorePlayerName},
+    {"hint-start", restoreHintStart},
+    {"hint-history", restoreHintHistory},
+    {"pushed_mega_location", restorePushedMegaLocation},
+    {"pushed_mega", restorePushedMega},
+    {"feet", restoreFeet},
+    {"extra-coord-info", restoreExtraCoordInfo},
+    {"inventory", restoreInventory},
+    {"achievement", restoreAchievement},
+    {"music", restoreMusic},
+    {"sfx", restoreSfx},
+    {"encryption", restoreEncryption},
+    {"encryption-selected", restoreEncryptionSelected},
+    {"cuneform", restoreCuneform},
+    {"cuneform-selected", restoreCuneformSelected},
+};
+
+void dispatch(Game& game, const Element& element) {
+  for (const Handler& handler : HANDLERS) {
+    if (strcmp(handler.element, element.Value()) == 0) {
+      handler.restore(game, element);
+      return;
+    }
+  }
+}
+
+// Step 2 of a restore: the old location and its sound go at once.
+void clearCurrentWorld() {
+  delete g_location;
+  g_location = nullptr;
+  if (!g_audioManager) return;
+  g_audioManager->stopMusic(0.0f);
+  g_audioManager->stopAllSfx();
+  g_audioManager->stopSpeech();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Public
+// ---------------------------------------------------------------------------
+
+std::string writeSaveGameXml(Game& game) {
+  KZ8::XMLDocument document;
+  document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+  auto* root = new Element(SAVE_ROOT);
+  document.LinkEndChild(root);
+
+  writeGameSections(game, root);
+  writeSection(sections().writeHints, root);
+  if (g_pushedMegas) g_pushedMegas->save(root);
+  if (g_location) {
+    g_location->saveFeet(root);
+    g_location->saveExtraCoordInfo(root);
+  }
+  writeSection(sections().writeInventory, root);
+  writeSection(sections().writeAchievements, root);
+  writeAudio(root);
+  writeSection(sections().writeEncryption, root);
+  writeSection(sections().writeCuneform, root);
+
+  TiXmlPrinter printer;
+  printer.SetIndent("\t");
+  printer.SetLineBreak("\n");
+  document.Accept(&printer);
+  return printer.CStr();
+}
+
+bool restoreSaveGameXml(Game& game, const std::string& body) {
+  KZ8::XMLDocument document;
+  if (!kz8_parse_save_body(body, &document) || !kz8_save_children_valid(*document.RootElement())) return false;
+
+  clearCurrentWorld();
+  for (const KZ8::XMLNode* node = document.RootElement()->FirstChild(); node; node = node->NextSibling()) {
+    if (const Element* element = node->ToElement()) dispatch(game, *element);
+  }
+  if (!g_location) return false;
+  g_location->cameraFollowPlayer();
+  if (g_playStatistics) g_playStatistics->restartClock();
+  return true;
+}
+
+bool kz8_save_body_restorable(const std::string& body) {
+  KZ8::XMLDocument document;
+  if (!kz8_parse_save_body(body, &document) || !kz8_save_children_valid(*document.RootElement())) return false;
+  // Every "location" is loaded in turn: each must exist.
+  bool hasLocation = false;
+  for (const Element* e = document.RootElement()->FirstChildElement("location"); e;
+       e = e->NextSiblingElement("location")) {
+    const char* name = text(*e);
+    if (!*name || !DataManager::fileExists(kz8_format("locations/%s/compiled.kessa", name))) return false;
+    hasLocation = true;
+  }
+  return hasLocation;
+}

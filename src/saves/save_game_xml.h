@@ -1,0 +1,25 @@
+// The saved-game body: one XML document with the root "tl3_save_game", written
+// from the running game in a fixed order of 24 sections and read back element
+// by element through a table from element name to handler. Sections owned by
+// parts built apart from the saves go through the table of save_sections.h.
+// Main thread only.
+#pragma once
+
+#include <string>
+
+class Game;
+
+// The body of the running game (g_game, g_location and the rest), printed with
+// a tab per level and "\n" line breaks after the declaration.
+std::string writeSaveGameXml(Game& game);
+
+// Rebuilds game (the fresh g_game of a restore) from a body. False, with
+// nothing changed, when the body does not parse or holds a node that is neither
+// an element nor a comment under the root; false after the rebuild when the
+// body names no location (nothing then is current).
+bool restoreSaveGameXml(Game& game, const std::string& body);
+
+// The checks a restore makes before it gives up the running game: the body
+// parses, the root's children are elements or comments, and a "location"
+// names a location whose script exists in the data.
+bool kz8_save_body_restorable(const std::string& body);

@@ -1,0 +1,400 @@
+// Saved games with the real manager on the demo data, in the engine's own
+// process on the headless System: saving from a running game and restoring
+// it (the body comes back the same, the music and the looping effect wait,
+// paused, until the menu music stops), the profile a damaged "profile_number"
+// leads to, the main menu after a restart (Restore enabled by the first save,
+// Continue for the autosave), Continue on an autosave that cannot be restored,
+// and the save-failed page after a failing write. Then the whole check on the
+// real SDL/OpenGL platform with injected input: save from the menu over the
+// game, restart, restore.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <regex>
+
+#include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "core/safe_file.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/text_table.h"
+#include "engine/engine_fixture.h"
+#include "engine/game_owners.h"
+#include "graphics/screen_effects.h"
+#include "menus/main_menu.h"
+#include "menus/menu_element.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
+#include "saves/save_file.h"
+#include "saves/save_file_manager.h"
+#include "script/global_vars.h"
+#include "support/test_support.h"
+#include "ui/ui.h"
+#include "world/game.h"
+#include "world/location.h"
+#include "world/mega.h"
+
+namespace kz8test {
+namespace {
+
+using Modes = std::vector<int>;
+
+// The lines a restore changes on purpose: the play time, the session count
+// and the idle counters it resets. Besides, the restored hall starts its
+// begin scene again, as every load of a location does, and that scene counts
+// itself (the global "scene_count" and its speech-history key) once more.
+std::string withoutRestoreChanges(const std::string& body) {
+  static const std::regex CHANGED(
+      "\t<(time|sessions)>[0-9]*</(time|sessions)>\n|\t<flag name=\"(tamsel|zarin)_idle_counter\" value=\"[0-9]*\" />\n"
+      "|\t<flag name=\"scene_count\" value=\"[0-9]*\" />\n"
+      "|\t<speech-history flag=\"scene-[a-z0-9_]*-begin-[a-z_]*\" value=\"[0-9]*\" />\n");
+  return std::regex_replace(body, CHANGED, "");
+}
+
+class SavesEngine : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+  }
+
+  void TearDown() override {
+    EngineTest::TearDown();
+    resetMainMenuHooks();
+  }
+
+  // The real owners, then start-up on the demo data.
+  void start() {
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    kz8_install_game_owners();
+    startEngine(KZ8_DEMO_DATA);
+  }
+
+  // A new process would start with the menu's first page; in this one the
+  // page of the last run is still set.
+  void restart() {
+    kz8_shutdown();
+    m_started = false;
+    start();
+    setMainMenuPage(0);
+  }
+
+  void toMainMenu() {
+    frame();
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+    ASSERT_EQ(stack(), Modes({MODE_MENU}));
+  }
+
+  void press(const char* key) { ASSERT_TRUE(clickMenuButton(key, [this] { frame(); })) << "no button " << key; }
+
+  // New game from the main menu, until the hall has loaded.
+  void newGameInTheHall() {
+    toMainMenu();
+    press("main_menu_new_game");
+    press("main_menu_straight_to_game");
+    for (int i = 0; i < 200 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+    frame();
+    ASSERT_NE(g_location, nullptr);
+    ASSERT_EQ(g_location->name(), NEW_GAME_LOCATION);
+  }
+
+  Mega& tamsel() { return *dynamic_cast<Mega*>(g_location->findObject("tamsel")); }
+};
+
+TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
+  start();
+  newGameInTheHall();
+  g_globalVars->setGVar("telegram_solved", 1);
+  g_globalVars->setGVar("last_dropped_x", 321);
+  tamsel().setPositionAndDirection(900.0f, 800.0f, "sw");
+  g_game->m_pushedLocations.push_back("scene_02_archive");
+  ASSERT_TRUE(g_audioManager->playMusic("MENU_01_168", 0.6f, true, 0.0f));
+  g_audioManager->playSfx("chime_1", 2, 0.4f, true);
+  ASSERT_TRUE(g_audioManager->isMusicPlaying());
+
+  ASSERT_TRUE(mainMenuHooks().saveToSlot(3));
+  const std::string saved = g_saveFileManager->slot(3).readFile();
+  ASSERT_NE(saved.find("<music name=\"MENU_01_168\" loop=\"1\" volume=\"0.6\" />"), std::string::npos) << saved;
+  ASSERT_NE(saved.find("<sfx name=\"chime_1\" channel=\"2\" volume=\"0.4\" />"), std::string::npos) << saved;
+
+  // The menu is open over the game when a restore is chosen.
+  g_audioManager->startMenuMusic();
+  ASSERT_TRUE(mainMenuHooks().restoreGame(3));
+  EXPECT_FALSE(g_audioManager->isMusicPlaying()) << "paused until the game shows";
+  EXPECT_EQ(tamsel().givePosition()->x, 900.0f);
+  EXPECT_EQ(tamsel().givePosition()->y, 800.0f);
+  EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>({"scene_02_archive"}));
+  EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 321);
+
+  g_audioManager->stopMenuMusic();  // the game shows again
+  EXPECT_TRUE(g_audioManager->isMusicPlaying());
+  ASSERT_TRUE(mainMenuHooks().saveToSlot(4));
+  const std::string again = g_saveFileManager->slot(4).readFile();
+  EXPECT_EQ(withoutRestoreChanges(again), withoutRestoreChanges(saved));
+  EXPECT_NE(again, saved) << "the session count went up";
+}
+
+TEST_F(SavesEngine, AProfileNumberOutOfRangeSavesIntoProfileZero) {
+  writeFile(m_user.file(CONFIG_FILE_NAME), "profile_number=7\n");
+  start();
+  newGameInTheHall();
+  ASSERT_TRUE(mainMenuHooks().saveToSlot(1));
+  EXPECT_TRUE(fileExists(m_user.file("TL3Save_0.001")));
+  EXPECT_TRUE(fileExists(m_user.file("TL3Save_0.001.history"))) << "the player history goes beside it";
+  EXPECT_FALSE(fileExists(m_user.file("TL3Save_7.001")));
+}
+
+TEST_F(SavesEngine, AfterARestartTheMenuOffersRestoreAndContinue) {
+  start();
+  toMainMenu();
+  ASSERT_NE(menuButton("main_menu_restore"), nullptr);
+  EXPECT_FALSE(menuButton("main_menu_restore")->isEnabled()) << "no save yet";
+  EXPECT_EQ(menuButton("main_menu_continue"), nullptr);
+  restart();
+  newGameInTheHall();
+  tamsel().setPositionAndDirection(700.0f, 820.0f, "e");
+  ASSERT_TRUE(g_saveFileManager->autosave());
+  restart();
+
+  toMainMenu();
+  ASSERT_NE(menuButton("main_menu_restore"), nullptr);
+  EXPECT_TRUE(menuButton("main_menu_restore")->isEnabled());
+  ASSERT_NE(menuButton("main_menu_continue"), nullptr);
+  EXPECT_EQ(mainMenuHooks().slotCaption(0, 0), "The Gallery Hall - 0% - 0:00");
+  press("main_menu_continue");
+  for (int i = 0; i < 200 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+  EXPECT_EQ(g_location->name(), NEW_GAME_LOCATION);
+  EXPECT_EQ(tamsel().givePosition()->x, 700.0f);
+  EXPECT_EQ(g_game->m_sessions, 2);
+}
+
+TEST_F(SavesEngine, ContinueOnAnAutosaveThatCannotBeRestoredTurnsItselfOff) {
+  // Listed (the scan reads four elements) but naming no location of the data.
+  const std::string body =
+      "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n\t<version>1</version>\n"
+      "\t<location>nowhere</location>\n\t<location-name-ref>location_name_nowhere</location-name-ref>\n"
+      "</tl3_save_game>\n";
+  writeFile(m_user.file("TL3Save_0.000"), kz8_pack_save_game(body, 1));
+  start();
+  toMainMenu();
+  ASSERT_NE(menuButton("main_menu_continue"), nullptr);
+  press("main_menu_continue");
+  ASSERT_NE(menuButton("main_menu_continue"), nullptr);
+  EXPECT_FALSE(menuButton("main_menu_continue")->isEnabled());
+  EXPECT_EQ(g_game, nullptr);
+  EXPECT_EQ(stack(), Modes({MODE_MENU}));
+}
+
+
+TEST_F(SavesEngine, AWriteThatFailsDuringASaveFromTheMenuShowsTheSaveFailedPage) {
+  start();
+  toMainMenu();
+  newGame(NEW_GAME_LOCATION, 1);  // a developer start: the hall's opening is skipped
+  g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades it
+  for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && mainMenuHooks().uiAcceptsInput()); ++i)
+    frame();
+  ASSERT_TRUE(mainMenuHooks().uiAcceptsInput()) << "the player may act";
+  system()->queueInput({640, 360, INPUT_KEY_DOWN, UI_KEY_ESCAPE});
+  for (int i = 0; i < 200 && !(g_modeStack->topMode() == MODE_MENU && menuButton("main_menu_save") &&
+                               !g_screenEffects->inEffect());
+       ++i)
+    frame();
+  press("main_menu_save");
+  ASSERT_EQ(mainMenuPage(), PAGE_SAVE);
+
+  // The tests run as root, which writes into a read-only folder: the fault
+  // comes from the writer instead.
+  kz8_safe_file_ops().write = [](const void*, size_t, FILE*) -> size_t { return 0; };
+  const std::string unused = TextTable::get("menu_unused");
+  MenuButton* slot = nullptr;
+  for (MenuElement* element : g_menuManager->top()->elements()) {
+    auto* button = dynamic_cast<MenuButton*>(element);
+    if (!slot && button && button->isEnabled() && button->label().getText() == unused) slot = button;
+  }
+  ASSERT_NE(slot, nullptr);
+  const int slotNumber = slot->getValue();
+  system()->queueMouseMove(slot->getX() + 2, slot->getY() + 2);
+  frame();
+  system()->queueInput({slot->getX() + 2, slot->getY() + 2, INPUT_LEFT_DOWN, 0});
+  frame();
+  system()->queueInput({slot->getX() + 2, slot->getY() + 2, INPUT_LEFT_UP, 0});
+  frame();
+  kz8_reset_safe_file_ops();
+  EXPECT_EQ(mainMenuPage(), PAGE_SAVE_FAILED);
+  EXPECT_FALSE(g_saveFileManager->isSlotUsed(slotNumber));
+  EXPECT_FALSE(fileExists(m_user.file("TL3Save_0.00" + std::to_string(slotNumber))));
+  EXPECT_FALSE(fileExists(m_user.file("TL3Save_0.00" + std::to_string(slotNumber) + ".tmp")));
+}
+
+// ---------------------------------------------------------------------------
+// The save check on screen: the real SDL/OpenGL platform (Xvfb in the test
+// run), the real clock and injected mouse and key events.
+// ---------------------------------------------------------------------------
+
+namespace onscreen {
+
+void pushMouse(Uint32 type, int x, int y) {
+  SDL_Event event = {};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  SDL_PushEvent(&event);
+}
+
+void pushKey(SDL_Keycode key) {
+  SDL_Event press = {};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = key;
+  SDL_PushEvent(&press);
+}
+
+// Frames on the real clock until done answers true (at most seconds).
+bool runUntil(const std::function<bool()>& done, int seconds = 30) {
+  const uint32_t start = SDL_GetTicks();
+  while (!done()) {
+    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
+    kz8_cycle();
+    SDL_Delay(2);
+  }
+  return true;
+}
+
+// As runUntil, clicking through the speech lines on the way (a left press in
+// the interface's skip mode ends the line).
+bool runSkippingLines(const std::function<bool()>& done, int seconds = 30) {
+  return runUntil(
+      [&] {
+        if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+          pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+          pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+        }
+        return done();
+      },
+      seconds);
+}
+
+void runFor(int ms) {
+  const uint32_t start = SDL_GetTicks();
+  runUntil([&] { return SDL_GetTicks() - start >= static_cast<uint32_t>(ms); });
+}
+
+// The first enabled button of the open menu screen whose label passes.
+MenuButton* findButton(const std::function<bool(const std::string&)>& wanted) {
+  MenuScreen* screen = g_menuManager ? g_menuManager->top() : nullptr;
+  if (!screen) return nullptr;
+  for (MenuElement* element : screen->elements()) {
+    auto* button = dynamic_cast<MenuButton*>(element);
+    if (button && button->isEnabled() && wanted(button->label().getText())) return button;
+  }
+  return nullptr;
+}
+
+MenuButton* keyButton(const char* key) {
+  const std::string label = TextTable::get(key);
+  return findButton([&](const std::string& text) { return text == label; });
+}
+
+// Waits for the button, then moves onto it, presses and releases.
+bool click(const std::function<MenuButton*()>& find) {
+  MenuButton* button = nullptr;
+  if (!runUntil([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
+  const int x = button->getX() + 4, y = button->getY() + 4;
+  pushMouse(SDL_MOUSEMOTION, x, y);
+  runFor(60);
+  pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+  runFor(60);
+  pushMouse(SDL_MOUSEBUTTONUP, x, y);
+  runFor(60);
+  return true;
+}
+
+bool click(const char* key) {
+  return click([key] { return keyButton(key); });
+}
+
+}  // namespace onscreen
+
+class SaveCheckOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    // Windowed at the logical size: window pixels are menu coordinates.
+    writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
+  }
+  void TearDown() override {
+    if (m_started) kz8_shutdown();
+    resetMainMenuHooks();
+  }
+
+  void start() {
+    kz8_set_system_factory(nullptr);
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    setDataFolder(KZ8_DEMO_DATA);
+    setUserDataFolder(m_user.path());
+    DisplayConfig request;
+    kz8_init(&request);
+    m_started = true;
+    setMainMenuPage(0);
+    ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
+  }
+
+  void stop() {
+    kz8_shutdown();
+    m_started = false;
+  }
+
+  bool inGame() { return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect(); }
+
+  TempDir m_user;
+  bool m_started = false;
+};
+
+TEST_F(SaveCheckOnScreen, AGameSavedFromTheMenuIsRestoredAfterARestart) {
+  using namespace onscreen;
+  start();
+  ASSERT_TRUE(click("main_menu_new_game"));
+  ASSERT_TRUE(click("main_menu_straight_to_game"));
+  ASSERT_TRUE(runSkippingLines([this] { return inGame() && mainMenuHooks().uiAcceptsInput(); }, 60))
+      << "the hall's opening ends and the player may act";
+  auto* tamsel = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
+  ASSERT_NE(tamsel, nullptr);
+  tamsel->setPositionAndDirection(1000.0f, 820.0f, "ne");
+  g_globalVars->setGVar("last_dropped_y", 77);
+
+  // Escape leads to the menu over the game; Save, then the first free slot.
+  pushKey(SDLK_ESCAPE);
+  ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && keyButton("main_menu_save"); }));
+  ASSERT_TRUE(click("main_menu_save"));
+  const std::string unused = TextTable::get("menu_unused");
+  ASSERT_TRUE(click([&] { return findButton([&](const std::string& text) { return text == unused; }); }));
+  ASSERT_TRUE(runUntil([] { return g_saveFileManager->isSlotUsed(1); }, 5)) << "slot 1 holds the game";
+  const std::string caption = g_saveFileManager->slotCaption(1);
+  EXPECT_EQ(caption.rfind("The Gallery Hall - 0% - 0:0", 0), 0u) << caption;
+
+  stop();
+  start();
+  ASSERT_TRUE(click("main_menu_restore"));
+  ASSERT_TRUE(click([&] { return findButton([&](const std::string& text) { return text == caption; }); }));
+  ASSERT_TRUE(runUntil([this] { return inGame(); }));
+  tamsel = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
+  EXPECT_EQ(g_location->name(), NEW_GAME_LOCATION);
+  EXPECT_EQ(tamsel->givePosition()->x, 1000.0f);
+  EXPECT_EQ(tamsel->givePosition()->y, 820.0f);
+  EXPECT_EQ(g_globalVars->getGVar("last_dropped_y"), 77);
+  EXPECT_EQ(g_game->m_sessions, 2);
+}
+
+}  // namespace
+}  // namespace kz8test

@@ -1,0 +1,239 @@
+// Saving into a slot and restoring from it: the record after a save, the
+// history hook, restoreGame's checks before it gives up the running game,
+// and the failures a save must survive: faults of the writer (short write,
+// failing flush, sync or close), a file that cannot be created, and a process
+// killed in the middle of writing. None may cost the save already on disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/folders.h"
+#include "core/safe_file.h"
+#include "saves/restore_game.h"
+#include "saves/save_file.h"
+#include "saves/save_file_manager.h"
+#include "saves/save_game_xml.h"
+#include "saves/save_sections.h"
+#include "saves_fixture.h"
+#include "script/global_vars.h"
+#include "world/game.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+std::string body(const std::string& children) {
+  return "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n" + children + "</tl3_save_game>\n";
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SaveSlots : public SavesTest {
+ protected:
+  // A game in room at 40 percent saved into slot 1: the file every failure
+  // below must keep.
+  void saveFirstGame() {
+    Game& game = startGame("room");
+    game.m_percent = 40;
+    game.setPlayTime(3900000);
+    makeManager();
+    ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
+    m_firstFile = readFile(slotPath(1));
+    m_firstCaption = g_saveFileManager->slotCaption(1);
+    // The game goes on somewhere else.
+    startGame("attic");
+    g_game->m_percent = 90;
+  }
+
+  void expectFirstSaveKept(const char* why) {
+    SCOPED_TRACE(why);
+    EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
+    EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
+    EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 40);
+    EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"})) << "no temporary file is left";
+  }
+
+  std::string m_firstFile;
+  std::string m_firstCaption;
+};
+
+TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
+  std::vector<std::string> histories;
+  static std::vector<std::string>* s_histories = &histories;
+  kz8_save_sections().writePlayerHistory = [](const char* name) { s_histories->push_back(name); };
+  saveFirstGame();
+  const SaveSlot& slot = g_saveFileManager->slot(1);
+  EXPECT_TRUE(slot.m_used);
+  EXPECT_EQ(slot.m_locationNameKey, "location_name_room");
+  EXPECT_EQ(slot.m_percent, 40);
+  EXPECT_EQ(slot.m_playTime, 3900000);
+  EXPECT_EQ(slot.m_version, 1);
+  EXPECT_EQ(histories, std::vector<std::string>({"TL3Save_0.001.history"}));
+  // The record a restart reads is the one the save left.
+  makeManager();
+  EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
+  EXPECT_NE(g_saveFileManager->slot(1).readFile().find("<location>room</location>"), std::string::npos);
+}
+
+TEST_F(SaveSlots, TheAutosaveIsSlotZeroOfTheCurrentProfile) {
+  startGame("room");
+  g_profileManager = new ProfileManager();
+  g_profileManager->setCurrentProfile(2);
+  makeManager();
+  EXPECT_TRUE(g_saveFileManager->autosave());
+  EXPECT_TRUE(fileExists(m_user.file("TL3Save_2.000")));
+  EXPECT_TRUE(g_saveFileManager->hasAutosave(2));
+  EXPECT_FALSE(g_saveFileManager->hasAutosave(0));
+  delete g_profileManager;
+  g_profileManager = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+// ---------------------------------------------------------------------------
+
+struct Fault {
+  const char* name;
+  SafeFileOps ops;
+};
+
+size_t shortWrite(const void* data, size_t size, FILE* file) { return fwrite(data, 1, size / 2, file); }
+int failingFlush(FILE* file) {
+  fflush(file);
+  return EOF;
+}
+int failingSync(FILE*) { return -1; }
+int failingClose(FILE* file) {
+  fclose(file);
+  return EOF;
+}
+
+TEST_F(SaveSlots, AFailedWriteKeepsThePreviousSave) {
+  saveFirstGame();
+  const SafeFileOps real = kz8_safe_file_ops();
+  const Fault faults[] = {
+      {"short write", {shortWrite, real.flush, real.sync, real.close}},
+      {"failing flush", {real.write, failingFlush, real.sync, real.close}},
+      {"failing sync", {real.write, real.flush, failingSync, real.close}},
+      {"failing close", {real.write, real.flush, real.sync, failingClose}},
+  };
+  for (const Fault& fault : faults) {
+    kz8_safe_file_ops() = fault.ops;
+    EXPECT_FALSE(g_saveFileManager->saveToSlot(1)) << fault.name;
+    expectFirstSaveKept(fault.name);
+  }
+  kz8_reset_safe_file_ops();
+  EXPECT_TRUE(g_saveFileManager->saveToSlot(1)) << "the real writer works again";
+  EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 90);
+}
+
+TEST_F(SaveSlots, ASaveThatCannotCreateItsFileKeepsTheCaption) {
+  saveFirstGame();
+  // The temporary file's name is taken by a folder.
+  std::filesystem::create_directory(slotPath(1) + SAFE_FILE_TEMP_SUFFIX);
+  EXPECT_FALSE(g_saveFileManager->saveToSlot(1));
+  EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
+  EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
+}
+
+// The writer stops the process after this many bytes of the new file.
+constexpr size_t KILL_AFTER = 20;
+size_t killedWrite(const void* data, size_t, FILE* file) {
+  fwrite(data, 1, KILL_AFTER, file);
+  fflush(file);
+  raise(SIGKILL);
+  return 0;
+}
+
+TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) {
+  saveFirstGame();
+  const std::string firstBody = kz8_read_save_file(slotPath(1));
+  ASSERT_FALSE(firstBody.empty());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kz8_safe_file_ops().write = killedWrite;
+    g_saveFileManager->saveToSlot(1);
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(kz8_read_save_file(slotPath(1)), firstBody);
+  // A restart scans the old save and ignores the half-written temporary file.
+  makeManager();
+  EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 40);
+  EXPECT_EQ(std::filesystem::file_size(slotPath(1) + SAFE_FILE_TEMP_SUFFIX), KILL_AFTER);
+  // The next save replaces both.
+  EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
+  EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
+}
+
+// ---------------------------------------------------------------------------
+// restoreGame
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
+  Game& game = startGame("room");
+  game.m_sessions = 4;
+  g_globalVars->setGVar("tamsel_idle_counter", 12);
+  g_globalVars->setGVar("a", 5);
+  makeManager();
+  ASSERT_TRUE(g_saveFileManager->saveToSlot(3));
+  startGame("attic");
+  g_game->m_gameNum = 99;  // marks the running game
+  static std::vector<std::string> s_calls;
+  s_calls.clear();
+  kz8_game_seams().scenes.cancelAll = [] {
+    s_calls.push_back(g_location ? "cancel in " + g_location->name() : "cancel");
+  };
+  kz8_game_seams().puzzles.deactivate = [] { s_calls.push_back("deactivate"); };
+
+  ASSERT_TRUE(restoreGame(3));
+  // The old game's scenes went before its location did.
+  ASSERT_GE(s_calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(s_calls.begin(), s_calls.begin() + 2),
+            std::vector<std::string>({"cancel in attic", "deactivate"}));
+  EXPECT_NE(g_game->m_gameNum, 99);
+  EXPECT_EQ(g_location->name(), "room");
+  EXPECT_EQ(g_game->m_sessions, 5);
+  EXPECT_TRUE(g_game->m_fadeInPending);
+  EXPECT_FALSE(g_game->m_changePending);
+  EXPECT_EQ(g_globalVars->getGVar("a"), 5);
+  EXPECT_EQ(g_globalVars->getGVar("tamsel_idle_counter"), 0);
+}
+
+TEST_F(SaveSlots, ASlotThatFailsItsChecksLeavesTheRunningGame) {
+  const std::pair<const char*, std::string> bodies[] = {
+      {"no location", body("\t<percent>4</percent>\n")},
+      {"a location the data lacks", body("\t<location>cellar</location>\n")},
+      {"a stray text node", body("\tstray\n\t<location>room</location>\n")},
+  };
+  startGame("attic");
+  Game* running = g_game;
+  Location* location = g_location;
+  for (const auto& [name, text] : bodies) {
+    writeFile(slotPath(2), kz8_pack_save_game(text, 7));
+    makeManager();
+    EXPECT_FALSE(restoreGame(2)) << name;
+    EXPECT_EQ(g_game, running) << name;
+    EXPECT_EQ(g_location, location) << name;
+  }
+  EXPECT_FALSE(restoreGame(5)) << "an empty slot";
+  EXPECT_FALSE(restoreAutoSave()) << "no autosave";
+  EXPECT_EQ(g_game, running);
+}
+
+}  // namespace
+}  // namespace kz8test

@@ -1,0 +1,171 @@
+// The saved-game tests' world (see saves_fixture.h).
+#include "saves_fixture.h"
+
+#include <cstdlib>
+
+#include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "core/data_manager.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/play_statistics.h"
+#include "core/safe_file.h"
+#include "core/text_table.h"
+#include "saves/save_file_manager.h"
+#include "saves/save_sections.h"
+#include "world/game.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/pushed_megas.h"
+#include "world/world_script_host.h"
+
+namespace kz8test {
+namespace {
+
+const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
+const char* const GLOBALS = "a b result tamsel_idle_counter zarin_idle_counter";
+
+void assemble(const TempDir& work, const std::string& stage, const std::string& path) {
+  static int s_count = 0;
+  const std::string stem = work.file("s" + std::to_string(++s_count));
+  writeFile(stem + ".kasm", NOOP);
+  CommandResult result = runTool({"script", "-o", stem, stem + ".kasm"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  for (const char* suffix : {"", ".funct", ".funct.xml"})
+    writeFile(stage + path + suffix, readFile(stem + "/compiled.kessa" + suffix));
+}
+
+// Built once per process: the tool runs take longer than the tests.
+const std::string& sharedData() {
+  static TempDir s_dir;
+  static bool s_built = false;
+  if (s_built) return s_dir.path();
+  const std::string stage = s_dir.file("stage/");
+  std::string globals = "<globals>";
+  for (std::string name : {"a", "b", "result", "tamsel_idle_counter", "zarin_idle_counter"})
+    globals += "<global name=\"" + name + "\" value=\"0\"/>";
+  writeFile(stage + "globals/globals.xml", globals + "</globals>");
+  assemble(s_dir, stage, "globals/compiled.kessa");
+  writeFile(stage + "locations/room/room.xml", "<location><object>obj0</object><object>obj1</object></location>");
+  writeFile(stage + "locations/room/obj0.xml", "<object-definition></object-definition>");
+  writeFile(stage + "locations/room/obj1.xml", "<object-definition></object-definition>");
+  assemble(s_dir, stage, "locations/room/compiled.kessa");
+  writeFile(stage + "locations/attic/attic.xml", "<location></location>");
+  assemble(s_dir, stage, "locations/attic/compiled.kessa");
+  packArchive(s_dir.file("general.kz8a"), stage);
+  s_built = true;
+  return s_dir.path();
+}
+
+uint32_t headlessTicks() { return g_system->ticks(); }
+
+void installSectionFakes() {
+  SaveSections& s = kz8_save_sections();
+  s.clearInventory = [] {
+    sectionLog().calls.push_back("clearInventory");
+    sectionLog().carried.clear();
+  };
+  s.addInventoryItem = [](const char* owner, const char* item, int type, bool phone) {
+    sectionLog().calls.push_back(std::string("inventory ") + owner + " " + item + " " + std::to_string(type) + " " +
+                                 (phone ? "1" : "0"));
+    sectionLog().carried.push_back(item);
+  };
+  s.hintStart = [](const char* initial) { sectionLog().calls.push_back(std::string("hintStart ") + initial); };
+  s.hintHistory = [](const char* hint, int answer) {
+    sectionLog().calls.push_back(std::string("hintHistory ") + hint + " " + std::to_string(answer));
+  };
+  s.achievement = [](const char* name, int percent) {
+    sectionLog().calls.push_back(std::string("achievement ") + name + " " + std::to_string(percent));
+  };
+  s.encryptionGuess = [](uint16_t initial, uint16_t user) {
+    sectionLog().calls.push_back("encryption " + std::to_string(initial) + " " + std::to_string(user));
+  };
+}
+
+}  // namespace
+
+SectionLog& sectionLog() {
+  static SectionLog s_log;
+  return s_log;
+}
+
+bool RecordingMusicPlayer::play(const char* path, float volume, bool loop, float) {
+  this->path = path;
+  this->volume = volume;
+  this->loop = loop;
+  playing = true;
+  paused = false;
+  return true;
+}
+
+bool RecordingMusicPlayer::stop(float) {
+  playing = false;
+  return true;
+}
+
+void SavesTest::SetUp() {
+  const std::string& data = sharedData();
+  ASSERT_FALSE(HasFatalFailure());
+  m_system = new HeadlessSystem();
+  m_system->install();
+  m_system->setTicks(10000);
+  setUserDataFolder(m_user.path());
+  setDataFolder(data);
+  DataManager::init();
+  g_configManager = new ConfigManager();
+  g_playStatistics = new PlayStatistics(headlessTicks);
+  g_pushedMegas = new PushedMegaLocation();
+  m_music = new RecordingMusicPlayer();
+  g_audioManager = new AudioManager(nullptr, m_music, nullptr);
+  kz8_reset_game_seams();
+  kz8_install_pushed_mega_seams();
+  kz8_install_world_script_host();
+  kz8_reset_save_sections();
+  installSectionFakes();
+  sectionLog() = SectionLog();
+}
+
+void SavesTest::TearDown() {
+  delete g_saveFileManager;
+  g_saveFileManager = nullptr;
+  delete g_game;
+  g_game = nullptr;
+  delete g_location;
+  g_location = nullptr;
+  delete g_audioManager;
+  g_audioManager = nullptr;
+  delete g_pushedMegas;
+  g_pushedMegas = nullptr;
+  delete g_playStatistics;
+  g_playStatistics = nullptr;
+  delete g_configManager;
+  g_configManager = nullptr;
+  kz8_reset_save_sections();
+  kz8_reset_safe_file_ops();
+  kz8_reset_game_seams();
+  DataManager::shutdown();
+  setDataFolder("./");
+  setUserDataFolder("./");
+  delete m_system;
+  m_system = nullptr;
+}
+
+Game& SavesTest::startGame(const char* location) {
+  delete g_game;
+  g_game = new Game(g_system);
+  delete g_location;
+  g_location = nullptr;
+  g_location = new Location();
+  g_location->load(location, false);
+  g_game->m_locationName = location;
+  return *g_game;
+}
+
+void SavesTest::makeManager() {
+  delete g_saveFileManager;
+  g_saveFileManager = new SaveFileManager();
+}
+
+std::string SavesTest::slotPath(int slot) const { return m_user.file(kz8_format(SAVE_FILE_NAME_FORMAT, 0, slot)); }
+
+}  // namespace kz8test
