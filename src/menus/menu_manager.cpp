@@ -7,6 +7,9 @@
 #include "graphics/animation.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_transform.h"
+#include "menus/achievements_menu.h"
+#include "menus/credits_menu.h"
+#include "menus/hint_menu.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_screen.h"
@@ -28,6 +31,12 @@ MenuScreen* buildScreen(int type) {
   switch (type) {
     case MENU_TYPE_MAIN:
       return buildMainMenu();
+    case MENU_TYPE_HINTS:
+      return buildHintMenu();
+    case MENU_TYPE_ACHIEVEMENTS:
+      return buildAchievementsMenu();
+    case MENU_TYPE_CREDITS:
+      return buildCreditsMenu();
     default:
       kz8_fatal("MenuManager::runMenu(): unknown menu type");
   }

@@ -1,6 +1,11 @@
-// The player history's in-memory record (see player_history.h).
+// The player history: its record and the history file (see player_history.h).
 #include "ui/player_history.h"
 
+#include <string>
+
+#include "core/folders.h"
+#include "core/safe_file.h"
+#include "core/xml.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -37,4 +42,88 @@ void PlayerHistoryManager::addCarry(int32_t objectIndex, const char* heldItem) {
   PlayerHistoryEvent& event = append(UIM_CARRY);
   event.first = object ? object->m_name : std::string();
   event.second = heldItem ? heldItem : "";
+}
+
+void PlayerHistoryManager::addInventoryLook(const char* item) { append(UIM_INV_LOOK).first = item ? item : ""; }
+
+void PlayerHistoryManager::addSpeechChoice(const char* subject) {
+  append(UIM_SPEECH_CHOOSE).first = subject ? subject : "";
+}
+
+void PlayerHistoryManager::addCombine(const char* touchedItem, const char* heldItem) {
+  PlayerHistoryEvent& event = append(UIM_INV_COMBINE);
+  event.first = touchedItem ? touchedItem : "";
+  event.second = heldItem ? heldItem : "";
+}
+
+// ---------------------------------------------------------------------------
+// The history file
+// ---------------------------------------------------------------------------
+
+const char* PlayerHistoryManager::typeName(int32_t type) {
+  static const char* const NAMES[NUM_PLAYER_HISTORY_TYPES] = {
+      "UIM_FLOOR",       "UIM_ACTION",      "UIM_LOOK",          "UIM_CARRY",
+      "UIM_INV_COMBINE", "UIM_INV_LOOK",    "UIM_START_INV",     "UIM_BACK_BUTTON",
+      "UIM_START_ACHIEVEMENTS", "UIM_START_OPTIONS", "UIM_START_HELP", "UIM_SPEECH_CHOOSE",
+      "UIM_SPEECH_EXIT", "UIM_LOCATION",
+  };
+  return type >= 0 && type < NUM_PLAYER_HISTORY_TYPES ? NAMES[type] : "UIM_UNKNOWN";
+}
+
+namespace {
+
+// The attributes after "cycle", in the order the file has them.
+void writeEventAttributes(const PlayerHistoryEvent& event, KZ8::XMLElement* element) {
+  switch (event.type) {
+    case UIM_FLOOR:
+      element->SetAttribute("x", event.x);
+      element->SetAttribute("y", event.y);
+      break;
+    case UIM_ACTION:
+    case UIM_LOOK:
+      element->SetAttribute("object", event.first);
+      break;
+    case UIM_CARRY:
+      element->SetAttribute("object", event.first);
+      element->SetAttribute("inv_carry", event.second);
+      break;
+    case UIM_INV_COMBINE:
+      element->SetAttribute("inv_on", event.first);
+      element->SetAttribute("inv_carry", event.second);
+      break;
+    case UIM_INV_LOOK:
+      element->SetAttribute("inv_name", event.first);
+      break;
+    case UIM_SPEECH_CHOOSE:
+      element->SetAttribute("subject", event.first);
+      break;
+    case UIM_LOCATION:
+      element->SetAttribute("location", event.first);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void PlayerHistoryManager::write(const char* fileName) const {
+  KZ8::XMLDocument doc;
+  doc.InsertEndChild(TiXmlDeclaration("1.0", "", ""));
+  KZ8::XMLElement root("tl3_history");
+  KZ8::XMLElement version("version");
+  version.InsertEndChild(TiXmlText("1"));
+  root.InsertEndChild(version);
+  for (const PlayerHistoryEvent& event : m_events) {
+    KZ8::XMLElement element(typeName(event.type));
+    element.SetAttribute("cycle", event.cycle);
+    writeEventAttributes(event, &element);
+    root.InsertEndChild(element);
+  }
+  doc.InsertEndChild(root);
+  TiXmlPrinter printer;
+  doc.Accept(&printer);
+  // Replaced whole or not at all; a history that cannot be written is not
+  // worth failing the save it belongs to.
+  kz8_replace_file(std::string(getUserDataFolder()) + fileName, printer.CStr(), printer.Size());
 }

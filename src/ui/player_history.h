@@ -2,8 +2,9 @@
 // happens (clicks on the floor and on objects, items used, menus opened, speech
 // subjects chosen, locations entered), each event stamped with the game's logic
 // step counter. The record lives for the whole process and is emptied only when
-// a new game starts. For now it is kept in memory; saved games will write it
-// beside each save file. Main thread only.
+// a new game starts; a restore keeps it. Every saved game writes all of it into
+// a history file beside the save file (root "tl3_history", one element per
+// event named by its type); nothing reads those files back. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ enum PlayerHistoryType : int32_t {
   UIM_SPEECH_CHOOSE = 11,
   UIM_SPEECH_EXIT = 12,
   UIM_LOCATION = 13,
+  NUM_PLAYER_HISTORY_TYPES = 14,  // a type from here on is written as UIM_UNKNOWN
 };
 
 struct PlayerHistoryEvent {
@@ -47,11 +49,21 @@ class PlayerHistoryManager {
   void addEvent(int32_t type);
   // UIM_CARRY: the object at index and the held item.
   void addCarry(int32_t objectIndex, const char* heldItem);
+  // The inventory's events name the touched item or subject (and the held item).
+  void addInventoryLook(const char* item);
+  void addSpeechChoice(const char* subject);
+  void addCombine(const char* touchedItem, const char* heldItem);
+
+  // Replaces the history file "<user folder><fileName>" (through the safe
+  // file replacement); when that fails the old file stays and nothing is
+  // reported.
+  void write(const char* fileName) const;
 
   const std::vector<PlayerHistoryEvent>& events() const { return m_events; }
 
  private:
   PlayerHistoryEvent& append(int32_t type);
+  static const char* typeName(int32_t type);
 
   std::vector<PlayerHistoryEvent> m_events;
 };

@@ -24,6 +24,9 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "world/game.h"
+#include "world/game_seams.h"
+#include "world/hints.h"
+#include "world/inventory_seam.h"
 #include "world/location.h"
 #include "world/speech_history.h"
 #include "world/walk_grid.h"
@@ -34,6 +37,8 @@ const char* text(KZ8::XMLElement* element) {
   const char* t = element->GetText();
   return t ? t : "";
 }
+
+LocationInventorySeam s_inventorySeam;
 
 bool isText(const char* value, const char* expected) { return value && strcmp(value, expected) == 0; }
 
@@ -63,6 +68,8 @@ const char* const LOCK_X_NAMES[] = {"left", "right", "centre"};
 const char* const LOCK_Y_NAMES[] = {"top", "bottom", "centre"};
 
 }  // namespace
+
+LocationInventorySeam& kz8_location_inventory_seam() { return s_inventorySeam; }
 
 // ---------------------------------------------------------------------------
 // Element dispatch
@@ -148,9 +155,23 @@ void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
     const char* scene = element->GetText();
     if (!scene) elementError(element, "names no scene");
     beginScene(scene);
+  } else if (kind == "inventory" || kind == "remove-inventory") {
+    // A carried item given or taken: type absent or "object" an object,
+    // "telephone" a phone number, any other an object; "knowledge" items are
+    // no more.
+    const char* item = requireText(element, "item");
+    const char* owner = requireText(element, "owner");
+    const char* type = element->Attribute("type");
+    if (isText(type, "knowledge")) kz8_fatal("knowledge inventory no more");
+    LocationInventorySeam& inventory = kz8_location_inventory_seam();
+    if (kind == "remove-inventory")
+      kz8_seam_call(inventory.removeItem, owner, item);
+    else
+      kz8_seam_call(inventory.addItem, owner, item, isText(type, "telephone") ? 2 : 0);
+  } else if (kind == "hint-start") {
+    if (g_hints) g_hints->setStartHint(text(element));
   }
-  // "show-ui" has no effect; "inventory", "remove-inventory" and "hint-start"
-  // wait for the inventory and the hints; elements of any other name are ignored.
+  // "show-ui" has no effect; elements of any other name are ignored.
 }
 
 // The location's opening scene: the player stands, the scene starts (the
@@ -165,7 +186,7 @@ void Location::beginScene(const char* name) {
     }
   }
   kz8_scene_begin(name);
-  // The carried items' speech menus are cleared here once the inventory exists.
+  if (auto clear = kz8_location_inventory_seam().clearSpeechMenus) clear();
   if (g_game && g_game->globalsScript()) g_game->globalsScript()->clearLoops();
   if (m_scriptEngine) m_scriptEngine->clearLoops();
   if (g_speechHistory) g_speechHistory->commitPending();

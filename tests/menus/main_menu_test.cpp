@@ -284,9 +284,16 @@ TEST_F(MainMenuTest, MorePageShowsTheVersionInTheBottomRightCorner) {
   MenuText* version = findText(MAIN_MENU_VERSION);
   expectAt(version, 1280 - 5 * TEXT_ADVANCE, 720 - TEXT_LINE_HEIGHT);
   EXPECT_EQ(version->font(), 11);
-  // The credits screen is not built yet: its button changes nothing.
+  // The credits open over the page (here without their fonts, so they close
+  // on their first frame) and the page is rebuilt after them.
+  mainMenuHooks().openCredits = [] { MenuManager::runMenu(MENU_TYPE_CREDITS); };
   press("main_menu_credits");
-  EXPECT_EQ(g_menuManager->screens().size(), 1u);
+  ASSERT_EQ(g_menuManager->screens().size(), 2u);
+  EXPECT_EQ(top()->getType(), MENU_TYPE_CREDITS);
+  frame(5, 5);
+  frame(5, 5);
+  ASSERT_EQ(g_menuManager->screens().size(), 1u);
+  EXPECT_EQ(top()->getType(), MENU_TYPE_MAIN);
   EXPECT_EQ(mainMenuPage(), PAGE_MORE);
 }
 

@@ -134,7 +134,7 @@ TEST_F(MenuManagerTest, RunMenuWithoutAManagerDoesNothing) {
 }
 
 TEST_F(MenuManagerTest, UnknownMenuTypeIsFatal) {
-  for (int type : {0, 7, int(MENU_TYPE_CREDITS)}) {
+  for (int type : {0, 3, 7, 10}) {
     EXPECT_EXIT(MenuManager::runMenu(type), ::testing::ExitedWithCode(1),
                 "MenuManager::runMenu\\(\\): unknown menu type");
   }

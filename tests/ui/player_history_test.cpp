@@ -1,0 +1,137 @@
+// The player history file: what a save writes beside it, read back as XML.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/folders.h"
+#include "core/xml.h"
+#include "ui/player_history.h"
+#include "ui_fixture.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+// One element of the file: its name and its attributes in order.
+struct Element {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool operator==(const Element& other) const { return name == other.name && attributes == other.attributes; }
+};
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+std::ostream& operator<<(std::ostream& out, const Element& e) {
+  out << e.name;
+  for (const auto& [k, v] : e.attributes) out << " " << k << "=" << v;
+  return out;
+}
+
+class PlayerHistoryTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
+    addObject("door", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
+    setLocation("<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>", "");
+    start();
+  }
+
+  // Writes the history and reads it back: the declaration is checked here,
+  // the root's first child must be <version>1</version>; the events follow.
+  std::vector<Element> written(const char* name = "TL3Save_0.001.history") {
+    g_playerHistory->write(name);
+    KZ8::XMLDocument doc;
+    EXPECT_TRUE(doc.LoadFile((std::string(getUserDataFolder()) + name).c_str())) << doc.ErrorDesc();
+    const TiXmlDeclaration* declaration = doc.FirstChild() ? doc.FirstChild()->ToDeclaration() : nullptr;
+    EXPECT_NE(declaration, nullptr);
+    if (declaration) {
+      EXPECT_STREQ(declaration->Version(), "1.0");
+      EXPECT_STREQ(declaration->Encoding(), "");
+      EXPECT_STREQ(declaration->Standalone(), "");
+    }
+    KZ8::XMLElement* root = doc.RootElement();
+    EXPECT_TRUE(root && root->ValueStr() == "tl3_history");
+    if (!root) return {};
+    KZ8::XMLElement* version = root->FirstChildElement();
+    EXPECT_TRUE(version && version->ValueStr() == "version" && version->GetText() == std::string("1"));
+    std::vector<Element> events;
+    for (KZ8::XMLElement* e = version ? version->NextSiblingElement() : nullptr; e; e = e->NextSiblingElement()) {
+      Element element{e->ValueStr(), {}};
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) element.attributes.emplace_back(a->Name(), a->Value());
+      events.push_back(element);
+    }
+    return events;
+  }
+  int doorIndex() const {
+    for (int i = 0;; ++i) {
+      GameObject* object = g_location->giveObject(i);
+      if (!object) return -1;
+      if (object->m_name == "door") return i;
+    }
+  }
+};
+
+TEST_F(PlayerHistoryTest, ANewGameWritesOnlyItsFirstLocation) {
+  g_playerHistory->addEvent(UIM_START_INV);
+  newGame(UI_LOCATION, 0);
+  frame();
+  EXPECT_EQ(written(), (std::vector<Element>{{"UIM_LOCATION", {{"cycle", "0"}, {"location", UI_LOCATION}}}}));
+}
+
+TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
+  g_playerHistory->clear();
+  g_game->m_logicFrames = 7;
+  g_playerHistory->addFloor(12, 34);
+  g_playerHistory->addObjectEvent(UIM_ACTION, doorIndex());
+  g_playerHistory->addObjectEvent(UIM_LOOK, doorIndex());
+  g_playerHistory->addCarry(doorIndex(), "key");
+  g_playerHistory->addCombine("lamp", "oil");
+  g_playerHistory->addInventoryLook("lamp");
+  g_game->m_logicFrames = 9;
+  for (int type : {UIM_START_INV, UIM_BACK_BUTTON, UIM_START_ACHIEVEMENTS, UIM_START_OPTIONS, UIM_START_HELP})
+    g_playerHistory->addEvent(type);
+  g_playerHistory->addSpeechChoice("weather");
+  g_playerHistory->addEvent(UIM_SPEECH_EXIT);
+  g_playerHistory->addLocation();
+  g_playerHistory->addEvent(14);
+  const std::vector<Element> expected = {
+      {"UIM_FLOOR", {{"cycle", "7"}, {"x", "12"}, {"y", "34"}}},
+      {"UIM_ACTION", {{"cycle", "7"}, {"object", "door"}}},
+      {"UIM_LOOK", {{"cycle", "7"}, {"object", "door"}}},
+      {"UIM_CARRY", {{"cycle", "7"}, {"object", "door"}, {"inv_carry", "key"}}},
+      {"UIM_INV_COMBINE", {{"cycle", "7"}, {"inv_on", "lamp"}, {"inv_carry", "oil"}}},
+      {"UIM_INV_LOOK", {{"cycle", "7"}, {"inv_name", "lamp"}}},
+      {"UIM_START_INV", {{"cycle", "9"}}},
+      {"UIM_BACK_BUTTON", {{"cycle", "9"}}},
+      {"UIM_START_ACHIEVEMENTS", {{"cycle", "9"}}},
+      {"UIM_START_OPTIONS", {{"cycle", "9"}}},
+      {"UIM_START_HELP", {{"cycle", "9"}}},
+      {"UIM_SPEECH_CHOOSE", {{"cycle", "9"}, {"subject", "weather"}}},
+      {"UIM_SPEECH_EXIT", {{"cycle", "9"}}},
+      {"UIM_LOCATION", {{"cycle", "9"}, {"location", UI_LOCATION}}},
+      {"UIM_UNKNOWN", {{"cycle", "9"}}},
+  };
+  std::vector<Element> events = written();
+  ASSERT_EQ(events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(events[i], expected[i]) << i;
+}
+
+TEST_F(PlayerHistoryTest, ALaterSaveWritesTheEarlierEventsFirst) {
+  std::vector<Element> first = written("TL3Save_0.001.history");
+  g_playerHistory->addFloor(1, 2);
+  std::vector<Element> second = written("TL3Save_0.002.history");
+  ASSERT_EQ(second.size(), first.size() + 1);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+  EXPECT_EQ(second.back(), (Element{"UIM_FLOOR", {{"cycle", "0"}, {"x", "1"}, {"y", "2"}}}));
+}
+
+TEST_F(PlayerHistoryTest, AFileThatCannotBeOpenedIsQuietlySkipped) {
+  g_playerHistory->write("no-such-folder/TL3Save_0.001.history");
+  EXPECT_FALSE(fileExists(std::string(getUserDataFolder()) + "no-such-folder/TL3Save_0.001.history"));
+}
+
+}  // namespace
+}  // namespace kz8test
