@@ -15,8 +15,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 
 # The tests never touch the real user folder, never block on an error box, and
-# play sound through OpenAL Soft's null output. The first report ends the run
-# with a non-zero status.
-HOME="$work/home" KZ8_NO_MESSAGE_BOX=1 ALSOFT_DRIVERS=null \
+# play sound through OpenAL Soft's null output. Without a display the movie
+# player's window tests skip and its headless test runs: Mesa's and OpenAL
+# Soft's own threads are not instrumented. The first report ends the run with
+# a non-zero status.
+env -u DISPLAY HOME="$work/home" KZ8_NO_MESSAGE_BOX=1 ALSOFT_DRIVERS=null \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   build-tsan/tests/kz8_tests_video

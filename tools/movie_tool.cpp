@@ -1,7 +1,7 @@
 // kz8-data movie: Ogg Theora movies with optional Vorbis sound, made from
 // generated pictures (flat Y'CbCr colours, optional alpha masks, a moving test
 // pattern) and a sine tone. The picture is the whole coded frame (multiples of
-// 16). A repeated picture is coded as empty duplicate packets, as encoders do for
+// 16), or a smaller region at its top left (--picture). A repeated picture is coded as empty duplicate packets, as encoders do for
 // held pictures. Every video packet ends a page, so a player can seek to any frame
 // by bisecting pages.
 #include <theora/theoraenc.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "movie_recipe.h"
+#include "synth.h"
 #include "tool.h"
 #include "tool_io.h"
 
@@ -29,6 +31,7 @@ struct FrameSpec {
 
 struct MovieOptions {
   int width = 64, height = 64;
+  int pictureWidth = 0, pictureHeight = 0;  // the visible picture at the top left; 0: the whole frame
   int fpsNum = 25, fpsDen = 1;
   int quality = 63;
   int keyframeInterval = 64;
@@ -37,6 +40,8 @@ struct MovieOptions {
   int rate = 44100;
   int channels = 2;
   double volume = 0.5;
+  SynthSound bed;  // --sound: the sound track instead of the tone (its own rate and channels)
+  bool haveBed = false;
   std::vector<FrameSpec> frames;
 };
 
@@ -89,6 +94,21 @@ bool parseFrame(const std::string& text, FrameSpec* desc) {
          parseByte(body.substr(c2 + 1), &desc->cr);
 }
 
+// Outside the picture the coded frame holds a loud padding colour, so a player
+// that shows the padding is easy to catch.
+void fillPadding(const MovieOptions& o, std::vector<unsigned char>* planes) {
+  const int w = o.width, h = o.height, cw = w / 2, ch = h / 2;
+  for (int row = 0; row < h; row++)
+    for (int x = 0; x < w; x++)
+      if (x >= o.pictureWidth || row >= o.pictureHeight) planes[0][row * w + x] = 200;
+  for (int row = 0; row < ch; row++)
+    for (int x = 0; x < cw; x++)
+      if (x * 2 >= o.pictureWidth || row * 2 >= o.pictureHeight) {
+        planes[1][row * cw + x] = 16;
+        planes[2][row * cw + x] = 240;
+      }
+}
+
 void fillPicture(const MovieOptions& o, const FrameSpec& desc, int index, std::vector<unsigned char>* planes) {
   const int w = o.width, h = o.height, cw = w / 2, ch = h / 2;
   unsigned char* y = planes[0].data();
@@ -109,7 +129,7 @@ void fillPicture(const MovieOptions& o, const FrameSpec& desc, int index, std::v
       }
     return;
   }
-  const int colourWidth = desc.alpha >= 0 ? w / 2 : w;
+  const int colourWidth = desc.alpha >= 0 ? o.pictureWidth / 2 : w;
   for (int row = 0; row < h; row++)
     for (int x = 0; x < w; x++) y[row * w + x] = static_cast<unsigned char>(x < colourWidth ? desc.y : desc.alpha);
   for (int row = 0; row < ch; row++)
@@ -118,6 +138,7 @@ void fillPicture(const MovieOptions& o, const FrameSpec& desc, int index, std::v
       cb[row * cw + x] = static_cast<unsigned char>(colour ? desc.cb : 128);
       cr[row * cw + x] = static_cast<unsigned char>(colour ? desc.cr : 128);
     }
+  if (o.pictureWidth < w || o.pictureHeight < h) fillPadding(o, planes);
 }
 
 int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
@@ -134,6 +155,12 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
       size_t x = v.find('x');
       if (x == std::string::npos || !parseInt(v.substr(0, x), &o->width) || !parseInt(v.substr(x + 1), &o->height))
         return tool_fail("movie: bad --size " + v);
+    } else if (arg == "--picture") {
+      if (!value(&v)) return tool_fail("movie: --picture needs WxH");
+      size_t x = v.find('x');
+      if (x == std::string::npos || !parseInt(v.substr(0, x), &o->pictureWidth) ||
+          !parseInt(v.substr(x + 1), &o->pictureHeight))
+        return tool_fail("movie: bad --picture " + v);
     } else if (arg == "--fps") {
       if (!value(&v)) return tool_fail("movie: --fps needs N[/D]");
       size_t slash = v.find('/');
@@ -155,6 +182,18 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
       if (!value(&v)) return tool_fail("movie: --tone needs HZ");
       o->toneHz = atof(v.c_str());
       o->sound = true;
+    } else if (arg == "--sound") {
+      if (!value(&v)) return tool_fail("movie: --sound needs a file");
+      Bytes input;
+      std::string error;
+      if (!tool_read_file(v, &input)) return tool_fail("movie: cannot read " + v);
+      bool wav = input.size() >= 4 && memcmp(input.data(), "RIFF", 4) == 0;
+      bool ok = wav ? wav_read(input, &o->bed, &error)
+                    : synth_render(std::string(input.begin(), input.end()), &o->bed, &error);
+      if (!ok) return tool_fail("movie: " + v + ": " + error);
+      o->haveBed = o->sound = true;
+      o->rate = o->bed.rate;
+      o->channels = o->bed.channels;
     } else if (arg == "--rate") {
       if (!value(&v) || !parseInt(v, &o->rate) || o->rate < 8000 || o->rate > 192000)
         return tool_fail("movie: --rate takes 8000 to 192000");
@@ -177,6 +216,14 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
   if (o->width < 16 || o->height < 16 || o->width % 16 || o->height % 16 || o->width > 4096 || o->height > 4096)
     return tool_fail("movie: the size must be multiples of 16, 16 to 4096");
   if (o->frames.empty()) return tool_fail("movie: no --frame given");
+  if (o->pictureWidth == 0 && o->pictureHeight == 0) {
+    o->pictureWidth = o->width;
+    o->pictureHeight = o->height;
+  }
+  // Theora keeps the picture's offset from the frame's bottom edge in one byte.
+  if (o->pictureWidth < 1 || o->pictureHeight < 1 || o->pictureWidth > o->width || o->pictureHeight > o->height ||
+      o->height - o->pictureHeight > 255 || o->width - o->pictureWidth > 255)
+    return tool_fail("movie: the picture must fit the frame, at most 255 pixels smaller");
   return 0;
 }
 
@@ -187,8 +234,8 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
   th_info_init(&info);
   info.frame_width = static_cast<ogg_uint32_t>(o.width);
   info.frame_height = static_cast<ogg_uint32_t>(o.height);
-  info.pic_width = info.frame_width;
-  info.pic_height = info.frame_height;
+  info.pic_width = static_cast<ogg_uint32_t>(o.pictureWidth);
+  info.pic_height = static_cast<ogg_uint32_t>(o.pictureHeight);
   info.pic_x = info.pic_y = 0;
   info.fps_numerator = static_cast<ogg_uint32_t>(o.fpsNum);
   info.fps_denominator = static_cast<ogg_uint32_t>(o.fpsDen);
@@ -303,12 +350,20 @@ bool encodeSound(const MovieOptions& o, double seconds, std::vector<Page>* heade
       }
     }
   };
+  // The sound track is cut to the pictures' length, or ends in silence.
+  const long bedFrames = static_cast<long>(o.bed.frames());
   for (long at = 0; at < total; at += chunk) {
     long n = std::min(chunk, total - at);
     float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
     for (long i = 0; i < n; i++) {
       float sample = static_cast<float>(o.volume * sin(step * static_cast<double>(at + i)));
-      for (int c = 0; c < o.channels; c++) buffer[c][i] = sample;
+      for (int c = 0; c < o.channels; c++) {
+        if (o.haveBed) {
+          long frame = at + i;
+          sample = frame < bedFrames ? static_cast<float>(o.bed.samples[frame * o.channels + c]) / 32768.0f : 0.0f;
+        }
+        buffer[c][i] = sample;
+      }
     }
     vorbis_analysis_wrote(&vd, static_cast<int>(n));
     drain();
@@ -326,6 +381,10 @@ bool encodeSound(const MovieOptions& o, double seconds, std::vector<Page>* heade
 }
 
 int runMovie(const ToolArgs& args) {
+  if (!args.empty() && args[0] == "--info") {
+    if (args.size() != 2) return tool_fail("movie --info takes FILE");
+    return movie_info(args[1]);
+  }
   MovieOptions o;
   std::string out;
   if (int failed = parseOptions(args, &o, &out)) return failed;
@@ -355,6 +414,7 @@ int runMovie(const ToolArgs& args) {
 
 KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures and a tone",
                 "usage: kz8-data movie OUT.ogv [options] --frame PICTURES [--frame PICTURES ...]\n"
+                "       kz8-data movie --info FILE\n"
                 "Writes an Ogg Theora movie (picture = coded frame) with optional Vorbis sound.\n"
                 "  --frame PICTURES        pictures, in order, as Y,CB,CR[/A][*COUNT]: a flat\n"
                 "                          colour in Y'CbCr (0-255); /A puts an alpha mask of luma A\n"
@@ -362,6 +422,8 @@ KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures
                 "                          the picture for COUNT frames, coded as duplicates. Or\n"
                 "                          pattern[*COUNT]: COUNT frames of a moving test pattern.\n"
                 "  --size WxH              coded size, multiples of 16 (default 64x64)\n"
+                "  --picture WxH           the visible picture at the frame's top left (default:\n"
+                "                          the whole frame); the rest is padding of a loud colour\n"
                 "  --fps N[/D]             frame rate (default 25)\n"
                 "  --quality Q             Theora quality 0-63 (default 63)\n"
                 "  --keyframe-interval N   frames between keyframes at most (default 64)\n"
@@ -370,5 +432,10 @@ KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures
                 "  --rate HZ               sound sample rate (default 44100)\n"
                 "  --channels N            1 or 2 (default 2)\n"
                 "  --volume V              tone amplitude 0-1 (default 0.5)\n"
+                "  --sound FILE            the sound track instead of a tone: a 16-bit WAV file or a\n"
+                "                          sound description (see `kz8-data ogg --help`), in its own\n"
+                "                          rate and channels, cut to the pictures or padded with silence\n"
+                "--info FILE prints the coded size, the picture, frame rate, frames, duration and\n"
+                "the sound's format as the engine's video library reads them.\n"
                 "Every video packet ends an Ogg page, so players can seek to any frame.\n",
                 runMovie);

@@ -1,15 +1,29 @@
 // What the platform interface does without a back end: the global, the
-// empty display before the first initialisation, the base destructor and
-// texture loading from the archives.
+// empty display before the first initialisation, the base destructor, the
+// movie player's place and texture loading from the archives.
 #include "system/system.h"
 
 #include "core/data_manager.h"
+#include "system/movie_player.h"
 
 System* g_system = nullptr;
 
 const DisplayConfig System::s_noDisplay{0, 0, 0, 0, 0, 0, false, 0};
 
-System::~System() = default;
+System::~System() { releaseMoviePlayer(); }
+
+void System::setMoviePlayer(MoviePlayer* player) {
+  if (player == m_moviePlayer) return;
+  releaseMoviePlayer();
+  m_moviePlayer = player;
+}
+
+// The player's destructor unloads a playing movie: its threads, its sound and
+// its texture go while what they use still exists.
+void System::releaseMoviePlayer() {
+  delete m_moviePlayer;
+  m_moviePlayer = nullptr;
+}
 
 void System::reapplyDisplay() {
   if (m_displayReapply) {

@@ -141,10 +141,9 @@ class System {
   // DataManager::loadFile + createTextureFromData; null when the file is missing.
   virtual Texture2D* loadTexture(const char* path);                       // 20
 
-  // The process-lifetime movie player. Until the movie player is built no
-  // platform holds one and this answers null; the movie issue embeds its
-  // MoviePlayerTheora in System_SDL_GL and returns it here.
-  virtual MoviePlayer* moviePlayer() { return nullptr; }                  // 21
+  // The process-lifetime movie player the life cycle gave the platform
+  // (setMoviePlayer), or null: a platform without one plays no movies.
+  virtual MoviePlayer* moviePlayer() { return m_moviePlayer; }            // 21
 
   virtual void setBlendMode(int mode) = 0;                                // 22
   // Colour writes per channel; remembered, and restored after every clear.
@@ -187,6 +186,13 @@ class System {
   // The rectangle of the last setOrtho (sprites are culled against it).
   const OrthoRect& ortho() const { return m_ortho; }
 
+  // The platform owns the player from now on (a previous one is deleted). The
+  // game's platform deletes it before its OpenGL context goes; any other
+  // platform at the latest in ~System.
+  void setMoviePlayer(MoviePlayer* player);
+  // Unloads and deletes the player, if any.
+  void releaseMoviePlayer();
+
   void setDisplayReapplyHook(DisplayReapplyHook hook) { m_displayReapply = hook; }
   // Re-applies the current display through the installed hook (which also
   // rescales the world and refreshes caches and fonts), or re-creates the
@@ -198,6 +204,7 @@ class System {
   const DisplayConfig* m_displayConfig = nullptr;  // set at the first display initialisation
   OrthoRect m_ortho;
   DisplayReapplyHook m_displayReapply = nullptr;
+  MoviePlayer* m_moviePlayer = nullptr;  // owned
 };
 
 extern System* g_system;

@@ -6,6 +6,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text_table.h"
+#include "system/movie_player.h"
 
 void kz8_window_position(const SDL_Rect* bounds, bool fullscreen, int width, int height, int* x, int* y) {
   if (!bounds) {
@@ -22,6 +23,8 @@ void kz8_window_position(const SDL_Rect* bounds, bool fullscreen, int width, int
 System_SDL_GL::System_SDL_GL() = default;
 
 System_SDL_GL::~System_SDL_GL() {
+  // The movie's texture belongs to the context destroyed below.
+  releaseMoviePlayer();
   destroyWindow();
   if (m_startedSDL) SDL_Quit();
 }
@@ -41,6 +44,9 @@ void System_SDL_GL::initDisplay(const DisplayConfig* requested) {
   // The request may be our own DisplayConfig (Alt+Return re-applies it).
   const DisplayConfig request = *requested;
 
+  // The movie's frame texture goes with the old context and is re-made in the
+  // new one, or its stale name could alias a texture made later.
+  if (m_moviePlayer && m_context) m_moviePlayer->releaseDisplay();
   if (m_context) {
     GL_CHECK(glFinish());
     SDL_GL_DeleteContext(m_context);
@@ -116,6 +122,7 @@ void System_SDL_GL::initDisplay(const DisplayConfig* requested) {
   }
 
   initGL(&m_config);
+  if (m_moviePlayer) m_moviePlayer->restoreDisplay();
 }
 
 void System_SDL_GL::setFullscreen(bool fullscreen) { m_config.fullscreen = fullscreen; }

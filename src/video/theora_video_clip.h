@@ -42,6 +42,13 @@ class TheoraVideoClip {
   int getWidth();   // the output width: half the coded width for modes with alpha
   int getHeight() { return m_height; }
   int getStride() { return m_stride; }
+  // The visible picture inside the coded frame (whose width and height are
+  // multiples of 16): its offset and size in coded pixels, set by load. Beyond
+  // it the frame holds the encoder's padding.
+  int getPictureX() { return m_picX; }
+  int getPictureY() { return m_picY; }
+  int getPictureWidth() { return m_picWidth; }
+  int getPictureHeight() { return m_picHeight; }
   float getDuration() { return m_duration; }  // seconds; -1 when unknown
   float getFPS() { return m_fps; }
   int getNumFrames() { return m_numFrames; }
@@ -126,6 +133,8 @@ class TheoraVideoClip {
   std::string m_name;
   int m_width, m_height;  // coded frame size
   int m_stride;           // pixels per output row
+  int m_picX = 0, m_picY = 0;            // picture region, from the top-left of the coded frame
+  int m_picWidth = 0, m_picHeight = 0;
   int m_numFrames;
   std::atomic<float> m_audioGain;
   std::atomic<int> m_outputMode;

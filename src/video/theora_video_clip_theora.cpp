@@ -72,6 +72,7 @@ void TheoraVideoClip_Theora::load(TheoraDataSource* source) {
   if (!m_theoraDecoder) throw _THEORA_GENERIC_EXCEPTION("Error parsing Theora stream headers.");
   m_width = static_cast<int>(m_theoraInfo.frame_width);
   m_height = static_cast<int>(m_theoraInfo.frame_height);
+  setPictureRegion();
   int w = getWidth();
   m_stride = m_usePower2Stride ? _nextPow2(w) : w;
   m_fps = static_cast<float>(m_theoraInfo.fps_numerator) / static_cast<float>(m_theoraInfo.fps_denominator);
@@ -98,6 +99,18 @@ void TheoraVideoClip_Theora::load(TheoraDataSource* source) {
     if (factory) setAudioInterface(factory->create(this, m_numAudioChannels, m_audioFrequency));
   }
   m_frameDuration = 1.0f / m_fps;
+}
+
+// The crop rectangle of the header; one that does not fit the coded frame (the
+// header parser refuses those already) falls back to the whole frame.
+void TheoraVideoClip_Theora::setPictureRegion() {
+  const th_info& info = m_theoraInfo;
+  bool fits = info.pic_width > 0 && info.pic_height > 0 && info.pic_x + info.pic_width <= info.frame_width &&
+              info.pic_y + info.pic_height <= info.frame_height;
+  m_picX = fits ? static_cast<int>(info.pic_x) : 0;
+  m_picY = fits ? static_cast<int>(info.pic_y) : 0;
+  m_picWidth = fits ? static_cast<int>(info.pic_width) : m_width;
+  m_picHeight = fits ? static_cast<int>(info.pic_height) : m_height;
 }
 
 void TheoraVideoClip_Theora::readStreamHeaders() {

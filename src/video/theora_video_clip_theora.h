@@ -30,6 +30,7 @@ class TheoraVideoClip_Theora : public TheoraVideoClip, public TheoraAudioPacketQ
 
  private:
   void readStreamHeaders();
+  void setPictureRegion();
   void findDuration();
   // Bisects the source for the page of targetFrame; answers its keyframe, or
   // leaves the source at the page when returnKeyFrame is false.
