@@ -1,22 +1,70 @@
-// The puzzles' UI modes (24 and 25).
+// The puzzles' UI modes (24 cipher, 25 cuneform) and their seams: the
+// interface asks whether the cipher is active, the world deactivates and draws
+// both puzzles through the game's seams.
 #include "ui/ui.h"
 
 #include "core/log.h"
+#include "menus/menu_screen.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui_install.h"
 #include "ui/ui_seams.h"
 #include "world/game.h"
-#include "menus/menu_screen.h"
+#include "world/game_seams.h"
 
-// The cipher and the cuneform puzzle take a click at the pointer on the first
-// frame after a press; the puzzles arrive with their issue and take it here.
+namespace {
+
+bool cipherActive() { return g_minigame_encryption && g_minigame_encryption->isActive(); }
+bool cuneformActive() { return g_minigame_cuneform && g_minigame_cuneform->isActive(); }
+
+// A location change (and a restore) ends both puzzles; their state waits for
+// the next init_encrypt or init_cuneform.
+void deactivatePuzzles() {
+  if (g_minigame_cuneform) g_minigame_cuneform->deactivate();
+  if (g_minigame_encryption) g_minigame_encryption->deactivate();
+}
+
+void renderPuzzles() {
+  if (cipherActive()) g_minigame_encryption->render();
+  if (cuneformActive()) g_minigame_cuneform->render();
+}
+
+// The interface's table gains the cuneform question with a later change of
+// ui_seams.h; until then a new interface starts in play as before.
+template <typename Seams>
+void fillCuneformSeam(Seams& seams) {
+  if constexpr (requires { seams.cuneformActive; }) seams.cuneformActive = cuneformActive;
+}
+
+}  // namespace
+
+// The first frame without the left button after a press is a click at the
+// pointer. A puzzle that ended (end_encrypt, a restore) gives the interface
+// back at once, so no click reaches an inactive puzzle.
 void UI::stepPuzzleMode() {
+  const bool cipher = m_mode == UI_MODE_CIPHER;
+  if (!(cipher ? cipherActive() : cuneformActive())) {
+    enable();
+    return;
+  }
   m_hudScreen->update(m_dt);
   if (m_leftDown) {
     m_pressTimer += m_dt;
     return;
   }
+  if (m_pressTimer != 0.0f) {
+    if (cipher)
+      g_minigame_encryption->click(m_pointerX, m_pointerY);
+    else
+      g_minigame_cuneform->click(m_pointerX, m_pointerY);
+  }
   m_pressTimer = 0.0f;
 }
 
-
-void kz8_install_ui_puzzles() {}
+void kz8_install_ui_puzzles() {
+  kz8_ui_seams().cipherActive = cipherActive;
+  fillCuneformSeam(kz8_ui_seams());
+  PuzzleSeam& puzzles = kz8_game_seams().puzzles;
+  puzzles.deactivate = deactivatePuzzles;
+  puzzles.render = renderPuzzles;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Reading Table's pictures under
+# "graphics/1280x720/location/scene_00_map_velmo_closeup/" (render pixels:
+# two thirds of a world unit):
+#   table_main         background 0: the dark table with a pale transcription
+#                      sheet along the top (the cuneform sentence) and the pale
+#                      map of Velmo in the middle (tiles and captions)
+#   animation/clay_tablet_copy   the plaster tablet at world (80..480, 260..760)
+#   animation/tablet_glow        the same, glowing once it has been read
+# The cuneform tiles come from 85-puzzles.sh.
+set -euo pipefail
+
+G=scene_00_map_velmo_closeup
+out="$STAGE/graphics/graphics/1280x720/location/$G"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out/animation"
+
+cat > "$work/table_main.recipe" <<'RECIPE'
+size 1280 720
+fill 5A3A22FF
+noise 11 0.12
+rect 16 8 1248 96 EFE4C8FF
+line 16 104 1264 104 2 B8A888FF
+rect 373 107 640 480 E8DCBCFF
+noise 12 0.04
+line 373 107 1013 107 2 8A6A48FF
+line 373 587 1013 587 2 8A6A48FF
+line 373 107 373 587 2 8A6A48FF
+line 1013 107 1013 587 2 8A6A48FF
+polygon 6E8FA8FF 853 107 1013 107 1013 587 900 587 880 420 840 300
+ellipse 887 240 8 8 C03020FF
+ctext 693 140 20 5A4030FF "Velmo 1886"
+roundrect 1060 560 140 90 10 7A5A3AFF
+roundrect 140 540 120 140 60 B0B0A8FF
+RECIPE
+"$KZ8DATA" image "$work/table_main.recipe" "$work/table_main.png"
+"$KZ8DATA" anim pages --rgb "$out/table_main" "$work/table_main.png"
+
+for part in clay_tablet_copy tablet_glow; do
+  glow=""
+  [ "$part" = tablet_glow ] && glow="ring 133 167 126 160 6 FFE08AC0"
+  cat > "$work/$part.recipe" <<RECIPE
+size 267 334
+roundrect 4 4 259 326 18 CFC6B4FF
+roundrect 14 14 239 306 14 DDD5C4FF
+line 40 70 220 70 3 9A9080FF
+line 40 140 220 140 3 9A9080FF
+line 40 210 220 210 3 9A9080FF
+line 40 280 220 280 3 9A9080FF
+noise 21 0.06
+$glow
+RECIPE
+  "$KZ8DATA" image "$work/$part.recipe" "$work/$part.png"
+  "$KZ8DATA" anim pages --offset 53,173 "$out/animation/$part" "$work/$part.png"
+done
