@@ -55,8 +55,11 @@ bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+# -O1: the sanitizers' own advice; unoptimised code runs the demo tests several
+# times slower and finds nothing more.
 bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
-  -DCMAKE_BUILD_TYPE=Debug -DKZ8_DEMO_DATA_DIR="$root/build/demo-data"
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DKZ8_DEMO_DATA_DIR="$root/build/demo-data"
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== ThreadSanitizer build of the video library"

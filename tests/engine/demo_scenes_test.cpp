@@ -1,8 +1,8 @@
 // The demo's hall and archive scenes run in the engine's own process on a real
-// window (Xvfb, Mesa), each started through SceneManager::addScene as the
-// interface starts them: the hall's opening camera move, the archive door (out
-// to the archive and back), the archive's oil lamp and its drawer. Skips
-// without an X display or without the demo data.
+// window (Xvfb, Mesa): the hall's opening camera move as a new game starts it,
+// then scenes started through SceneManager::addScene as the interface starts
+// them: the archive door (out to the archive and back), the archive's oil lamp
+// and its drawer. Skips without an X display or without the demo data.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -61,9 +61,9 @@ class DemoScenes : public ::testing::Test {
     // New game, as the menu starts it: the start mode with a fade down.
     newGame(HALL, 0);
     g_screenEffects->start(FADE_DOWN, 0.5f);
+    // The hall, faded in; its begin scene (the story's opening) is running.
     ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect() &&
-             g_sceneManager->runnerCount() == 0;
+      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
     })) << "the hall";
     ASSERT_NE(tamsel(), nullptr);
   }
@@ -168,13 +168,15 @@ class DemoScenes : public ::testing::Test {
 TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
   Location& hall = *g_location;
   Mega* player = tamsel();
-  ASSERT_TRUE(startScene("begin-gallery"));
   bool lookedAtCase = false;
-  ASSERT_TRUE(runUntil([&] {
-    if (hall.m_camera.m_mode == CAMERA_LOOK_AT && hall.m_camera.m_object == hall.findObject("tablet_case"))
-      lookedAtCase = true;
-    return g_sceneManager->runnerCount() == 0;
-  })) << "the opening ends";
+  ASSERT_TRUE(runUntil(
+      [&] {
+        if (hall.m_camera.m_mode == CAMERA_LOOK_AT && hall.m_camera.m_object == hall.findObject("tablet_case"))
+          lookedAtCase = true;
+        return g_sceneManager->runnerCount() == 0;
+      },
+      20000))
+      << "the opening ends";
   EXPECT_TRUE(lookedAtCase);
   EXPECT_EQ(hall.m_camera.m_mode, CAMERA_FOLLOW);
   EXPECT_EQ(hall.m_camera.m_object, player);
@@ -191,6 +193,7 @@ TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
 }
 
 TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack) {
+  ASSERT_TRUE(settle(20000)) << "the opening ends";
   // The locked door only rattles.
   ASSERT_TRUE(startScene("action-tamsel-door_archive"));
   ASSERT_TRUE(settle());
@@ -207,7 +210,7 @@ TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack)
     if (g_screenEffects->inEffect()) faded = true;
     return g_location->name() == ARCHIVE && !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0 &&
            tamsel() && resting(*tamsel());
-  })) << "in the archive: " << g_location->name();
+  }, 10000)) << "in the archive: " << g_location->name();
   EXPECT_TRUE(faded);
   ASSERT_EQ(g_game->m_pushedLocations, std::vector<std::string>{HALL});
   // From wp_arrive (1700, 900) in to wp_inside (1450, 930), then a step back

@@ -102,8 +102,9 @@ class HallRender : public ::testing::Test {
 TEST_F(HallRender, ANewGameDrawsTheHallWhereTheDesignPlacesIt) {
   ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
       << "the main menu";
-  // New game, as the menu starts it: the start mode with a fade down.
-  newGame(HALL, 0);
+  // New game, as the menu starts it: the start mode with a fade down. A
+  // developer start, so that the story's opening leaves the view on Tamsel.
+  newGame(HALL, 1);
   g_screenEffects->start(FADE_DOWN, 0.5f);
   ASSERT_TRUE(runUntil([] {
     return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();

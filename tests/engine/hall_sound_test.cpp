@@ -57,6 +57,7 @@ void playHall(const std::string& data, bool openDoor) {
   for (uint32_t i = 0; i < g_location->objectCount(); ++i)
     if (g_location->giveObject(i) != door) g_location->giveObject(i)->m_live = false;
   g_audioManager->stopAllSfx();
+  g_audioManager->stopMusic(0.0f);  // the hall's music (its audio-init object)
   for (int i = 0; i < 75; ++i) realFrame(system);
 
   if (openDoor) {

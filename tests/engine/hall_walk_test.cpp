@@ -163,7 +163,7 @@ void walkTheHall() {
     fprintf(stderr, "no menu: mode %d, fader %d\n", g_modeStack->topMode(), g_screenEffects->inEffect());
     exit(3);
   }
-  newGame(HALL, 0);
+  newGame(HALL, 1);  // a developer start: no opening scene holds Tamsel
   g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades down with it
   if (!runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect(); })) {
     fprintf(stderr, "no game: mode %d, fader %d, location %s\n", g_modeStack->topMode(), g_screenEffects->inEffect(),

@@ -122,8 +122,11 @@ TEST_F(NewGame, TheGameStepsThirtyTimesASimulatedSecondAtAnyFrameRate) {
   toMainMenu();
   press("main_menu_new_game");
   press("main_menu_straight_to_game");
-  for (int i = 0; i < 200 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+  // Past the story's prologue message: the game itself runs from there.
+  for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect()); ++i)
+    frame();
   frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
   ASSERT_EQ(g_location->name(), NEW_GAME_LOCATION);
 
   for (int fps : {60, 144}) {

@@ -1,17 +1,20 @@
 // The in-game interface on the demo data, in the engine's own process on the
-// headless System, driven by injected input: every object of the gallery hall
-// shows its pointer and its name and its clicks start its scripts, the
+// headless System, driven by injected input: after the hall's opening, every
+// object of the gallery hall shows its pointer and its name and its clicks
+// start its scripts (each says its line), the
 // interface sounds play on their channel at their volumes, a long press on
 // empty floor drags the view, a floor click walks Tamsel, and Escape opens the
 // main menu over the game and "Return to game" goes back.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "audio/audio_manager.h"
 #include "core/text_table.h"
+#include "engine/chapter_fixture.h"
 #include "engine/engine_fixture.h"
 #include "engine/game_owners.h"
 #include "graphics/animation.h"
@@ -60,6 +63,8 @@ class UiOnTheDemo : public EngineTest {
       m_ownHistory = true;
     }
     kz8_install_ui();
+    // Lines without their recordings, timed on the simulated clock.
+    g_audioManager->setSpeechLanguage("none");
     enterTheHall();
   }
 
@@ -83,11 +88,17 @@ class UiOnTheDemo : public EngineTest {
     for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
     ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
     ASSERT_TRUE(clickMenuButton("main_menu_straight_to_game", [this] { frame(); }));
-    for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && g_ui); ++i) frame();
+    // The prologue's message comes first; the hall shows once its fade is over.
+    for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_ui && !g_screenEffects->inEffect()); ++i)
+      frame();
     ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
     ASSERT_NE(g_ui, nullptr);
     for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
     ASSERT_FALSE(g_screenEffects->inEffect());
+    // The story's opening plays first.
+    untilInputIsBack();
+    ASSERT_EQ(g_sceneManager->runnerCount(), 0) << "the opening ends";
+    ASSERT_TRUE(g_ui->m_inputOn);
   }
 
   void moveTo(int x, int y) {
@@ -102,9 +113,13 @@ class UiOnTheDemo : public EngineTest {
     frame();
   }
 
-  // Frames until the interface has input again (a scene ran and ended).
+  // Frames until the interface has input again (a scene ran and ended),
+  // noting the lines said on the way.
   void untilInputIsBack() {
-    for (int i = 0; i < 200 && !(g_ui->m_inputOn && g_sceneManager->runnerCount() == 0); ++i) frame(34);
+    for (int i = 0; i < 3000 && !(g_ui->m_inputOn && g_sceneManager->runnerCount() == 0); ++i) {
+      frame(34);
+      noteSpeechLines(&m_lines);
+    }
   }
 
   // The view centred on the object (as near as the hall's edges allow), and the
@@ -130,39 +145,51 @@ class UiOnTheDemo : public EngineTest {
 
   bool m_ownScenes = false;
   bool m_ownHistory = false;
+  std::set<std::string> m_lines;  // text keys of the lines said
 };
+
+// The fallback's lines, one of which answers a click that no script takes.
+const char* const FALLBACK = "";
 
 struct HallRow {
   const char* object;
   const char* sprite;
   const char* labelKey;  // null: no label
-  int left;              // $tmp after a left click; 0: the fallback answers ($result 1)
-  int right;             // after a right click
+  const char* right;     // the line a right click says (FALLBACK: the globals script's)
+  const char* left;      // the line a left click says; null: not clicked here (a conversation)
 };
 
+// Right clicks first: the pick-ups are gone after their left click.
 const HallRow HALL[] = {
-    {"zarin", "mouth", "object_name_scene_01_gallery_interior_zarin", 21, 22},
-    {"door_archive", "hand_w", "object_name_scene_01_gallery_interior_door_archive", 41, 0},
-    {"door_staff", "hand_n", "object_name_scene_01_gallery_interior_door_staff", 51, 0},
-    {"arch_east", "hand_ne", "object_name_scene_01_gallery_interior_arch_east", 61, 0},
-    {"door_main", "hand_s", "object_name_scene_01_gallery_interior_door_main", 71, 0},
-    {"stairs_basement", "hand_down", "object_name_scene_01_gallery_interior_stairs_basement", 81, 0},
-    {"ladder_roof", "hand_up", "object_name_scene_01_gallery_interior_ladder_roof", 91, 0},
-    {"tablet_case", "cogs", "object_name_scene_01_gallery_interior_tablet", 101, 102},
-    {"plaque_tablet", "eye", "object_name_scene_01_gallery_interior_plaque_tablet", 112, 112},
-    {"painting_harbour", "magnifying_glass", "object_name_scene_01_gallery_interior_painting_harbour", 1, 122},
-    {"bust_founder", "magnifying_glass", "object_name_scene_01_gallery_interior_bust_founder", 1, 132},
-    {"clock_wall", "magnifying_glass", "object_name_scene_01_gallery_interior_clock_wall", 1, 142},
-    {"gallery_window", "magnifying_glass", "object_name_scene_01_gallery_interior_gallery_window", 0, 152},
-    {"bench_cushion", "cogs", "object_name_scene_01_gallery_interior_bench_cushion", 161, 162},
-    {"pim_dish", "cogs", "object_name_scene_01_gallery_interior_pim_dish", 181, 182},
-    {"desk", "cogs", "object_name_scene_01_gallery_interior_desk", 191, 192},
-    {"desk_lamp", "cogs", "object_name_scene_01_gallery_interior_desk_lamp", 201, 202},
-    {"sardine_tin", "pickup", "object_name_scene_01_gallery_interior_sardine_tin", 211, 0},
-    {"pencil", "pickup", "object_name_scene_01_gallery_interior_pencil", 221, 0},
-    {"blank_label", "pickup", "object_name_scene_01_gallery_interior_blank_label", 231, 0},
-    {"toolbag", "cogs", "object_name_scene_01_gallery_interior_toolbag", 241, 242},
-    {"mousehole", "pointer", nullptr, 250, 252},
+    {"zarin", "mouth", "object_name_scene_01_gallery_interior_zarin", "gal_tam_zarin_look_1", nullptr},
+    {"door_archive", "hand_w", "object_name_scene_01_gallery_interior_door_archive", FALLBACK, "gal_tam_door_locked_1"},
+    {"door_staff", "hand_n", "object_name_scene_01_gallery_interior_door_staff", FALLBACK, "gal_tam_staff_door_1"},
+    {"arch_east", "hand_ne", "object_name_scene_01_gallery_interior_arch_east", FALLBACK, "gal_tam_east_wing_1"},
+    {"door_main", "hand_s", "object_name_scene_01_gallery_interior_door_main", FALLBACK, "gal_tam_main_door_1"},
+    {"stairs_basement", "hand_down", "object_name_scene_01_gallery_interior_stairs_basement", FALLBACK,
+     "gal_tam_basement_1"},
+    {"ladder_roof", "hand_up", "object_name_scene_01_gallery_interior_ladder_roof", FALLBACK, "gal_tam_ladder_1"},
+    {"tablet_case", "cogs", "object_name_scene_01_gallery_interior_tablet", "gal_tam_case_1", "gal_tam_case_2"},
+    {"plaque_tablet", "eye", "object_name_scene_01_gallery_interior_plaque_tablet", "gal_tam_plaque_1",
+     "gal_tam_plaque_1"},
+    {"painting_harbour", "magnifying_glass", "object_name_scene_01_gallery_interior_painting_harbour",
+     "gal_tam_painting_1", "gal_tam_touch_1"},
+    {"bust_founder", "magnifying_glass", "object_name_scene_01_gallery_interior_bust_founder", "gal_tam_bust_1",
+     "gal_tam_touch_1"},
+    {"clock_wall", "magnifying_glass", "object_name_scene_01_gallery_interior_clock_wall", "gal_tam_clock_1",
+     "gal_tam_touch_1"},
+    {"gallery_window", "magnifying_glass", "object_name_scene_01_gallery_interior_gallery_window", "gal_tam_window_1",
+     FALLBACK},
+    {"bench_cushion", "cogs", "object_name_scene_01_gallery_interior_bench_cushion", "gal_tam_cushion_0",
+     "gal_tam_cushion_0"},
+    {"pim_dish", "cogs", "object_name_scene_01_gallery_interior_pim_dish", "gal_tam_dish_1", "gal_tam_dish_1"},
+    {"desk", "cogs", "object_name_scene_01_gallery_interior_desk", "gal_tam_desk_1", "gal_tam_desk_1"},
+    {"desk_lamp", "cogs", "object_name_scene_01_gallery_interior_desk_lamp", "gal_tam_lamp_1", "gal_tam_lamp_2"},
+    {"sardine_tin", "pickup", "object_name_scene_01_gallery_interior_sardine_tin", FALLBACK, "gal_tam_take_tin_1"},
+    {"pencil", "pickup", "object_name_scene_01_gallery_interior_pencil", FALLBACK, "gal_tam_take_pencil_1"},
+    {"blank_label", "pickup", "object_name_scene_01_gallery_interior_blank_label", FALLBACK, "gal_tam_take_label_1"},
+    {"toolbag", "cogs", "object_name_scene_01_gallery_interior_toolbag", "gal_tam_toolbag_1", "gal_tam_toolbag_1"},
+    {"mousehole", "pointer", nullptr, "gal_tam_mousehole_1", "dev_note_mousehole"},
 };
 
 TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScripts) {
@@ -186,21 +213,26 @@ TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScr
     } else {
       EXPECT_EQ(label, nullptr);
     }
-    for (bool right : {false, true}) {
-      g_globalVars->setGVar("tmp", 0);
-      g_globalVars->setGVar("result", 0);
+    for (bool right : {true, false}) {
+      const char* expected = right ? row.right : row.left;
+      if (!expected) continue;
+      lookAt(*object, &x, &y);
+      moveTo(x, y);
+      m_lines.clear();
       click(x, y, right);
       untilInputIsBack();
-      const int expected = right ? row.right : row.left;
-      if (expected) {
-        EXPECT_EQ(g_globalVars->getGVar("tmp"), expected) << (right ? "right" : "left");
+      if (expected == FALLBACK) {
+        EXPECT_TRUE(m_lines.count("glob_tam_nothing_1") || m_lines.count("glob_tam_nothing_2") ||
+                    m_lines.count("glob_tam_nothing_3"))
+            << (right ? "right" : "left") << ": the fallback";
       } else {
-        EXPECT_EQ(g_globalVars->getGVar("result"), 1) << (right ? "right" : "left") << ": the fallback";
+        EXPECT_TRUE(m_lines.count(expected)) << (right ? "right: " : "left: ") << expected;
       }
     }
   }
   EXPECT_EQ(g_globalVars->getGVar("mousehole_found"), 1);
   EXPECT_EQ(g_globalVars->getGVar("seen_painting"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("tin_taken"), 1);
 }
 
 TEST_F(UiOnTheDemo, InterfaceSoundsPlayOnTheirChannelAtTheirVolumes) {

@@ -182,6 +182,11 @@ TEST_F(DemoHallData, EveryScriptADefinitionNamesExists) {
   }
   for (const KZ8::XMLElement* floor : s_description->named("floor-script"))
     EXPECT_TRUE(hall.hasScript(floor->GetText())) << floor->GetText();
+  // The begin scene, last in the description, is the hall's own (a missing one
+  // would quietly run the globals script's fallback instead).
+  ASSERT_EQ(s_description->named("begin-scene").size(), 1u);
+  EXPECT_EQ(s_description->elements.back()->ValueStr(), "begin-scene");
+  EXPECT_TRUE(hall.hasScript(s_description->named("begin-scene").front()->GetText()));
   // Both players' fallbacks live in the globals script.
   for (const char* player : {"tamsel", "zarin"})
     EXPECT_TRUE(global.hasScript((std::string("default-interact-script-missing-") + player).c_str())) << player;
