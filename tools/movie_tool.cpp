@@ -1,9 +1,10 @@
 // kz8-data movie: Ogg Theora movies with optional Vorbis sound, made from
 // generated pictures (flat Y'CbCr colours, optional alpha masks, a moving test
-// pattern) and a sine tone. The picture is the whole coded frame (multiples of
-// 16), or a smaller region at its top left (--picture). A repeated picture is coded as empty duplicate packets, as encoders do for
-// held pictures. Every video packet ends a page, so a player can seek to any frame
-// by bisecting pages.
+// pattern) and a sine tone, or from a recipe of timed layers (movie_layers.h).
+// The picture is the whole coded frame (multiples of 16), or a smaller region
+// at its top left (--picture). A repeated picture is coded as empty duplicate
+// packets, as encoders do for held pictures. Every video packet ends a page, so
+// a player can seek to any frame by bisecting pages.
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "movie_layers.h"
 #include "movie_recipe.h"
 #include "synth.h"
 #include "tool.h"
@@ -43,6 +45,8 @@ struct MovieOptions {
   SynthSound bed;  // --sound: the sound track instead of the tone (its own rate and channels)
   bool haveBed = false;
   std::vector<FrameSpec> frames;
+  std::string recipePath, fontDir;  // --recipe: the pictures and the sound bed drawn from timed layers
+  MovieRecipe recipe;
 };
 
 struct Page {
@@ -141,6 +145,32 @@ void fillPicture(const MovieOptions& o, const FrameSpec& desc, int index, std::v
   if (o.pictureWidth < w || o.pictureHeight < h) fillPadding(o, planes);
 }
 
+// A recipe sets the frame, the rate, the pictures and the sound; the movie
+// keeps the demo's rules: picture = frame, stereo 44 100 Hz sound.
+int takeRecipe(MovieOptions* o) {
+  if (!o->frames.empty() || o->haveBed || o->sound || o->pictureWidth)
+    return tool_fail("movie: --recipe takes no --frame, --picture, --tone or --sound");
+  std::string error;
+  if (!movie_recipe_read(o->recipePath, o->fontDir, &o->recipe, &error)) return tool_fail("movie: " + error);
+  o->width = o->pictureWidth = o->recipe.width;
+  o->height = o->pictureHeight = o->recipe.height;
+  o->fpsNum = o->recipe.fps;
+  o->fpsDen = 1;
+  if (o->recipe.sound.empty()) return 0;
+  Bytes input;
+  if (!tool_read_file(o->recipe.sound, &input)) return tool_fail("movie: cannot read " + o->recipe.sound);
+  bool wav = input.size() >= 4 && memcmp(input.data(), "RIFF", 4) == 0;
+  bool ok = wav ? wav_read(input, &o->bed, &error)
+                : synth_render(std::string(input.begin(), input.end()), &o->bed, &error);
+  if (!ok) return tool_fail("movie: " + o->recipe.sound + ": " + error);
+  if (o->bed.rate != 44100 || o->bed.channels != 2)
+    return tool_fail("movie: " + o->recipe.sound + ": a movie's sound is stereo 44100 Hz");
+  o->haveBed = o->sound = true;
+  o->rate = o->bed.rate;
+  o->channels = o->bed.channels;
+  return 0;
+}
+
 int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& arg = args[i];
@@ -194,6 +224,10 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
       o->haveBed = o->sound = true;
       o->rate = o->bed.rate;
       o->channels = o->bed.channels;
+    } else if (arg == "--recipe") {
+      if (!value(&o->recipePath)) return tool_fail("movie: --recipe needs a file");
+    } else if (arg == "--fonts") {
+      if (!value(&o->fontDir)) return tool_fail("movie: --fonts needs a folder");
     } else if (arg == "--rate") {
       if (!value(&v) || !parseInt(v, &o->rate) || o->rate < 8000 || o->rate > 192000)
         return tool_fail("movie: --rate takes 8000 to 192000");
@@ -213,9 +247,10 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
     }
   }
   if (out->empty()) return tool_fail("movie takes OUT.ogv (see --help)");
+  if (!o->recipePath.empty()) return takeRecipe(o);
   if (o->width < 16 || o->height < 16 || o->width % 16 || o->height % 16 || o->width > 4096 || o->height > 4096)
     return tool_fail("movie: the size must be multiples of 16, 16 to 4096");
-  if (o->frames.empty()) return tool_fail("movie: no --frame given");
+  if (o->frames.empty()) return tool_fail("movie: no --frame given (nor a --recipe)");
   if (o->pictureWidth == 0 && o->pictureHeight == 0) {
     o->pictureWidth = o->width;
     o->pictureHeight = o->height;
@@ -225,6 +260,33 @@ int parseOptions(const ToolArgs& args, MovieOptions* o, std::string* out) {
       o->height - o->pictureHeight > 255 || o->width - o->pictureWidth > 255)
     return tool_fail("movie: the picture must fit the frame, at most 255 pixels smaller");
   return 0;
+}
+
+// Draws and encodes a recipe's frames. A frame equal to the one before, or so
+// near it that the encoder writes an empty packet, would be a held duplicate,
+// which the movies must not have: refused.
+template <typename Encode>
+bool encodeRecipe(const MovieOptions& o, std::vector<unsigned char>* planes, Encode& encodePicture,
+                  const int* heldFrames, int* index) {
+  const int count = o.recipe.frameCount();
+  std::vector<unsigned char> previous[3];
+  for (*index = 0; *index < count; ++*index) {
+    movie_recipe_frame(o.recipe, *index, planes);
+    if (*index > 0 && previous[0] == planes[0] && previous[1] == planes[1] && previous[2] == planes[2]) {
+      tool_fail("movie: " + o.recipePath + ": frame " + std::to_string(*index) +
+                " is the same as the one before (give the scene some movement)");
+      return false;
+    }
+    for (int p = 0; p < 3; p++) previous[p] = planes[p];
+    if (!encodePicture(*index + 1 == count)) return tool_fail("movie: Theora encoding failed") == 0;
+    // A change too small for the encoder is coded as a held picture all the same.
+    if (*heldFrames > 0) {
+      tool_fail("movie: " + o.recipePath + ": frame " + std::to_string(*index) +
+                " changes too little to be coded (give the scene more movement)");
+      return false;
+    }
+  }
+  return true;
 }
 
 // Encodes the pictures into pages of the Theora stream; the header pages go to headers.
@@ -273,8 +335,28 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
       std::vector<unsigned char>(static_cast<size_t>(o.width) * o.height),
       std::vector<unsigned char>(static_cast<size_t>(o.width / 2) * (o.height / 2)),
       std::vector<unsigned char>(static_cast<size_t>(o.width / 2) * (o.height / 2))};
+  int heldFrames = 0;  // empty packets: pictures the encoder found unchanged
+  auto encodePicture = [&](bool last) {
+    th_ycbcr_buffer buffer;
+    for (int p = 0; p < 3; p++) {
+      buffer[p].width = p ? o.width / 2 : o.width;
+      buffer[p].height = p ? o.height / 2 : o.height;
+      buffer[p].stride = buffer[p].width;
+      buffer[p].data = planes[p].data();
+    }
+    if (th_encode_ycbcr_in(enc, buffer) != 0) return false;
+    while (th_encode_packetout(enc, last ? 1 : 0, &op) > 0) {
+      if (op.bytes == 0) heldFrames++;
+      ogg_stream_packetin(&os, &op);
+      double time = th_granule_time(enc, op.granulepos);
+      while (ogg_stream_flush(&os, &og)) appendPage(*pages, og, time);
+    }
+    return true;
+  };
   int index = 0;
-  for (size_t s = 0; s < o.frames.size(); s++) {
+  bool ok = true;
+  if (!o.recipePath.empty()) ok = encodeRecipe(o, planes, encodePicture, &heldFrames, &index);
+  for (size_t s = 0; ok && s < o.frames.size(); s++) {
     const FrameSpec& desc = o.frames[s];
     bool lastSpec = s + 1 == o.frames.size();
     // A flat picture repeats as duplicates; the pattern moves on every frame.
@@ -283,23 +365,9 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
       fillPicture(o, desc, index, planes);
       int dups = desc.pattern ? 0 : desc.count - 1;
       if (dups > 0) th_encode_ctl(enc, TH_ENCCTL_SET_DUP_COUNT, &dups, sizeof(dups));
-      th_ycbcr_buffer buffer;
-      for (int p = 0; p < 3; p++) {
-        buffer[p].width = p ? o.width / 2 : o.width;
-        buffer[p].height = p ? o.height / 2 : o.height;
-        buffer[p].stride = buffer[p].width;
-        buffer[p].data = planes[p].data();
-      }
-      if (th_encode_ycbcr_in(enc, buffer) != 0) {
-        th_encode_free(enc);
-        ogg_stream_clear(&os);
-        return false;
-      }
-      bool last = lastSpec && k + 1 == codedPictures;
-      while (th_encode_packetout(enc, last ? 1 : 0, &op) > 0) {
-        ogg_stream_packetin(&os, &op);
-        double time = th_granule_time(enc, op.granulepos);
-        while (ogg_stream_flush(&os, &og)) appendPage(*pages, og, time);
+      if (!encodePicture(lastSpec && k + 1 == codedPictures)) {
+        ok = false;
+        break;
       }
       index += desc.pattern ? 1 : desc.count;
     }
@@ -307,7 +375,7 @@ bool encodeVideo(const MovieOptions& o, std::vector<Page>* headers, std::vector<
   *totalFrames = index;
   th_encode_free(enc);
   ogg_stream_clear(&os);
-  return true;
+  return ok;
 }
 
 bool encodeSound(const MovieOptions& o, double seconds, std::vector<Page>* headers, std::vector<Page>* bosPages,
@@ -391,7 +459,8 @@ int runMovie(const ToolArgs& args) {
 
   std::vector<Page> bosPages, headers, videoPages, soundPages;
   int totalFrames = 0;
-  if (!encodeVideo(o, &headers, &bosPages, &videoPages, &totalFrames)) return tool_fail("movie: Theora encoding failed");
+  if (!encodeVideo(o, &headers, &bosPages, &videoPages, &totalFrames))
+    return o.recipePath.empty() ? tool_fail("movie: Theora encoding failed") : 1;  // a recipe's refusal is told
   if (o.sound) {
     double seconds = static_cast<double>(totalFrames) * o.fpsDen / o.fpsNum;
     if (!encodeSound(o, seconds, &headers, &bosPages, &soundPages)) return tool_fail("movie: Vorbis encoding failed");
@@ -412,7 +481,7 @@ int runMovie(const ToolArgs& args) {
 
 }  // namespace
 
-KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures and a tone",
+KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures or a layer recipe, with sound",
                 "usage: kz8-data movie OUT.ogv [options] --frame PICTURES [--frame PICTURES ...]\n"
                 "       kz8-data movie --info FILE\n"
                 "Writes an Ogg Theora movie (picture = coded frame) with optional Vorbis sound.\n"
@@ -435,6 +504,20 @@ KZ8DATA_COMMAND(movie, "movie", "write an Ogg Theora movie of generated pictures
                 "  --sound FILE            the sound track instead of a tone: a 16-bit WAV file or a\n"
                 "                          sound description (see `kz8-data ogg --help`), in its own\n"
                 "                          rate and channels, cut to the pictures or padded with silence\n"
+                "  --recipe FILE           the pictures and sound from a recipe of timed layers\n"
+                "                          instead (the frame, rate and length are its own; sound\n"
+                "                          stereo 44100 Hz; no frame may repeat the one before):\n"
+                "    movie size=WxH fps=N length=SECONDS   first line\n"
+                "    sound file=NAME                       the sound bed beside the recipe\n"
+                "    fill colour=RRGGBB | gradient top= bottom= [x= y= w= h=]\n"
+                "    rect x= y= w= h= colour= | disc x= y= r= colour= [soft=]\n"
+                "    wedge x= y= r= from=DEG to=DEG spread=DEG colour=   a turning beam\n"
+                "    stars count= seed= [x= y= w= h=] colour= [size=]   twinkling\n"
+                "    text x= y= font=NAME colour= [scale=N] [align=left|centre] \"TEXT\"\n"
+                "    every layer: at= dur= (seconds) in= out= (fades, dissolves) opacity=\n"
+                "    move=DX,DY (a pan over its life, or moveat= movedur= seconds into it)\n"
+                "  --fonts DIR             where text layers find NAME.xml and NAME_0.tex (baked\n"
+                "                          by kz8-data font); default the recipe's folder\n"
                 "--info FILE prints the coded size, the picture, frame rate, frames, duration and\n"
                 "the sound's format as the engine's video library reads them.\n"
                 "Every video packet ends an Ogg page, so players can seek to any frame.\n",
