@@ -7,6 +7,9 @@
 #                      map of Velmo in the middle (tiles and captions)
 #   animation/clay_tablet_copy   the plaster tablet at world (80..480, 260..760)
 #   animation/tablet_glow        the same, glowing once it has been read
+#   animation/brass_pin          the pin, its tip at the centre of its map cell
+#   animation/compass_rose       the compass rose in the map's top-left cell
+# and the magnifying glass "animation/magnifier" in the archive's folder.
 # The cuneform tiles come from 85-puzzles.sh.
 set -euo pipefail
 
@@ -54,3 +57,43 @@ RECIPE
   "$KZ8DATA" image "$work/$part.recipe" "$work/$part.png"
   "$KZ8DATA" anim pages --offset 53,173 "$out/animation/$part" "$work/$part.png"
 done
+
+# The brass pin: 40 x 56 with its tip at (8, 52); the offset puts the tip 27 px
+# right of and below the object's position, the centre of the 80-unit map cell
+# whose corner the pin snaps to.
+cat > "$work/brass_pin.recipe" <<'RECIPE'
+size 40 56
+line 8 52 26 18 3 8A6A28FF
+line 9 50 27 17 1 E0C070FF
+ellipse 28 14 11 11 B08830FF
+ellipse 26 12 6 6 F0D890FF
+RECIPE
+"$KZ8DATA" image "$work/brass_pin.recipe" "$work/brass_pin.png"
+"$KZ8DATA" anim pages --offset 19,-25 "$out/animation/brass_pin" "$work/brass_pin.png"
+
+# The compass rose: one map cell (80 units, 53 px) at the map's top-left cell.
+cat > "$work/compass_rose.recipe" <<'RECIPE'
+size 53 53
+ellipse 26 26 24 24 D8C8A0FF
+ring 26 26 24 24 2 6A4A30FF
+polygon 8A2A1AFF 26 3 31 26 26 49 21 26
+polygon 3A2A1EFF 3 26 26 21 49 26 26 31
+ellipse 26 26 3 3 3A2A1EFF
+RECIPE
+"$KZ8DATA" image "$work/compass_rose.recipe" "$work/compass_rose.png"
+"$KZ8DATA" anim pages "$out/animation/compass_rose" "$work/compass_rose.png"
+
+# The magnifying glass, around its hotspot at world (300, 880): kept in the
+# archive's folder, where the close-up's graphic element finds it.
+archive="$STAGE/graphics/graphics/1280x720/location/scene_02_archive/animation"
+mkdir -p "$archive"
+cat > "$work/magnifier.recipe" <<'RECIPE'
+size 140 80
+line 66 46 130 74 9 4A2A16FF
+line 66 46 130 74 5 7A4A26FF
+ellipse 38 34 32 30 3A3A3AFF
+ellipse 38 34 27 25 B8D0D8C0
+ellipse 30 26 8 6 F0F8FFD0
+RECIPE
+"$KZ8DATA" image "$work/magnifier.recipe" "$work/magnifier.png"
+"$KZ8DATA" anim pages --offset 162,553 "$archive/magnifier" "$work/magnifier.png"

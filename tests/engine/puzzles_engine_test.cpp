@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -15,12 +16,14 @@
 #include "engine/engine_fixture.h"
 #include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/ui.h"
 #include "world/game.h"
+#include "world/game_object.h"
 #include "world/location.h"
 #include "saves/restore_game.h"
 #include "saves/save_file_manager.h"
@@ -95,6 +98,10 @@ class DemoPuzzles : public ::testing::Test {
   void SetUp() override {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
+    start(CLOSEUP);
+  }
+  // A new game started in location (a debug start), until its opening ends.
+  void start(const char* location) {
     kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
     kz8_install_game_owners();
@@ -105,11 +112,11 @@ class DemoPuzzles : public ::testing::Test {
     kz8_init(&request);
     m_started = true;
     ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-    newGame(CLOSEUP, 0);
+    newGame(location, 0);
     g_screenEffects->start(FADE_DOWN, 0.5f);
     ASSERT_TRUE(runUntil([] {
       return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-    })) << "the reading table";
+    })) << location;
     ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "its opening ends";
   }
   void TearDown() override {
@@ -186,6 +193,173 @@ TEST_F(DemoPuzzles, ASaveDuringThePuzzleComesBackWhenThePuzzleOpensAgain) {
   EXPECT_FALSE(puzzle.tiles()[0].placed);
   EXPECT_TRUE(puzzle.tileSelected());
   EXPECT_EQ(puzzle.selectedTile(), 11);
+}
+
+// The platform's own mouse, through SDL's event queue, at a screen point.
+void mouse(Uint32 type, float x, float y) {
+  const float scale = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
+  SDL_Event event = {};
+  event.type = type;
+  const int wx = static_cast<int>(std::lround(x * scale)), wy = static_cast<int>(std::lround(y * scale));
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = wx;
+    event.motion.y = wy;
+  } else {
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = wx;
+    event.button.y = wy;
+  }
+  SDL_PushEvent(&event);
+}
+
+class DemoBrassPin : public DemoPuzzles {
+ protected:
+  // (Exactly on a hotspot's point hovers nothing: clicks land beside it.)
+  void click(float x, float y) {
+    x += 2.0f;
+    y += 1.0f;
+    mouse(SDL_MOUSEMOTION, x, y);
+    for (int i = 0; i < 3; ++i) kz8_cycle();
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    kz8_cycle();
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    kz8_cycle();
+  }
+  GameObject& pin() { return *g_location->findObject("brass_pin"); }
+  // The pin lifted from where it lies and dropped at a world point; until the
+  // scene that answers the drop ends.
+  void drag(float worldX, float worldY) {
+    const WorldPoint* hotspot = pin().giveHotspot();
+    ASSERT_NE(hotspot, nullptr);
+    click(kz8_world_to_screen_x(hotspot->x), kz8_world_to_screen_y(hotspot->y));
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_LIFT_DRAG);
+    click(kz8_world_to_screen_x(worldX), kz8_world_to_screen_y(worldY));
+    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+  }
+  bool inTray() { return pin().m_positionOffset.x == 1680.0f && pin().m_positionOffset.y == 900.0f; }
+};
+
+// Cell (column, row) of the map's 80-unit cells from world (560, 160): its centre.
+float cellX(int column) { return 560.0f + 80.0f * static_cast<float>(column) + 40.0f; }
+float cellY(int row) { return 160.0f + 80.0f * static_cast<float>(row) + 40.0f; }
+
+TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassAndBeforeTheTabletIsReadAndMarksTheLighthouse) {
+  g_game->m_pushedLocations = {"scene_01_gallery_interior", "scene_02_archive"};
+  ASSERT_TRUE(inTray());
+  drag(cellX(9), cellY(2));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(inTray()) << "not yet: the tablet is unread";
+  EXPECT_EQ(g_globalVars->getGVar("map_marked"), 0);
+
+  g_globalVars->setGVar("tablet_read", 1);
+  drag(cellX(3), cellY(6));  // the fish market
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 3);
+  EXPECT_EQ(g_globalVars->getGVar("last_dropped_y"), 6);
+  EXPECT_NEAR(pin().m_positionOffset.x, 800.0f, 0.01f) << "snapped to the cell's corner";
+  EXPECT_NEAR(pin().m_positionOffset.y, 640.0f, 0.01f);
+  EXPECT_EQ(g_globalVars->getGVar("map_marked"), 0);
+  drag(600.0f, 200.0f);  // the compass rose, whose cell is taken
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(inTray()) << "off the compass rose";
+
+  drag(cellX(9), cellY(2));  // the lighthouse: back to the hall, the archive skipped
+  EXPECT_EQ(g_globalVars->getGVar("map_marked"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("gallery_entry"), 1);
+  ASSERT_TRUE(runUntil([] { return g_location && g_location->name() == std::string("scene_01_gallery_interior"); }));
+}
+
+// ---------------------------------------------------------------------------
+// The demo's telegraph in the lit archive
+// ---------------------------------------------------------------------------
+
+class DemoArchiveCipher : public DemoPuzzles {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
+    start("scene_02_archive");
+    if (HasFatalFailure()) return;
+    g_globalVars->setGVar("archive_lit", 1);  // the tape is read by lamplight
+  }
+  // Tamsel uses the telegraph; its scene ends with the cipher open.
+  void openCipher() {
+    ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-telegraph"), false));
+    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+    ASSERT_TRUE(g_minigame_encryption->isActive());
+    ASSERT_EQ(g_ui->m_mode, 24);
+    runUntil([] { return false; }, 2);  // drawn: the layout gives the hit points
+  }
+  // The player's clicks: the entry's cipher letter in the message, then the
+  // key of its plain letter.
+  void guess(const CipherLetter& letter) {
+    MinigameEncryption& puzzle = *g_minigame_encryption;
+    for (const CipherChar& ch : puzzle.message())
+      if (ch.code == letter.plain) {
+        puzzle.click(ch.hitX, ch.hitY);
+        break;
+      }
+    ASSERT_EQ(puzzle.selected(), letter.cipher);
+    for (const CipherKey& key : puzzle.keys())
+      if (key.letter == letter.plain) {
+        puzzle.click(key.x, key.y);
+        return;
+      }
+    FAIL() << "no key for " << letter.plain;
+  }
+};
+
+TEST_F(DemoArchiveCipher, TheTelegraphOpensTheTelegramWhichDecodesAndClosesThePuzzle) {
+  openCipher();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<CipherLetter> letters = g_minigame_encryption->letters();
+  ASSERT_GT(letters.size(), 10u);
+  EXPECT_FALSE(g_minigame_encryption->usedFallback());
+  for (const CipherLetter& letter : letters) {
+    EXPECT_NE(letter.cipher, letter.plain);
+    guess(letter);
+  }
+  EXPECT_EQ(g_globalVars->getGVar("telegram_solved"), 1);
+  ASSERT_TRUE(runUntil([] {
+    return g_globalVars->getGVar("telegram_read") == 1 && g_sceneManager->runnerCount() == 0;
+  })) << "the telegraph's logic notices the telegram";
+  EXPECT_FALSE(g_minigame_encryption->isActive());
+  ASSERT_TRUE(runUntil([] { return g_ui->m_inputOn; }));
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << "no clicks go to the closed puzzle";
+}
+
+// A save taken during the cipher restores into a game in play with no puzzle
+// drawn; the telegraph's next use shows the saved guesses and selection.
+TEST_F(DemoArchiveCipher, ASaveDuringTheCipherComesBackWhenTheTelegraphIsUsedAgain) {
+  openCipher();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<CipherLetter> letters = g_minigame_encryption->letters();
+  ASSERT_GE(letters.size(), 3u);
+  guess(letters[0]);
+  guess(letters[2]);
+  ASSERT_TRUE(g_saveFileManager->autosave());
+  g_minigame_encryption->restoreSelected(letters[1].cipher);  // after the save
+
+  ASSERT_TRUE(restoreAutoSave());
+  ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && g_ui; }));
+  runUntil([] { return g_sceneManager->runnerCount() == 0; });
+  EXPECT_FALSE(g_minigame_encryption->isActive());
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
+
+  openCipher();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<CipherLetter>& restored = g_minigame_encryption->letters();
+  ASSERT_EQ(restored.size(), letters.size());
+  for (size_t i = 0; i < restored.size(); ++i) {
+    EXPECT_EQ(restored[i].cipher, letters[i].cipher) << "the same cipher";
+    const bool guessed = i == 0 || i == 2;
+    EXPECT_EQ(restored[i].guessed, guessed) << i;
+    if (guessed) {
+      EXPECT_EQ(restored[i].guess, letters[i].plain) << i;
+    }
+  }
+  EXPECT_EQ(g_minigame_encryption->selected(), letters[2].cipher);
+  EXPECT_EQ(g_globalVars->getGVar("telegram_solved"), 0);
 }
 
 }  // namespace
