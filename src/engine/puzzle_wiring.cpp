@@ -35,6 +35,12 @@ void cuneformSelected(int cune) {
   if (g_minigame_cuneform) g_minigame_cuneform->restoreSelected(cune);
 }
 
+// What the puzzles kept belongs to the game a restore replaces.
+void forgetPuzzles() {
+  if (g_minigame_encryption) g_minigame_encryption->forget();
+  if (g_minigame_cuneform) g_minigame_cuneform->forget();
+}
+
 }  // namespace
 
 void kz8_start_puzzles() {
@@ -48,12 +54,14 @@ void kz8_start_puzzles() {
   sections.encryptionSelected = encryptionSelected;
   sections.cuneformPlacement = cuneformPlacement;
   sections.cuneformSelected = cuneformSelected;
+  sections.forgetPuzzles = forgetPuzzles;
 }
 
 void kz8_stop_puzzles() {
   SaveSections& sections = kz8_save_sections();
   sections.writeEncryption = nullptr;
   sections.writeCuneform = nullptr;
+  sections.forgetPuzzles = nullptr;
   delete g_minigame_encryption;
   g_minigame_encryption = nullptr;
   delete g_minigame_cuneform;

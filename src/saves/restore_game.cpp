@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_game_xml.h"
+#include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "system/system.h"
 #include "ui/ui.h"
@@ -39,9 +40,12 @@ bool restoreGame(int slot) {
   if (body.empty() || !kz8_save_body_restorable(body)) return false;
 
   // The old game's scene runners and puzzles hold its objects; as at a
-  // location change, they go before the world they point into.
+  // location change, they go before the world they point into. Unlike a
+  // location change, the puzzles' kept state belongs to the old game too: the
+  // body brings the restored game's own.
   kz8_seam_call(kz8_game_seams().scenes.cancelAll);
   kz8_seam_call(kz8_game_seams().puzzles.deactivate);
+  if (kz8_save_sections().forgetPuzzles) kz8_save_sections().forgetPuzzles();
   delete g_game;
   g_game = nullptr;
   g_game = new Game(g_system);

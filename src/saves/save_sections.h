@@ -23,10 +23,12 @@
 //   "cuneform-selected"                       cuneformSelected(cune)
 //
 // Besides: clearInventory empties the carried items when "location" is
-// restored; writePlayerHistory writes the history file beside a save (the
-// file name is relative to the user folder; it replaces the file safely, and
-// the save's answer does not depend on it, as the save file is already in
-// place by then).
+// restored; forgetPuzzles drops what the puzzles kept of the game a restore
+// replaces (guesses and placements waiting for the next opening, the
+// selections), so that only the restored body's sections reach them;
+// writePlayerHistory writes the history file beside a save (the file name is
+// relative to the user folder; it replaces the file safely, and the save's
+// answer does not depend on it, as the save file is already in place by then).
 // Main thread only.
 #pragma once
 
@@ -46,6 +48,7 @@ struct SaveSections {
   void (*hintStart)(const char* initial) = nullptr;
   void (*hintHistory)(const char* hint, int answer) = nullptr;
   void (*clearInventory)() = nullptr;
+  void (*forgetPuzzles)() = nullptr;
   void (*addInventoryItem)(const char* owner, const char* item, int type, bool phone) = nullptr;
   void (*achievement)(const char* name, int percent) = nullptr;
   void (*encryptionGuess)(uint16_t initial, uint16_t user) = nullptr;

@@ -87,6 +87,12 @@ class MinigameCuneform {
   void restorePlacement(int32_t tile, int32_t slot);
   // "cuneform-selected": selects at once (an index out of range is ignored).
   void restoreSelected(int32_t tile);
+  // Drops the waiting placements and the selection (a restore replaces the game).
+  void forget() {
+    m_pending.clear();
+    m_tileSelected = false;
+    m_selectedTile = 0;
+  }
 
   bool isActive() const { return m_active; }
   void deactivate() { m_active = false; }

@@ -91,6 +91,11 @@ class MinigameEncryption {
   void restoreGuess(uint16_t cipher, uint16_t guess);
   // "encryption-selected": at once.
   void restoreSelected(uint16_t cipher) { m_selected = cipher; }
+  // Drops the waiting guesses and the selection (a restore replaces the game).
+  void forget() {
+    m_pending.clear();
+    m_selected = 0;
+  }
 
   bool isActive() const { return m_active; }
   void deactivate() { m_active = false; }

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -31,6 +32,7 @@
 #include "saves/save_file_manager.h"
 #include "script/global_vars.h"
 #include "support/test_support.h"
+#include "ui/inventory.h"
 #include "ui/ui.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -45,12 +47,15 @@ using Modes = std::vector<int>;
 // and the idle counters it resets. Besides, the restored hall starts its
 // begin scene again, as every load of a location does, and that scene counts
 // itself (the global "scene_count" and its speech-history key) once more.
+// The carried items come back in their order under new timestamps, counted
+// from 0 again without the gaps of items put down.
 std::string withoutRestoreChanges(const std::string& body) {
+  static const std::regex TIMESTAMP(" timestamp=\"[0-9]*\"");
   static const std::regex CHANGED(
       "\t<(time|sessions)>[0-9]*</(time|sessions)>\n|\t<flag name=\"(tamsel|zarin)_idle_counter\" value=\"[0-9]*\" />\n"
       "|\t<flag name=\"scene_count\" value=\"[0-9]*\" />\n"
       "|\t<speech-history flag=\"scene-[a-z0-9_]*-begin-[a-z_]*\" value=\"[0-9]*\" />\n");
-  return std::regex_replace(body, CHANGED, "");
+  return std::regex_replace(std::regex_replace(body, CHANGED, ""), TIMESTAMP, "");
 }
 
 class SavesEngine : public EngineTest {
@@ -104,11 +109,31 @@ class SavesEngine : public EngineTest {
   Mega& tamsel() { return *dynamic_cast<Mega*>(g_location->findObject("tamsel")); }
 };
 
+// The carried items in the order the inventory keeps them (their timestamps).
+std::vector<std::string> carriedItems() {
+  std::vector<const InventoryItem*> present;
+  for (int i = 0; i < MAX_inv_items; ++i)
+    if (g_inventory->item(0, i).present) present.push_back(&g_inventory->item(0, i));
+  std::sort(present.begin(), present.end(),
+            [](const InventoryItem* a, const InventoryItem* b) { return a->order < b->order; });
+  std::vector<std::string> names;
+  for (const InventoryItem* item : present) names.push_back(item->name);
+  return names;
+}
+
 TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
   start();
   newGameInTheHall();
   g_globalVars->setGVar("telegram_solved", 1);
   g_globalVars->setGVar("last_dropped_x", 321);
+  // Taken after what a new game carries, out of name order; the first is put
+  // down again, so the order comes from the timestamps, gaps and all.
+  std::vector<std::string> items = carriedItems();
+  for (const char* item : {"blank_label", "sardine_tin", "pencil", "archive_key"})
+    ASSERT_TRUE(g_inventory->addItem("tamsel", item, INV_TYPE_OBJECT, false));
+  g_inventory->removeItem("tamsel", "blank_label");
+  items.insert(items.end(), {"sardine_tin", "pencil", "archive_key"});
+  ASSERT_EQ(carriedItems(), items);
   tamsel().setPositionAndDirection(900.0f, 800.0f, "sw");
   g_game->m_pushedLocations.push_back("scene_02_archive");
   ASSERT_TRUE(g_audioManager->playMusic("MENU_01_168", 0.6f, true, 0.0f));
@@ -128,6 +153,7 @@ TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
   EXPECT_EQ(tamsel().givePosition()->y, 800.0f);
   EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>({"scene_02_archive"}));
   EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 321);
+  EXPECT_EQ(carriedItems(), items);
 
   g_audioManager->stopMenuMusic();  // the game shows again
   EXPECT_TRUE(g_audioManager->isMusicPlaying());
@@ -394,6 +420,64 @@ TEST_F(SaveCheckOnScreen, AGameSavedFromTheMenuIsRestoredAfterARestart) {
   EXPECT_EQ(tamsel->givePosition()->y, 820.0f);
   EXPECT_EQ(g_globalVars->getGVar("last_dropped_y"), 77);
   EXPECT_EQ(g_game->m_sessions, 2);
+}
+
+// The archive, entered at a developer start: a game with an item taken and
+// the hall on the return stack is saved from the menu, and after a restart
+// comes back through the restore page; the autosave taken beside it comes
+// back through Continue after another restart.
+TEST_F(SaveCheckOnScreen, AGameSavedInTheArchiveIsRestoredAndContinuedAfterARestart) {
+  using namespace onscreen;
+  start();
+  newGame("scene_02_archive", 1);
+  g_globalVars->setGVar("archive_visited", 1);  // no first-visit scene
+  g_screenEffects->start(FADE_DOWN, 0.5f);
+  ASSERT_TRUE(runSkippingLines([this] { return inGame() && mainMenuHooks().uiAcceptsInput(); }, 60));
+  ASSERT_EQ(g_location->name(), "scene_02_archive");
+  auto* tamsel = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
+  ASSERT_NE(tamsel, nullptr);
+  tamsel->setPositionAndDirection(520.0f, 640.0f, "w");
+  g_globalVars->setGVar("last_dropped_x", 45);
+  ASSERT_TRUE(g_inventory->addItem("tamsel", "matches", INV_TYPE_OBJECT, false));
+  g_game->m_pushedLocations = {"scene_01_gallery_interior"};
+  g_game->setPercent(20);
+  ASSERT_TRUE(g_saveFileManager->autosave());
+
+  pushKey(SDLK_ESCAPE);
+  ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && keyButton("main_menu_save"); }));
+  ASSERT_TRUE(click("main_menu_save"));
+  const std::string unused = TextTable::get("menu_unused");
+  ASSERT_TRUE(click([&] { return findButton([&](const std::string& text) { return text == unused; }); }));
+  ASSERT_TRUE(runUntil([] { return g_saveFileManager->isSlotUsed(1); }, 5)) << "slot 1 holds the game";
+  const std::string caption = g_saveFileManager->slotCaption(1);
+  EXPECT_EQ(caption.rfind("The Archive - 20% - 0:0", 0), 0u) << caption;
+  EXPECT_EQ(g_saveFileManager->slotCaption(0).rfind("The Archive - 20% - 0:0", 0), 0u);
+
+  const auto expectArchiveState = [](const char* how) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(g_location->name(), "scene_02_archive");
+    auto* restored = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->givePosition()->x, 520.0f);
+    EXPECT_EQ(restored->givePosition()->y, 640.0f);
+    EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 45);
+    EXPECT_TRUE(g_inventory->playerHolds("matches"));
+    EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>({"scene_01_gallery_interior"}));
+    EXPECT_EQ(g_game->m_percent, 20);
+  };
+
+  stop();
+  start();
+  ASSERT_TRUE(click("main_menu_restore"));
+  ASSERT_TRUE(click([&] { return findButton([&](const std::string& text) { return text == caption; }); }));
+  ASSERT_TRUE(runUntil([this] { return inGame(); }));
+  expectArchiveState("restored from the restore page");
+
+  stop();
+  start();
+  ASSERT_TRUE(click("main_menu_continue"));
+  ASSERT_TRUE(runUntil([this] { return inGame(); }));
+  expectArchiveState("continued");
 }
 
 }  // namespace
