@@ -12,6 +12,7 @@
 
 #include "audio/speech_archive.h"
 #include "audio/vorbis_memory.h"
+#include "core/data_manager.h"
 #include "core/hash.h"
 #include "support/test_support.h"
 
@@ -46,7 +47,7 @@ Decoded decode(SpeechArchive& archive, const char* key) {
   const uint32_t size = archive.size(id);
   EXPECT_GT(size, 0u) << key;
   if (!size) return out;
-  std::unique_ptr<char[]> bytes(archive.read(id));
+  FileBuffer bytes(archive.read(id));
   PcmBuffer pcm;
   EXPECT_NE(decodeVorbisMemory(bytes.get(), static_cast<int>(size), pcm), nullptr) << key;
   if (!pcm.samples) return out;
