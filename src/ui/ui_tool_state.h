@@ -1,5 +1,5 @@
-// The developer tools' editing state: the part kept in the interface record
-// (UiToolState, one per UI) and the part that outlives a UI (UiToolStatics, one
+// The developer tools' editing state: what the interface record keeps
+// (UiToolState, one per UI) and what outlives a UI (UiToolStatics, one
 // per process: the chosen scale line and light, and the grid editor's view
 // drag), with the keys that enter the tools when the engine runs with
 // "--dev-tools". Main thread only.
