@@ -264,7 +264,9 @@ TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack)
   const int desk = brightnessAt(lit, 1450.0f, 580.0f) - brightnessAt(dark, 1450.0f, 580.0f);
   const int wall = brightnessAt(lit, 1500.0f, 380.0f) - brightnessAt(dark, 1500.0f, 380.0f);
   const int corner = brightnessAt(lit, 60.0f, 60.0f) - brightnessAt(dark, 60.0f, 60.0f);
-  EXPECT_GT(flame, 150) << "the flame";
+  // The flame flickers through its frames: any of them is far brighter than
+  // the dark lamp, the dimmest by about 140.
+  EXPECT_GT(flame, 100) << "the flame";
   EXPECT_GT(desk, 60) << "the desk";
   EXPECT_GT(wall, 60) << "the wall";
   EXPECT_LT(corner, wall / 2) << "the far corner";
