@@ -16,7 +16,8 @@ for source in "$SRC"/audio/music/*.synth; do
   "$KZ8DATA" ogg "$source" "$STAGE/music/audio/music/$(basename "$source" .synth).ogg"
 done
 
-# The speech archive: each recorded key of audio/speech/english.lines with its
+# The speech archive: each recorded key of audio/speech/english.lines (and of
+# audio/speech/english/*.lines, one list per part of the story) with its
 # voice and its English text (from languages/english.tsv and the files of
 # languages/english/, the later file winning) spoken by `kz8-data speech`.
 # The babble voice keeps the archive the same on every machine.
@@ -31,6 +32,7 @@ awk -F'\t' '
     printf "%s\t%s\t%s\n", word[1], word[2], text[word[1]]
   }
   END { exit failed }
-' "$SRC/languages/english.tsv" "$SRC"/languages/english/*.tsv "$SRC/audio/speech/english.lines" > "$work/english.lines"
+' "$SRC/languages/english.tsv" "$SRC"/languages/english/*.tsv "$SRC/audio/speech/english.lines" \
+  $(ls "$SRC"/audio/speech/english/*.lines 2>/dev/null) > "$work/english.lines"
 "$KZ8DATA" speech --lines "$work/english.lines" --voices "$SRC/audio/speech/voices.txt" --babble \
   "$OUT/audio/speech/english.kzs"
