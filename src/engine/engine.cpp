@@ -115,6 +115,7 @@ void installModeOwners() {
   // The menus ask whether a game exists through their hooks; the answer comes
   // from the game's mode owner (or a test's fake of it).
   mainMenuHooks().gameExists = kz8_game_exists;
+  kz8_start_tutorial();
   kz8_install_game_owners();
   // After the game's owners: the interface's script host replaces the world's.
   kz8_install_ui();

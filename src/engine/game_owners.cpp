@@ -25,8 +25,8 @@ void deleteGame() {
 
 bool gameExists() { return g_game != nullptr; }
 
-// The main menu's new-game and tutorial buttons. The tutorial's location and
-// script arrive with the tutorial; until then its button starts nothing.
+// A story-only New game for owners installed without the life cycle; start-up
+// replaces it with the start that also knows the tutorial (tutorial_wiring.cpp).
 void startNewGame(const char* location, bool tutorial) {
   if (tutorial) return;
   newGame(location, 0);

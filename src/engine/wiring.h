@@ -28,3 +28,7 @@ void kz8_stop_progress();
 // Both puzzles (step 19).
 void kz8_start_puzzles();
 void kz8_stop_puzzles();
+
+// The main menu's New game hook with the tutorial's start, and whether the
+// data has a tutorial (start-up, with the menus).
+void kz8_start_tutorial();

@@ -381,14 +381,3 @@ void UI::stepAutosave() {
     if (auto autosave = kz8_ui_seams().autosave) autosave();
   }
 }
-
-// ---------------------------------------------------------------------------
-// The inventory and the tutorial screen
-// ---------------------------------------------------------------------------
-
-
-float UI::tutorialTextBottom() const {
-  if (m_tutorialElements.empty()) return 0.0f;
-  const MenuElement* last = m_tutorialElements.back();
-  return static_cast<float>(last->getY() + 1.5 * last->getHeight());
-}

@@ -12,7 +12,8 @@
 // ui.cpp: construction, input, the mode machine and input on/off;
 // ui_hover.cpp: hover and rings; ui_clicks.cpp: clicks, drags and the floor;
 // ui_interact.cpp: the script lookups of a click, lift-drag and drop;
-// ui_render.cpp: pointers, rings and labels; ui_hud.cpp: the HUD buttons.
+// ui_render.cpp: pointers, rings and labels; ui_hud.cpp: the HUD buttons;
+// ui_system_menu.cpp: the system menu; tutorial_text.cpp: the tutorial text.
 // Main thread only.
 #pragma once
 
@@ -94,6 +95,20 @@ constexpr float UI_CAMERA_DRAG_SLOP = 20.0f;      // |dx| + |dy| in pixels
 constexpr float UI_TELESCOPE_RADIUS_SQ = 28000.0f;
 constexpr float UI_FAR_FROM_BUTTON_SQ = 4000.0f;
 constexpr int UI_BAND_HEIGHT = 30;                // the hover bands at the screen edges
+
+// The system menu's entries, in the order it lists them.
+constexpr const char* SYSTEM_MENU_OPTIONS = "system-menu-options";
+constexpr const char* SYSTEM_MENU_HINTS = "system-menu-hints";
+constexpr const char* SYSTEM_MENU_ACHIEVEMENTS = "system-menu-achievements";
+constexpr const char* SYSTEM_MENU_SAVE = "system-menu-save";
+constexpr const char* SYSTEM_MENU_RESTORE = "system-menu-restore";
+
+// The tutorial text: where its first line goes, where its lines wrap, and
+// the continue button's label.
+constexpr int TUTORIAL_TEXT_X = 20;
+constexpr int TUTORIAL_TEXT_Y = 10;
+constexpr int TUTORIAL_TEXT_MARGIN = 40;  // the lines wrap at the logical width less this
+constexpr const char* TUTORIAL_CONTINUE_KEY = "main_menu_continue";
 
 // Interface sounds.
 constexpr const char* UI_SOUND_INTERACT = "UI_interact";
@@ -192,11 +207,20 @@ class UI {
   static void inventoryButtonClicked(void* ui);
   static void locationBackButtonClicked(void* ui);
 
-  // --- The inventory, the system menu and the tutorial screen ---
+  // --- The inventory (ui_inventory.cpp) and the system menu (ui_system_menu.cpp) ---
   void openInventory();
   void closeInventory();
   bool hintsAvailable() const;
+  void openSystemMenu();
+  void buildSystemMenu();
+  void systemMenuClick();
+
+  // --- The tutorial text (tutorial_text.cpp) ---
+  void resetTutorialText();
+  void addTutorialLine(const char* key);
+  void addTutorialContinueButton();
   float tutorialTextBottom() const;
+  static void tutorialContinueClicked(void* ui);
 
   // --- Developer tools (ui_tools.cpp) ---
   bool handleToolKey();             // a key of the tools this frame; true when taken

@@ -34,6 +34,13 @@ bool inBottomBand(const UI& ui) {
   return !g_location->m_backButtonShown || ui.m_pointerX < 0.85f * width;
 }
 
+// Both layouts open the system menu when the pointer rests in the top band.
+bool inTopBand(const UI& ui) {
+  if (!(ui.m_pointerY < UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
+  if (g_game && (g_game->m_buttonFilter & BUTTON_FILTER_NO_SYSTEM_MENU)) return false;
+  return !playerInScene();
+}
+
 }  // namespace
 
 // A scene holding the player ends; a player pausing, held or (with walking)
@@ -94,11 +101,17 @@ void UI::handleClicks() {
     m_pressTimer = 0.0f;
     return;
   }
-  // The hover bands: the classic layout's bottom band opens the inventory; the
-  // top band's system menu arrives with the system menu.
+  // The hover bands: the classic layout's bottom band opens the inventory, the
+  // top band the system menu.
   if (inBottomBand(*this)) {
     if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
     openInventory();
+    m_pressTimer = 0.0f;
+    return;
+  }
+  if (inTopBand(*this)) {
+    if (g_playerHistory) g_playerHistory->addEvent(UIM_START_OPTIONS);
+    openSystemMenu();
     m_pressTimer = 0.0f;
     return;
   }

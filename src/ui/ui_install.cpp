@@ -6,6 +6,7 @@
 #include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_script_host.h"
+#include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -15,7 +16,14 @@
 
 namespace {
 
-UiScriptHost s_host;
+// The interface's host also answers whether the tutorial runs: its lines are
+// written however a scene calls "voiceover_wait".
+class GameScriptHost : public UiScriptHost {
+ public:
+  bool tutorialMode() override { return g_game && g_game->m_tutorialMode; }
+};
+
+GameScriptHost s_host;
 
 void createUI() { g_ui = new UI(); }
 
@@ -73,6 +81,10 @@ void releaseLiftedObject() {
 
 float tutorialTextBottom() { return g_ui ? g_ui->tutorialTextBottom() : 0.0f; }
 
+void addTutorialLine(const char* key) {
+  if (g_ui) g_ui->addTutorialLine(key);
+}
+
 // The location draws the interface with the frame time the interface was
 // updated with in the same frame.
 void render() {
@@ -125,6 +137,7 @@ void fillGameSeams() {
   ui.liftDrag = liftDrag;
   ui.releaseLiftedObject = releaseLiftedObject;
   ui.tutorialTextBottom = tutorialTextBottom;
+  ui.addTutorialLine = addTutorialLine;
   ui.render = render;
   PlayerHistorySeam& history = kz8_game_seams().playerHistory;
   history.clear = clearPlayerHistory;
@@ -182,4 +195,5 @@ void kz8_install_ui() {
   kz8_install_ui_speech();
   kz8_install_ui_inventory();
   kz8_install_ui_puzzles();
+  kz8_install_ui_tutorial();
 }

@@ -11,10 +11,11 @@ void kz8_install_ui();
 void kz8_install_ui_script_functions();
 // The interface's parts, each wired by its own file: speech skipping
 // (ui_speech.cpp), the inventories (ui_inventory.cpp), the puzzles
-// (ui_puzzles.cpp).
+// (ui_puzzles.cpp), the tutorial text (tutorial_text.cpp).
 void kz8_install_ui_speech();
 void kz8_install_ui_inventory();
 void kz8_install_ui_puzzles();
+void kz8_install_ui_tutorial();
 
 // The options menus make a new interface after a change of the settings it
 // reads. A scene may be running: the new one keeps input off if it was, and

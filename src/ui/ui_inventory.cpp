@@ -133,7 +133,8 @@ void stepOpenInventory(UI& ui, Inventory& inventory) {
   ui.stepRings();
   if (!ui.m_inputOn) return;
   if (inventory.isClosed()) ui.m_mode = UI_MODE_WAIT_RELEASE;
-  // The system menu's click arrives with the system menu.
+  // The modern layout shows the system menu beside the items.
+  ui.systemMenuClick();
   bool phoneView = inventory.visualType() == MENU_PHONE;
   if (inventory.hitTest(ui.m_pointerX, ui.m_pointerY)) {
     if (ui.m_rightDown || (ui.m_leftDown && phoneView)) {

@@ -50,6 +50,7 @@ struct UiSeam {
   bool (*liftDrag)(int slot, LiftDrag* drag) = nullptr;
   void (*releaseLiftedObject)() = nullptr;  // lifted object none, the previous one remembered
   float (*tutorialTextBottom)() = nullptr;  // screen y below the tutorial text, 0 none
+  void (*addTutorialLine)(const char* key) = nullptr;  // a line of the tutorial text (voiceover_wait)
   void (*render)() = nullptr;               // pointers, buttons, rings and labels over the location
 };
 

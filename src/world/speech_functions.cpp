@@ -13,6 +13,7 @@
 #include "world/action_kind.h"
 #include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/object_seams.h"
 #include "world/speech_box.h"
@@ -158,9 +159,10 @@ uint8_t gesture(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t voiceoverWait(unsigned, int32_t* ints, const char** strings) {
+  // In the tutorial the line is written on the tutorial text instead of
+  // spoken; the calling scene goes on (it waits for the continue button).
   if (g_game && g_game->m_tutorialMode) {
-    // TODO(tutorial): UI::addTutorialLine (strings[1]) once the tutorial text
-    // exists; until then the line is dropped and the scene goes on.
+    kz8_seam_call(kz8_game_seams().ui.addTutorialLine, strings[1] ? strings[1] : "");
     return 1;
   }
   GameObject* speaker = requireStandIn("voiceover_wait", ints[0], strings[0]);

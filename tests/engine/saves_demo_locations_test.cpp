@@ -105,6 +105,7 @@ class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInter
   // A developer start in the location (the hall's opening skipped), until the
   // player may act.
   void playIn(const char* location) {
+    system()->queueMouseMove(640, 400);  // away from the top band, which opens the system menu
     newGame(location, 1);
     g_screenEffects->start(FADE_DOWN, 0.5f);
     ASSERT_TRUE(untilPlaying()) << location << ": mode " << g_modeStack->topMode() << ", location "

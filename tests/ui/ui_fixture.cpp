@@ -296,6 +296,10 @@ void UiTest::setTexts(const std::string& tsv) {
   ASSERT_EQ(result.status, 0) << result.output;
 }
 
+namespace {
+constexpr int PARKED_POINTER_X = 1270, PARKED_POINTER_Y = 360;
+}  // namespace
+
 void UiTest::start() {
   if (!m_hasGlobals) addGlobals();
   if (!m_hasGlobalsScript) setGlobalsScript(DEFAULT_GLOBALS_SCRIPT);
@@ -328,6 +332,9 @@ void UiTest::start() {
   g_game = new Game(g_system);
   g_game->setLocation(UI_LOCATION);
   m_started = true;
+  // The pointer starts at the right edge, away from the top band (which opens
+  // the system menu) and from the tests' hotspots.
+  if (m_system) m_system->queueMouseMove(PARKED_POINTER_X, PARKED_POINTER_Y);
   frame(0);
   ASSERT_NE(g_ui, nullptr);
   m_driver->played.clear();

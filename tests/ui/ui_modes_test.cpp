@@ -57,6 +57,10 @@ class UiModes : public UiTest {
 TEST_F(UiModes, EveryListedModeStepsAndEveryOtherIsFatal) {
   const int legal[] = {0, 4, 5, 6, 7, 8, 9, 11, 13, 15, 16, 18, 19, 21, 22, 23, 24, 25, 26, 27,
                        30, 31, 32, 33, 34, 35, 36, 37};
+  // The pointer at the corner, where no mode finds anything to do; the filter
+  // keeps the top band from opening the system menu there.
+  g_game->m_buttonFilter = BUTTON_FILTER_NO_SYSTEM_MENU;
+  system().queueMouseMove(0, 0);
   for (int mode : legal) {
     ui().m_mode = mode;
     frame();

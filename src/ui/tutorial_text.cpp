@@ -1,0 +1,155 @@
+// The tutorial text: lines that the tutorial's scenes write at the top of the
+// screen and the continue button that holds the writing scene until it is
+// clicked (UI mode 37), with the script functions that drive them and the
+// step that ends the tutorial ("post_tutorial_ui_mode_pop", also run by
+// Escape in the tutorial). The lines live in the interface's tutorial screen,
+// which owns them; the interface keeps them in order to place each below the
+// last. The location draws the dark box behind them (tutorialTextBottom).
+#include <cstring>
+
+#include "core/config_manager.h"
+#include "core/log.h"
+#include "core/text_table.h"
+#include "graphics/font.h"
+#include "menus/menu_element.h"
+#include "menus/menu_screen.h"
+#include "script/scene_manager.h"
+#include "script/script_functions.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
+#include "ui/ui_install.h"
+#include "world/game.h"
+
+namespace {
+
+constexpr Colour TUTORIAL_TEXT_COLOUR = {250, 246, 0, 255};
+constexpr float TEXT_BOTTOM_SPACING = 1.5f;  // of the last element's height
+
+// The main menu's Tutorial puts the player's classic layout aside in this key.
+constexpr const char* WAS_CLASSIC_INVENTORY_KEY = "was_classic_inv";
+constexpr const char* CLASSIC_INVENTORY_KEY = "classic_inv";
+constexpr int CLASSIC_INVENTORY_RESTORED = 42;  // any value: the key's presence is the setting
+constexpr const char* TUTORIAL_PHONE_OWNER = "tamsel";
+constexpr const char* TUTORIAL_PHONE_ITEM = "tamsel_phone";
+
+int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The interface's part
+// ---------------------------------------------------------------------------
+
+void UI::resetTutorialText() {
+  delete m_tutorialScreen;
+  m_tutorialScreen = new MenuScreen();
+  m_tutorialElements.clear();
+  m_tutorialContinueButton = nullptr;
+}
+
+void UI::addTutorialLine(const char* key) {
+  auto* line = new MenuText();
+  line->setFont(FONT_GOSMICKSANS_24);
+  line->setColourRGBA(TUTORIAL_TEXT_COLOUR);
+  line->setText(TextTable::get(key));
+  line->setWrapWidth(logicalWidth() - TUTORIAL_TEXT_MARGIN);
+  if (m_tutorialElements.empty())
+    line->setPosition(TUTORIAL_TEXT_X, TUTORIAL_TEXT_Y);
+  else
+    line->placeRelativeTo(MENU_SIDE_BELOW, m_tutorialElements.back());
+  m_tutorialElements.push_back(line);
+  m_tutorialScreen->addElement(line);
+}
+
+// Below the lines; the scene that asked waits for it (the scene manager keeps
+// which runner, so a second button takes over the wait).
+void UI::addTutorialContinueButton() {
+  if (m_tutorialElements.empty()) kz8_fatal("must have text lines before continue button");
+  MenuButtonTextual* button = createMenuButton();
+  button->setCallback(tutorialContinueClicked, this);
+  button->placeRelativeTo(MENU_SIDE_BELOW, m_tutorialElements.back());
+  button->label().setText(TextTable::get(TUTORIAL_CONTINUE_KEY));
+  m_tutorialScreen->addElement(button);
+  m_tutorialContinueButton = button;
+  if (g_sceneManager) g_sceneManager->suspendForTutorial();
+  m_tutorialElements.push_back(button);
+  m_mode = UI_MODE_TUTORIAL;
+}
+
+// A runner removed meanwhile is forgotten by the scene manager: the click then
+// only disables the button.
+void UI::tutorialContinueClicked(void* data) {
+  UI* ui = static_cast<UI*>(data);
+  if (g_sceneManager) g_sceneManager->resumeTutorialRunner();
+  if (ui->m_tutorialContinueButton) ui->m_tutorialContinueButton->setEnabled(false);
+}
+
+float UI::tutorialTextBottom() const {
+  if (m_tutorialElements.empty()) return 0.0f;
+  const MenuElement* last = m_tutorialElements.back();
+  return static_cast<float>(last->getY() + TEXT_BOTTOM_SPACING * last->getHeight());
+}
+
+// Mode 37: the text's button and the HUD's; play again once a scene switched
+// the tutorial off.
+void UI::stepTutorialMode() {
+  m_tutorialScreen->update(m_dt);
+  m_hudScreen->update(m_dt);
+  if (g_game && !g_game->m_tutorialMode) m_mode = UI_MODE_PLAY;
+}
+
+// ---------------------------------------------------------------------------
+// Script functions (any count, either context)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+uint8_t resetLineovers(unsigned, int32_t*, const char**) {
+  if (g_ui) g_ui->resetTutorialText();
+  return 0;
+}
+
+// The scene stops here until the button is clicked; input stays on so that it
+// can be, and only the system menu's bit of the filter stays clear.
+uint8_t tutorialContinueButton(unsigned, int32_t*, const char**) {
+  if (g_ui) g_ui->addTutorialContinueButton();
+  if (g_game) g_game->m_buttonFilter = BUTTON_FILTER_NO_INVENTORY;
+  if (g_ui) {
+    g_ui->refreshButtons();
+    g_ui->m_inputOn = true;
+  }
+  return 1;
+}
+
+// Only "on" itself switches the tutorial on; switching it off clears the text.
+uint8_t tutorialMode(unsigned argc, int32_t*, const char** strings) {
+  bool on = argc >= 1 && strings[0] && strcmp(strings[0], "on") == 0;
+  if (g_game) g_game->m_tutorialMode = on;
+  if (!on && g_ui) g_ui->resetTutorialText();
+  return 0;
+}
+
+// The tutorial is over: the player's own inventory layout comes back, the
+// game saves again, and Tamsel has her handset.
+uint8_t postTutorialUiModePop(unsigned, int32_t*, const char**) {
+  if (g_configManager && g_configManager->hasKey(WAS_CLASSIC_INVENTORY_KEY)) {
+    g_configManager->setInt(CLASSIC_INVENTORY_KEY, CLASSIC_INVENTORY_RESTORED);
+    g_configManager->erase(WAS_CLASSIC_INVENTORY_KEY);
+  }
+  if (g_game) {
+    g_game->m_tutorialMode = false;
+    g_game->m_inTutorial = false;
+    g_game->m_autosaveAllowed = true;
+  }
+  if (g_inventory) g_inventory->addItem(TUTORIAL_PHONE_OWNER, TUTORIAL_PHONE_ITEM, INV_TYPE_OBJECT, true);
+  return 0;
+}
+
+}  // namespace
+
+void kz8_install_ui_tutorial() {
+  kz8_set_script_effect("reset_lineovers", resetLineovers);
+  kz8_set_script_effect("tutorial_continue_button", tutorialContinueButton);
+  kz8_set_script_effect("tutorial_mode", tutorialMode);
+  kz8_set_script_effect("post_tutorial_ui_mode_pop", postTutorialUiModePop);
+}

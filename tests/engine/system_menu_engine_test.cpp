@@ -1,0 +1,162 @@
+// The system menu and the tutorial's start and end on the demo data, in the
+// engine's own process on the headless System, driven by injected input: in a
+// story game the top band opens the menu's five entries with their pictures,
+// "Options" leads to the main menu and "Return to game" comes back; the main
+// menu's "Play the tutorial" starts the tutorial's game; Escape in the
+// tutorial quits to the main menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "engine/engine_fixture.h"
+#include "engine/game_owners.h"
+#include "graphics/resource_manager.h"
+#include "graphics/screen_effects.h"
+#include "menus/main_menu.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
+#include "script/scene_manager.h"
+#include "ui/inventory.h"
+#include "ui/player_history.h"
+#include "ui/ui.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+const char* const ENTRIES[] = {"system-menu-options", "system-menu-hints", "system-menu-achievements",
+                               "system-menu-save", "system-menu-restore"};
+
+class SystemMenuOnTheDemo : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    startEngine(KZ8_DEMO_DATA);
+    g_audioManager->setSpeechLanguage("none");
+    frame();
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+  }
+
+  void TearDown() override {
+    if (m_started) kz8_shutdown();
+    m_started = false;
+    EngineTest::TearDown();
+    resetMainMenuHooks();
+  }
+
+  void untilGameRuns() {
+    for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_ui && !g_screenEffects->inEffect()); ++i)
+      frame();
+    ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+    for (int i = 0; i < 3000 && !(g_ui->m_inputOn && g_sceneManager->runnerCount() == 0); ++i) frame(34);
+    ASSERT_TRUE(g_ui->m_inputOn) << "the story's opening ends";
+  }
+
+  void untilTop(int mode) {
+    for (int i = 0; i < 300 && g_modeStack->topMode() != mode; ++i) frame();
+    ASSERT_EQ(g_modeStack->topMode(), mode);
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
+  }
+
+  void enterTheHall() {
+    ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
+    ASSERT_TRUE(clickMenuButton("main_menu_straight_to_game", [this] { frame(); }));
+    untilGameRuns();
+  }
+
+  // The pointer rests in the top band until the list is open.
+  void openTheSystemMenu() {
+    system()->queueMouseMove(640, 8);
+    for (int i = 0; i < 60 && g_ui->m_mode != UI_MODE_SYSTEM_MENU; ++i) frame();
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_SYSTEM_MENU);
+  }
+
+  void pressEntry(const std::string& name) {
+    for (int i = 0; i < g_systemMenu->slotCount(); ++i) {
+      const InventorySlot& slot = g_systemMenu->slot(i);
+      if (slot.name != name) continue;
+      const int x = static_cast<int>(slot.x + slot.width / 2), y = static_cast<int>(slot.y + slot.height / 2);
+      system()->queueMouseMove(x, y);
+      frame();
+      system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+      frame();
+      system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+      frame();
+      return;
+    }
+    FAIL() << "no entry " << name;
+  }
+};
+
+TEST_F(SystemMenuOnTheDemo, TheTopBandOpensTheMenuItsOptionsLeadToTheMainMenuAndBack) {
+  enterTheHall();
+  openTheSystemMenu();
+  ASSERT_EQ(g_systemMenu->slotCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(ENTRIES[i]);
+    EXPECT_EQ(g_systemMenu->slot(i).name, ENTRIES[i]);
+    EXPECT_NE(g_resourceCaches->getAnimation((std::string("icons/") + ENTRIES[i]).c_str(), 0), nullptr)
+        << "the demo draws its picture";
+    EXPECT_LT(g_systemMenu->slot(i).y, 64.0f) << "along the top edge";
+  }
+  EXPECT_EQ(g_playerHistory->events().back().type, UIM_START_OPTIONS);
+
+  pressEntry("system-menu-options");
+  untilTop(MODE_MENU);
+  ASSERT_NE(g_menuManager->top(), nullptr);
+  EXPECT_EQ(g_menuManager->top()->getType(), MENU_TYPE_MAIN);
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  EXPECT_NE(g_game, nullptr) << "the game waits under the menu";
+
+  ASSERT_TRUE(clickMenuButton("menu_button_return_to_game", [this] { frame(); }));
+  untilTop(MODE_GAME);
+  EXPECT_TRUE(g_ui->m_inputOn);
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
+  EXPECT_TRUE(g_systemMenu->isClosed());
+}
+
+TEST_F(SystemMenuOnTheDemo, PlayTheTutorialStartsTheTutorialsGameWithoutTheIntro) {
+  // The tutorial's location may still be missing from the data; only the start is looked at.
+  mainMenuHooks().tutorialAvailable = [] { return true; };
+  g_configManager->setInt("classic_inv", 1);
+  ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
+  ASSERT_TRUE(clickMenuButton("main_menu_straight_to_tutorial", [this] { frame(); }));
+  ASSERT_NE(g_game, nullptr);
+  EXPECT_EQ(g_game->m_locationName, TUTORIAL_LOCATION);
+  EXPECT_TRUE(g_game->m_changePending);
+  EXPECT_TRUE(g_game->m_tutorialMode);
+  EXPECT_TRUE(g_game->m_inTutorial);
+  EXPECT_FALSE(g_game->m_autosaveAllowed);
+  EXPECT_FALSE(g_configManager->hasKey("classic_inv")) << "the tutorial teaches the modern layout";
+  EXPECT_TRUE(g_configManager->hasKey("was_classic_inv"));
+  std::vector<int> modes = stack();
+  EXPECT_EQ(std::count(modes.begin(), modes.end(), MODE_MOVIE), 0) << "no intro";
+  EXPECT_EQ(std::count(modes.begin(), modes.end(), MODE_START_GAME), 1);
+}
+
+TEST_F(SystemMenuOnTheDemo, EscapeInTheTutorialQuitsToTheMainMenu) {
+  enterTheHall();
+  // As a tutorial started from the menu leaves it.
+  g_game->m_inTutorial = true;
+  g_game->m_tutorialMode = true;
+  g_game->m_autosaveAllowed = false;
+  system()->queueFlags(INPUT_KEY_DOWN, UI_KEY_ESCAPE);
+  frame();
+  EXPECT_EQ(g_modeStack->topMode(), MODE_QUIT_GAME);
+  untilTop(MODE_MENU);
+  EXPECT_EQ(g_game, nullptr);
+  ASSERT_NE(g_menuManager->top(), nullptr);
+  EXPECT_EQ(g_menuManager->top()->getType(), MENU_TYPE_MAIN);
+  EXPECT_NE(menuButton("main_menu_new_game"), nullptr);
+}
+
+}  // namespace
+}  // namespace kz8test
