@@ -1,0 +1,74 @@
+# The tutorial's prop sprites in the Gallery Hall's pictures: one frame of one
+# prop per run,
+#   awk -v PROP=NAME -v FRAME=N -f shapes.awk -f tutorial_props.awk
+# Drawn in world units at their places in the hall ("window" gives the box a
+# frame fills, holding the hotspot point of its object), so that the frame
+# offsets register them to the background.
+BEGIN {
+  EDGE = "20303A"; BRASS = "C9A34A"; BRASS_DARK = "8C6B22"; BRONZE = "A88636"; BRONZE_DARK = "5E4A1A"
+  f = FRAME + 0
+  if (PROP == "feather_duster") feather_duster()
+  else if (PROP == "polish_tin") polish_tin()
+  else if (PROP == "bust_sparkle") bust_sparkle(f)
+  else { print "tutorial_props.awk: no prop " PROP > "/dev/stderr"; exit 1 }
+}
+
+# A feather duster lying on the bench's seat: a turned wooden handle and a
+# tuft of grey-brown feathers. Hotspot (1040, 830).
+function feather_duster(    k) {
+  print "window 986 772 1086 840"
+  line(996, 812, 1040, 806, 9, EDGE)
+  line(998, 812, 1040, 806, 5, "8A5A33")
+  ellipse(996, 812, 5, 5, "6B4426")
+  for (k = 0; k < 7; ++k)
+    line(1040, 806, 1062 + 3 * k, 786 + 6 * k, 9, k % 2 ? "9A8C78" : "7E7262")
+  ellipse(1046, 805, 6, 6, BRASS_DARK)
+}
+
+# A round tin of bronze polish with a yellow lemon label. Hotspot (1100, 832).
+function polish_tin() {
+  print "window 1080 788 1124 840"
+  rect(1086, 798, 32, 18, "B5542D")
+  ellipse(1102, 816, 16, 5, "B5542D")
+  rect(1090, 802, 24, 10, "E0B33C")
+  ellipse(1102, 807, 4, 3, "F6EBD0")
+  ellipse(1102, 798, 16, 5, "C8CCD4")
+  outline(box(1086, 798, 32, 18), 2, EDGE)
+}
+
+# Admiral Velm in bronze, as the hall's bust prop draws him; shine (0 to 1)
+# lights him up where the duster has been.
+function bust(shine,    body, face) {
+  body = shine > 0 ? "C9A34A" : BRASS_DARK
+  face = shine > 0 ? "D8B24A" : BRONZE
+  outlined(body, "2088 632 2182 632 2176 580 2160 562 2110 562 2094 580")
+  ellipse(2100, 574, 12, 7, BRASS); ellipse(2170, 574, 12, 7, BRASS)
+  rect(2122, 532, 26, 34, face)
+  ellipse(2135, 505, 30, 38, face)
+  ring(2135, 505, 30, 38, 3, EDGE)
+  line(2124, 500, 2130, 500, 3, BRONZE_DARK); line(2140, 500, 2146, 500, 3, BRONZE_DARK)
+  line(2135, 504, 2132, 516, 2, BRONZE_DARK); line(2127, 524, 2143, 524, 2, BRONZE_DARK)
+  outlined(BRONZE_DARK, "2096 488 2174 488 2162 462 2135 450 2108 462")
+  line(2118, 512, 2120, 470, 2, alpha("FFE8A0", 120 + 100 * shine))
+  if (shine > 0) {
+    line(2150, 480, 2154, 520, 3, alpha("FFF5D0", 140 * shine))
+    line(2100, 600, 2112, 574, 3, alpha("FFF5D0", 120 * shine))
+  }
+  rect(2090, 626, 90, 8, BRONZE_DARK)
+}
+
+# bust_sparkle: the dusted bust gleams; sparkles grow round his head to the
+# brightest on frame 3 (the sound cue's event) and fade, and the last frame
+# shows him polished, without sparkles.
+function bust_sparkle(f,    sizes, s) {
+  print "window 2040 400 2230 650"
+  bust(f / 7)
+  split("6 12 18 24 16 10 4 0", sizes, " ")
+  s = sizes[f + 1]
+  if (s > 0) {
+    sparkle(2110, 470, s, "FFF5D0")
+    sparkle(2168, 500, s * 0.7, "FFF5D0")
+    sparkle(2140, 440, s * 0.5, "FFC870")
+    sparkle(2090, 590, s * 0.6, "FFF5D0")
+  }
+}
