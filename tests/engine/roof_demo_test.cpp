@@ -1,0 +1,359 @@
+// The demo's roof in the engine's own process on the headless System: Zarin
+// plays there with the story of chapters 1 to 3 behind her. The view stays
+// locked to the bottom of the picture; the oilcan frees the dial plate's three
+// collars, which slide along their tracks into line; Wendok's call dims the
+// lighthouse; the telescope's view opens and closes again; the Lantern Star's
+// click gives "Stargazer" and a fifth of the game and takes Zarin down to the
+// hall, where the saved positions put Tamsel and Pim back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "audio/audio_manager.h"
+#include "core/hash.h"
+#include "core/mode_stack.h"
+#include "engine/chapter_fixture.h"
+#include "engine/game_owners.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "menus/main_menu.h"
+#include "saves/save_file_manager.h"
+#include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
+#include "ui/ui_button.h"
+#include "world/achievements.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/location.h"
+#include "world/mega.h"
+#include "world/pushed_megas.h"
+
+namespace kz8test {
+namespace {
+
+const char* const ROOF = "scene_03_observatory_roof";
+const char* const HALL = "scene_01_gallery_interior";
+
+// The story so far: chapters 1 to 3 played, Zarin sent up the ladder.
+const char* const STORY_SO_FAR[] = {"game_started",  "pim_moved",   "pim_fed",    "archive_open",  "archive_lit",
+                                    "telegram_read", "tablet_read", "map_marked", "current_player"};
+
+// Where the view shows a world point on the screen.
+float screenX(float worldX) { return kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX(); }
+float screenY(float worldY) { return kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY(); }
+
+int achievementPercent(const char* id) {
+  for (int i = 0; i < g_achievements->count(); ++i)
+    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
+  return -1;
+}
+
+class RoofDemo : public ChapterTest {
+ protected:
+  // A developer start on the roof (no hall opening), then the story's globals
+  // and the hall on the return stack; each test enters the roof again with
+  // the globals it needs.
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+    kz8_mode_owners() = ModeOwners();
+    resetMainMenuHooks();
+    kz8_install_game_owners();
+    startEngine(KZ8_DEMO_DATA);
+    // No recordings: lines last as their texts ask on the simulated clock.
+    g_audioManager->setSpeechLanguage("none");
+    step();
+    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) step(16);
+    // The pointer away from the top band (which opens the system menu).
+    system()->queueMouseMove(640, 400);
+    newGame(ROOF, 1);
+    g_screenEffects->start(FADE_DOWN, 0.5f);
+    ASSERT_TRUE(stepUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && g_ui; }));
+    ASSERT_TRUE(untilPlayable()) << state() << " location " << (g_location ? g_location->name() : "none");
+    for (const char* global : STORY_SO_FAR) g_globalVars->setGVar(global, 1);
+    g_game->m_pushedLocations = {HALL};
+  }
+
+  // The roof loaded again with the globals as they stand; until Zarin may act.
+  void enterRoof() {
+    g_game->setLocation(ROOF);
+    step();
+    ASSERT_TRUE(listenUntil([] { return g_location && !g_game->m_changePending && !g_screenEffects->inEffect(); }));
+    ASSERT_TRUE(listenUntil([] {
+      return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY;
+    })) << state();
+    ASSERT_EQ(g_location->name(), ROOF);
+  }
+
+  GameObject& object(const char* name) {
+    GameObject* found = g_location->findObject(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+
+  // The collar lifted at its hotspot and dropped with its hotspot moved by
+  // (dx, dy) world units; until the scene that answers the drop ends.
+  void drag(const char* collar, float dx, float dy) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(hotspotPoint(collar, &x, &y));
+    click(x, y);
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_LIFT_DRAG) << collar;
+    click(x + static_cast<int>(std::lround(kz8_world_to_screen_x(dx))),
+          y + static_cast<int>(std::lround(kz8_world_to_screen_y(dy))));
+    g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+    ASSERT_TRUE(untilPlayable()) << collar << ": " << state();
+  }
+  // The same along its track to the middle of a column.
+  void slide(const char* collar, int column) {
+    const int now = g_globalVars->getGVar((std::string(collar) + "_now").c_str());
+    drag(collar, 72.0f * static_cast<float>(column - now), 0.0f);
+  }
+
+  // Steps until done() holds, noting every sound started on any channel.
+  template <typename Done>
+  bool listenUntil(Done done, int limit = 3000) {
+    return stepUntil(
+        [&] {
+          for (int c = 0; c < NUM_AUDIO_CHANNELS; ++c)
+            if (!g_audioManager->channelSound(c).empty()) m_heard.insert(g_audioManager->channelSound(c));
+          return done();
+        },
+        limit);
+  }
+  bool heard(const std::string& sound) const { return m_heard.count(sound) != 0; }
+  bool heardAnyOf(const std::string& group) const {
+    for (const char* n : {"_1", "_2", "_3"})
+      if (heard(group + n)) return true;
+    return false;
+  }
+
+  // Zarin's handset, then the contact, in her phone's view.
+  void phone(const char* contact) {
+    ASSERT_TRUE(openInventory());
+    ASSERT_TRUE(clickEntry("zarin_phone"));
+    ASSERT_TRUE(stepUntil([contact] {
+      for (int i = 0; i < g_inventory->slotCount(); ++i)
+        if (g_inventory->slot(i).name == contact) return true;
+      return false;
+    }, 200)) << state();
+    ASSERT_TRUE(clickEntry(contact));
+    ASSERT_TRUE(untilPlayable(6000)) << state();
+  }
+
+  // The telescope used, until its view waits for a click.
+  void lookThroughTelescope() {
+    ASSERT_TRUE(clickObject("telescope"));
+    ASSERT_TRUE(untilPlayable()) << state();
+  }
+
+  std::set<std::string> m_heard;
+};
+
+TEST_F(RoofDemo, ZarinComesUpTheHatchToTamselsShoutAndTheViewStaysOnTheRoof) {
+  g_globalVars->setGVar("roof_entry", 1);
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* line : {"roof_zar_arrive_1", "roof_tam_oov_1", "roof_zar_arrive_2"}) EXPECT_TRUE(said(line)) << line;
+  EXPECT_EQ(g_globalVars->getGVar("roof_visited"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("roof_entry"), 0);
+  EXPECT_EQ(g_game->m_activePlayerName, "zarin");
+  EXPECT_EQ(g_audioManager->currentMusic(), "roof_wind");
+  EXPECT_EQ(g_audioManager->channelSound(g_audioManager->mapSfxChannel(2)), "wind_loop");
+
+  // The bottom of the 1440-pixel picture stays at the bottom of the screen
+  // wherever Zarin walks; sideways the view follows her.
+  Camera& camera = g_location->m_camera;
+  const float bottom = -(kz8_world_to_screen_y(2160.0f) - static_cast<float>(g_system->logicalHeight()));
+  EXPECT_NEAR(camera.scrollY(), bottom, 0.5f);
+  const float before = camera.scrollX();
+  click(static_cast<int>(screenX(900.0f)) + 600, static_cast<int>(screenY(2000.0f)));
+  ASSERT_TRUE(listenUntil([] { return g_location->findObject("zarin")->givePosition()->x > 1600.0f; })) << state();
+  ASSERT_TRUE(untilPlayable());
+  EXPECT_LT(camera.scrollX(), before - 100.0f) << "the view follows her east";
+  EXPECT_NEAR(camera.scrollY(), bottom, 0.5f);
+  EXPECT_TRUE(heardAnyOf("step_metal")) << "her steps on the tin";
+  EXPECT_FALSE(heardAnyOf("step_wood")) << "she kept off the platform";
+
+  // The weathervane's first turn as the roof loaded: its two squeaks in turn.
+  EXPECT_TRUE(heard("vane_creak_1"));
+  EXPECT_TRUE(heard("vane_creak_2"));
+}
+
+// (A picture the roof names and the build left out stops the load itself.)
+TEST_F(RoofDemo, EveryWalkPointIsOnAFreeCellOfTheRoof) {
+  for (const Waypoint& point : g_location->m_walkPoints) {
+    EXPECT_TRUE(g_location->isPointInWalkArea(point.x, point.y, "walk_roof")) << point.name;
+    EXPECT_FALSE(g_location->m_router.isBlockedAt(point.x, point.y)) << point.name;
+  }
+  for (const char* point : {"wp_telescope", "wp_panel"}) {
+    const WorldPoint at = g_location->giveNamedWalkPoint(point, kz8_hash(point));
+    EXPECT_TRUE(g_location->isPointInWalkArea(at.x, at.y, "walk_platform")) << point;
+  }
+}
+
+TEST_F(RoofDemo, TheOiledCollarsSlideIntoLineAndTheGameSaves) {
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  // Rusted: a click is a line, nothing lifts.
+  ASSERT_TRUE(clickObject("ring_outer"));
+  ASSERT_TRUE(untilPlayable());
+  EXPECT_TRUE(said("roof_zar_rings_stiff_1"));
+  EXPECT_NE(object("ring_outer").m_hotspotType, HOTSPOT_TYPE_LIFT);
+
+  ASSERT_TRUE(g_inventory->addItem("zarin", "oilcan", 0, false));
+  ASSERT_TRUE(openInventory());
+  ASSERT_TRUE(useOn("oilcan", "telescope"));
+  ASSERT_TRUE(untilPlayable()) << state();
+  EXPECT_TRUE(said("roof_zar_oil_1"));
+  EXPECT_EQ(g_globalVars->getGVar("rings_oiled"), 1);
+  for (const char* collar : {"ring_outer", "ring_middle", "ring_inner"})
+    EXPECT_EQ(object(collar).m_hotspotType, HOTSPOT_TYPE_LIFT) << collar;
+  ASSERT_FALSE(g_saveFileManager->isSlotUsed(AUTOSAVE_SLOT_NUMBER));
+
+  // The outer collar from column 4 to 2: it moves two columns, its prefix
+  // marks the new column and frees the old.
+  slide("ring_outer", 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_globalVars->getGVar("ring_outer_now"), 2);
+  EXPECT_EQ(g_globalVars->getGVar("outer_col2"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("outer_col4"), 0);
+  EXPECT_NEAR(object("ring_outer").m_positionOffset.x, 0.0f, 0.5f);
+  EXPECT_NEAR(object("ring_outer").m_positionOffset.y, 0.0f, 0.5f);
+
+  // The roof loaded again (down the hatch and back up): each collar stays in
+  // the column it was left in.
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_NEAR(object("ring_outer").m_positionOffset.x, 0.0f, 0.5f);
+  EXPECT_NEAR(object("ring_middle").m_positionOffset.x, -72.0f, 0.5f);
+  EXPECT_EQ(object("ring_outer").m_hotspotType, HOTSPOT_TYPE_LIFT);
+
+  // The middle one from 1 to 2: two in line are not three.
+  slide("ring_middle", 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_globalVars->getGVar("ring_middle_now"), 2);
+  EXPECT_EQ(g_globalVars->getGVar("rings_aligned"), 0);
+
+  // The inner one (in 3): dropped on the telescope above its track it finds
+  // nothing there and stays where it was.
+  drag("ring_inner", -72.0f, -300.0f);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(said("glob_zar_lift_fail_1"));
+  EXPECT_EQ(g_globalVars->getGVar("ring_inner_now"), 3);
+  EXPECT_NEAR(object("ring_inner").m_positionOffset.x, 72.0f, 0.5f);
+  EXPECT_FALSE(said("roof_zar_rings_1"));
+  EXPECT_FALSE(g_saveFileManager->isSlotUsed(AUTOSAVE_SLOT_NUMBER));
+
+  slide("ring_inner", 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_globalVars->getGVar("ring_inner_now"), 2);
+  EXPECT_EQ(g_globalVars->getGVar("inner_col2"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("inner_col3"), 0);
+  EXPECT_EQ(g_globalVars->getGVar("rings_aligned"), 1);
+  EXPECT_TRUE(said("roof_zar_rings_1"));
+  EXPECT_TRUE(said("roof_zar_rings_2"));
+  for (const char* collar : {"ring_outer", "ring_middle", "ring_inner"})
+    EXPECT_FALSE(object(collar).m_hotspotLive) << collar;
+  EXPECT_TRUE(g_saveFileManager->isSlotUsed(AUTOSAVE_SLOT_NUMBER)) << "aligned: an autosave";
+
+  // A reload keeps the collars in line.
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  const float x = object("ring_outer").m_positionOffset.x;
+  for (const char* collar : {"ring_middle", "ring_inner"}) EXPECT_EQ(object(collar).m_positionOffset.x, x) << collar;
+}
+
+TEST_F(RoofDemo, WendoksCallDimsTheLighthouseOnceTheCollarsAreInLine) {
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  // Too early: a line, and the light stays on.
+  phone("phone_wendok");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(said("ph_zar_wen_early_1"));
+  EXPECT_EQ(g_globalVars->getGVar("lighthouse_dark"), 0);
+  EXPECT_TRUE(g_location->m_lights[0].isLit());
+
+  g_globalVars->setGVar("rings_oiled", 1);
+  g_globalVars->setGVar("rings_aligned", 1);
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(g_location->m_backgroundLayers[1], "roof_harbour_beam");
+  EXPECT_FALSE(object("lantern_star").m_hotspotLive);
+  phone("phone_wendok");
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* line : {"ph_zar_wen_1", "ph_wen_1", "ph_zar_wen_2", "ph_wen_2", "sfx_foghorn", "roof_zar_dark_1"})
+    EXPECT_TRUE(said(line)) << line;
+  EXPECT_EQ(g_globalVars->getGVar("lighthouse_dark"), 1);
+  EXPECT_FALSE(g_location->m_lights[0].isLit()) << "the lighthouse's light is off";
+  EXPECT_TRUE(g_location->m_lights[1].isLit()) << "the moon's is not";
+  EXPECT_EQ(g_location->m_backgroundLayers[1], "roof_harbour_dark");
+  EXPECT_TRUE(object("lantern_star").m_hotspotLive);
+  EXPECT_TRUE(g_saveFileManager->isSlotUsed(AUTOSAVE_SLOT_NUMBER));
+
+  // The roof loaded again is still dark.
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_location->m_backgroundLayers[1], "roof_harbour_dark");
+  EXPECT_FALSE(g_location->m_lights[0].isLit());
+}
+
+TEST_F(RoofDemo, TheTelescopesViewOpensAndTheStarEndsTheChapterInTheHall) {
+  for (const char* global : {"rings_oiled", "rings_aligned", "lighthouse_dark", "roof_visited"})
+    g_globalVars->setGVar(global, 1);
+  // The hall's side: where its ladder saved Tamsel and Pim.
+  g_pushedMegas->setLocationName(HALL);
+  g_pushedMegas->add("tamsel", 3500, 910, 2, true);
+  g_pushedMegas->add("pim", 3380, 1000, 6, true);
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+
+  lookThroughTelescope();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(said("roof_vo_scope_1"));
+  EXPECT_TRUE(g_game->m_telescopeMode);
+  EXPECT_TRUE(object("eyepiece").m_rendered);
+  EXPECT_EQ(g_location->m_camera.m_y.lockMode, SCROLL_LOCK_NONE);
+  EXPECT_GT(g_location->m_camera.m_zoom, 0.25f);
+  ASSERT_TRUE(g_location->m_backButtonShown);
+
+  // The back button reloads the roof: the view is over, Zarin at the telescope.
+  click(static_cast<int>(g_ui->m_locationBackButton->centreX()), static_cast<int>(g_ui->m_locationBackButton->centreY()));
+  ASSERT_TRUE(stepUntil([] { return !g_game->m_telescopeMode && !g_game->m_changePending; })) << state();
+  ASSERT_TRUE(untilPlayable()) << state();
+  EXPECT_FALSE(object("eyepiece").m_rendered);
+  EXPECT_FALSE(g_location->m_backButtonShown);
+  EXPECT_EQ(object("zarin").givePosition()->x, 1380.0f);
+  EXPECT_EQ(object("zarin").givePosition()->y, 1780.0f);
+
+  // Through the telescope again, the view moved onto the star, and a click.
+  lookThroughTelescope();
+  ASSERT_FALSE(HasFatalFailure());
+  const int percent = g_game->m_percent;
+  ASSERT_EQ(achievementPercent("ACH_STARGAZER"), 0);
+  ASSERT_TRUE(clickObject("lantern_star")) << "the star in the eyepiece's circle";
+  // Its music, and the wind drops once Zarin's queue gets there.
+  ASSERT_TRUE(stepUntil([] { return g_globalVars->getGVar("star_seen") == 1; })) << state();
+  EXPECT_EQ(g_audioManager->currentMusic(), "lantern_star");
+  EXPECT_EQ(g_audioManager->channelSound(g_audioManager->mapSfxChannel(2)), "");
+  ASSERT_TRUE(stepUntil([] { return g_location && g_location->name() == std::string(HALL); }, 6000)) << state();
+  for (const char* line : {"roof_vo_star_1", "roof_tam_oov_2", "roof_vo_star_2"}) EXPECT_TRUE(said(line)) << line;
+  EXPECT_EQ(achievementPercent("ACH_STARGAZER"), 100);
+  EXPECT_EQ(g_game->m_percent, percent + 20);
+  EXPECT_EQ(g_globalVars->getGVar("star_seen"), 1);
+  EXPECT_EQ(g_globalVars->getGVar("gallery_entry"), 2);
+  EXPECT_FALSE(g_game->m_telescopeMode);
+  EXPECT_TRUE(g_game->m_pushedLocations.empty());
+  // Tamsel and Pim stand where the ladder left them.
+  EXPECT_EQ(g_location->findObject("tamsel")->givePosition()->x, 3500.0f);
+  EXPECT_EQ(g_location->findObject("tamsel")->givePosition()->y, 910.0f);
+  EXPECT_EQ(g_location->findObject("pim")->givePosition()->x, 3380.0f);
+  EXPECT_EQ(g_pushedMegas->locationName(), PUSHED_MEGAS_RESTORED_LOCATION);
+}
+
+}  // namespace
+}  // namespace kz8test
