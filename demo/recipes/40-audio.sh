@@ -33,6 +33,6 @@ awk -F'\t' '
   }
   END { exit failed }
 ' "$SRC/languages/english.tsv" "$SRC"/languages/english/*.tsv "$SRC/audio/speech/english.lines" \
-  $(ls "$SRC"/audio/speech/english/*.lines 2>/dev/null) > "$work/english.lines"
+  "$SRC"/audio/speech/english/*.lines > "$work/english.lines"
 "$KZ8DATA" speech --lines "$work/english.lines" --voices "$SRC/audio/speech/voices.txt" --babble \
   "$OUT/audio/speech/english.kzs"
