@@ -60,7 +60,11 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DKZ8_DEMO_DATA_DIR="$root/build/demo-data"
-(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+# The tests labelled demo_window play the demo on a real window for tens of
+# seconds each; the normal build has run them. Every headless test, and the
+# short real-window runs of the demo (start-up, the intro, Ctrl+Q in a movie),
+# run here.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || status=1
 
 echo "== ThreadSanitizer build of the video library"
 bash scripts/tsan.sh || status=1

@@ -6,7 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build-tsan -G Ninja -DKZ8_TSAN=ON -DKZ8_DEMO=OFF -DKZ8_BENCH=OFF \
+# The tests run the data tool of the normal build when there is one (test.sh
+# builds it first): only the video library and what it stands on are built
+# again under ThreadSanitizer, not the whole engine and the tool.
+tools=""
+if [ -x build/kz8-data ] && [ -x build/kz8 ]; then tools="$(pwd)/build"; fi
+cmake -S . -B build-tsan -G Ninja -DKZ8_TSAN=ON -DKZ8_DEMO=OFF -DKZ8_BENCH=OFF -DKZ8_TOOLS_DIR="$tools" \
   > build-tsan.configure.log 2>&1 || { cat build-tsan.configure.log; exit 1; }
 cmake --build build-tsan --target kz8_tests_video
 

@@ -14,6 +14,7 @@
 
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
@@ -24,6 +25,7 @@
 #include "script/scene_manager.h"
 #include "support/test_support.h"
 #include "system/system.h"
+#include "ui/ui.h"
 #include "world/camera.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -78,6 +80,10 @@ class DemoScenes : public ::testing::Test {
   template <typename Condition>
   bool runUntil(Condition done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) {
+      if (m_skipLines && g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+        onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+        onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+      }
       kz8_cycle();
       SDL_Delay(5);
     }
@@ -163,6 +169,7 @@ class DemoScenes : public ::testing::Test {
 
   TempDir m_user;
   bool m_started = false;
+  bool m_skipLines = false;  // click through the speech lines, as a player may
 };
 
 TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
@@ -193,6 +200,7 @@ TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
 }
 
 TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack) {
+  m_skipLines = true;
   ASSERT_TRUE(settle(20000)) << "the opening ends";
   // The locked door only rattles.
   ASSERT_TRUE(startScene("action-tamsel-door_archive"));

@@ -12,6 +12,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/xml.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
 #include "engine/game_owners.h"
@@ -124,9 +125,16 @@ class DemoPuzzles : public ::testing::Test {
     resetMainMenuHooks();
     kz8_mode_owners() = ModeOwners();
   }
+  // Frames on the real clock until done holds, clicking through the speech
+  // lines as a player may: the tests follow the scenes' effects, not their
+  // lines.
   template <typename Condition>
   bool runUntil(Condition done, int limit = 3000) {
     for (int i = 0; i < limit && !done(); ++i) {
+      if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+        onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+        onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+      }
       kz8_cycle();
       SDL_Delay(2);
     }

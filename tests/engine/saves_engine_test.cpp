@@ -9,10 +9,7 @@
 // game, restart, restore.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <functional>
 #include <regex>
 
 #include "audio/audio_manager.h"
@@ -21,6 +18,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
 #include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
@@ -261,131 +259,7 @@ TEST_F(SavesEngine, AWriteThatFailsDuringASaveFromTheMenuShowsTheSaveFailedPage)
 // run), the real clock and injected mouse and key events.
 // ---------------------------------------------------------------------------
 
-namespace onscreen {
-
-void pushMouse(Uint32 type, int x, int y) {
-  SDL_Event event = {};
-  event.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    event.motion.x = x;
-    event.motion.y = y;
-  } else {
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = x;
-    event.button.y = y;
-  }
-  SDL_PushEvent(&event);
-}
-
-void pushKey(SDL_Keycode key) {
-  SDL_Event press = {};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.sym = key;
-  SDL_PushEvent(&press);
-}
-
-// Frames on the real clock until done answers true (at most seconds).
-bool runUntil(const std::function<bool()>& done, int seconds = 30) {
-  const uint32_t start = SDL_GetTicks();
-  while (!done()) {
-    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
-    kz8_cycle();
-    SDL_Delay(2);
-  }
-  return true;
-}
-
-// As runUntil, clicking through the speech lines on the way (a left press in
-// the interface's skip mode ends the line).
-bool runSkippingLines(const std::function<bool()>& done, int seconds = 30) {
-  return runUntil(
-      [&] {
-        if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
-          pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-          pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
-        }
-        return done();
-      },
-      seconds);
-}
-
-void runFor(int ms) {
-  const uint32_t start = SDL_GetTicks();
-  runUntil([&] { return SDL_GetTicks() - start >= static_cast<uint32_t>(ms); });
-}
-
-// The first enabled button of the open menu screen whose label passes.
-MenuButton* findButton(const std::function<bool(const std::string&)>& wanted) {
-  MenuScreen* screen = g_menuManager ? g_menuManager->top() : nullptr;
-  if (!screen) return nullptr;
-  for (MenuElement* element : screen->elements()) {
-    auto* button = dynamic_cast<MenuButton*>(element);
-    if (button && button->isEnabled() && wanted(button->label().getText())) return button;
-  }
-  return nullptr;
-}
-
-MenuButton* keyButton(const char* key) {
-  const std::string label = TextTable::get(key);
-  return findButton([&](const std::string& text) { return text == label; });
-}
-
-// Waits for the button, then moves onto it, presses and releases.
-bool click(const std::function<MenuButton*()>& find) {
-  MenuButton* button = nullptr;
-  if (!runUntil([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
-  const int x = button->getX() + 4, y = button->getY() + 4;
-  pushMouse(SDL_MOUSEMOTION, x, y);
-  runFor(60);
-  pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-  runFor(60);
-  pushMouse(SDL_MOUSEBUTTONUP, x, y);
-  runFor(60);
-  return true;
-}
-
-bool click(const char* key) {
-  return click([key] { return keyButton(key); });
-}
-
-}  // namespace onscreen
-
-class SaveCheckOnScreen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    // Windowed at the logical size: window pixels are menu coordinates.
-    writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
-  }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-  }
-
-  void start() {
-    kz8_set_system_factory(nullptr);
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    setMainMenuPage(0);
-    ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-  }
-
-  void stop() {
-    kz8_shutdown();
-    m_started = false;
-  }
-
-  bool inGame() { return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect(); }
-
-  TempDir m_user;
-  bool m_started = false;
-};
+using SaveCheckOnScreen = DemoWindowTest;
 
 TEST_F(SaveCheckOnScreen, AGameSavedFromTheMenuIsRestoredAfterARestart) {
   using namespace onscreen;

@@ -31,6 +31,7 @@
 #include "audio/audio_manager.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
@@ -257,8 +258,13 @@ void playGame(const std::string& data, const std::string& results) {
   followLine(&out, "opening", tamsel, &heads);
   if (tamsel->m_speechKey != "gal_tam_intro_1") fail("the opening's first line is not gal_tam_intro_1");
   out.put("opening.headFrames", heads.size());
+  // The rest of the opening's lines are clicked through, as a player may.
   if (!runUntil(
           [] {
+            if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+              onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+              onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+            }
             return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY &&
                    !g_screenEffects->inEffect();
           },

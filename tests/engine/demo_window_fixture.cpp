@@ -1,0 +1,153 @@
+#include "engine/demo_window_fixture.h"
+
+#include "core/config_manager.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "core/text_table.h"
+#include "engine/engine.h"
+#include "graphics/screen_effects.h"
+#include "menus/main_menu.h"
+#include "menus/menu_element.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
+#include "system/movie_player.h"
+#include "system/system.h"
+#include "ui/ui.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace onscreen {
+
+void pushMouse(Uint32 type, int x, int y) {
+  SDL_Event event = {};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  SDL_PushEvent(&event);
+}
+
+void pushKey(SDL_Keycode key, Uint16 modifiers) {
+  SDL_Event press = {};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = key;
+  press.key.keysym.mod = modifiers;
+  SDL_PushEvent(&press);
+}
+
+bool runUntil(const std::function<bool()>& done, int seconds) {
+  const uint32_t start = SDL_GetTicks();
+  while (!done()) {
+    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
+    kz8_cycle();
+    SDL_Delay(2);
+  }
+  return true;
+}
+
+bool runSkippingLines(const std::function<bool()>& done, int seconds) {
+  return runUntil(
+      [&] {
+        MoviePlayer* movie = g_system->moviePlayer();
+        if (g_modeStack->topMode() == MODE_MOVIE && movie && movie->skipButtonWidth() > 0) {
+          // A press on the skip button in each of two frames ends the movie.
+          const int x = movie->skipButtonX() + movie->skipButtonWidth() / 2;
+          const int y = movie->skipButtonY() + movie->skipButtonHeight() / 2;
+          pushMouse(SDL_MOUSEMOTION, x, y);
+          pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+          pushMouse(SDL_MOUSEBUTTONUP, x, y);
+        } else if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+          pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+          pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
+        }
+        return done();
+      },
+      seconds);
+}
+
+void runFor(int ms) {
+  const uint32_t start = SDL_GetTicks();
+  runUntil([&] { return SDL_GetTicks() - start >= static_cast<uint32_t>(ms); });
+}
+
+MenuButton* findButton(const std::function<bool(const std::string&)>& wanted) {
+  MenuScreen* screen = g_menuManager ? g_menuManager->top() : nullptr;
+  if (!screen) return nullptr;
+  for (MenuElement* element : screen->elements()) {
+    auto* button = dynamic_cast<MenuButton*>(element);
+    if (button && button->isEnabled() && wanted(button->label().getText())) return button;
+  }
+  return nullptr;
+}
+
+MenuButton* keyButton(const char* key) {
+  const std::string label = TextTable::get(key);
+  return findButton([&](const std::string& text) { return text == label; });
+}
+
+bool click(const std::function<MenuButton*()>& find) {
+  MenuButton* button = nullptr;
+  if (!runUntil([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
+  clickAt(button->getX() + 4, button->getY() + 4);
+  return true;
+}
+
+bool click(const char* key) {
+  return click([key] { return keyButton(key); });
+}
+
+void clickAt(int x, int y) {
+  pushMouse(SDL_MOUSEMOTION, x, y);
+  runFor(60);
+  pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+  runFor(60);
+  pushMouse(SDL_MOUSEBUTTONUP, x, y);
+  runFor(60);
+}
+
+Pixels readFrame() { return Pixels(g_system->screenshot()); }
+
+}  // namespace onscreen
+
+void DemoWindowTest::SetUp() {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+  writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
+}
+
+void DemoWindowTest::TearDown() {
+  if (m_started) kz8_shutdown();
+  m_started = false;
+  resetMainMenuHooks();
+  kz8_mode_owners() = ModeOwners();
+}
+
+void DemoWindowTest::start() {
+  kz8_set_system_factory(nullptr);  // the real window
+  kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
+  resetMainMenuHooks();
+  setDataFolder(KZ8_DEMO_DATA);
+  setUserDataFolder(m_user.path());
+  DisplayConfig request;
+  kz8_init(&request);
+  m_started = true;
+  setMainMenuPage(0);
+  ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
+      << "the main menu";
+}
+
+void DemoWindowTest::stop() {
+  kz8_shutdown();
+  m_started = false;
+}
+
+bool DemoWindowTest::inGame() const {
+  return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
+}
+
+}  // namespace kz8test

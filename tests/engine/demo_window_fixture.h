@@ -1,0 +1,75 @@
+// The demo played in the engine's own process on the real SDL/OpenGL platform
+// (Xvfb and Mesa in the test run): start-up on the demo data with the game's
+// own owners, windowed at the logical size (window pixels are menu
+// coordinates), frames on the real clock until the game reaches a state, mouse
+// and key events injected into SDL's queue, menu buttons found by their
+// labels, and the frame read back.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/test_support.h"
+
+class MenuButton;
+
+namespace kz8test {
+namespace onscreen {
+
+void pushMouse(Uint32 type, int x, int y);
+void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
+
+// Frames on the real clock until done answers true (at most seconds).
+bool runUntil(const std::function<bool()>& done, int seconds = 30);
+// As runUntil, clicking through a movie (two presses on its skip button) and
+// the speech lines (a left press in the interface's skip mode ends the line)
+// on the way.
+bool runSkippingLines(const std::function<bool()>& done, int seconds = 30);
+void runFor(int ms);
+
+// The first enabled button of the open menu screen whose label passes.
+MenuButton* findButton(const std::function<bool(const std::string&)>& wanted);
+// The enabled button labelled with the text of key.
+MenuButton* keyButton(const char* key);
+// Waits for the button and the end of any fade, then moves onto it, presses
+// and releases, with a few frames after each.
+bool click(const std::function<MenuButton*()>& find);
+bool click(const char* key);
+// Moves to the window point, presses and releases there.
+void clickAt(int x, int y);
+
+struct FreePixels {
+  void operator()(uint8_t* p) const { free(p); }
+};
+// RGBA rows from the top, display size.
+using Pixels = std::unique_ptr<uint8_t, FreePixels>;
+// The back buffer as the caller has just drawn it.
+Pixels readFrame();
+
+}  // namespace onscreen
+
+class DemoWindowTest : public ::testing::Test {
+ protected:
+  // Skips without an X display or without the demo data.
+  void SetUp() override;
+  void TearDown() override;
+
+  // Start-up on the demo data, until the main menu shows with its fade done.
+  // A new process would open the menu's first page; in this one the page of
+  // an earlier start is set again.
+  void start();
+  void stop();
+  // The game shows, faded in.
+  bool inGame() const;
+
+  TempDir m_user;
+  bool m_started = false;
+};
+
+}  // namespace kz8test
