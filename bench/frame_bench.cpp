@@ -13,17 +13,13 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "core/config_manager.h"
-#include "core/data_manager.h"
+#include "core/display_config.h"
 #include "core/folders.h"
-#include "core/mode_stack.h"
-#include "core/play_statistics.h"
-#include "graphics/resource_manager.h"
-#include "graphics/screen_effects.h"
-#include "graphics/screen_transform.h"
-#include "system/system_sdl_gl.h"
+#include "engine/engine.h"
+#include "system/system.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -45,9 +41,7 @@ std::string demoData() {
   return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
 }
 
-uint32_t ticks() { return g_system->ticks(); }
-
-// The services a Game reaches and a game standing in the hall, on a window.
+// The engine started on a window, and a game standing in the hall.
 bool startHall(std::string* error) {
   if (!getenv("DISPLAY")) {
     *error = "no X display";
@@ -62,26 +56,17 @@ bool startHall(std::string* error) {
   if (!mkdtemp(folder)) return false;
   s_user = std::string(folder) + "/";
   atexit([] { std::filesystem::remove_all(s_user); });
+  // The whole engine as the game starts it (the hall's scripts reach its
+  // scenes and functions), windowed at the render size.
+  std::ofstream(s_user + "kz8.ini") << "fullscreen=0\n";
   setDataFolder(data);
   setUserDataFolder(s_user);
-  DataManager::init();
-  g_configManager = new ConfigManager();
-
-  g_system = new System_SDL_GL();
   DisplayConfig request;
   request.displayWidth = request.logicalWidth = request.renderWidth = WIDTH;
   request.displayHeight = request.logicalHeight = request.renderHeight = HEIGHT;
-  g_system->initDisplay(&request);
-  setGraphicsScale(static_cast<float>(WIDTH) / 1920.0f, static_cast<float>(HEIGHT) / 1080.0f);
-  setGraphicsOffset(0.0f, 0.0f);
-
-  g_screenEffects = new ScreenEffects();
-  g_modeStack = new ModeStack();
-  g_playStatistics = new PlayStatistics(ticks);
-  g_resourceCaches = new ResourceCaches(WIDTH, HEIGHT);
-  g_game = new Game(g_system);
-  g_game->setLocation(HALL);
-  g_game->update(0.0f);
+  kz8_init(&request);
+  newGame(HALL, 1);  // a developer start: the story's opening skipped
+  g_game->update(0.0f);  // the first update loads the location
   if (!g_location || g_location->name() != HALL || g_location->m_backgroundCount == 0) {
     *error = "the hall did not load with its pictures";
     return false;

@@ -36,7 +36,10 @@ if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
   done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  # -noreset: a server that resets when its last client leaves drops the
+  # connections made during the reset, and a test that restarts the engine
+  # then fails to open its window.
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   # Wait until the server answers GLX requests, not only until its socket
@@ -65,6 +68,10 @@ bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OF
 # short real-window runs of the demo (start-up, the intro, Ctrl+Q in a movie),
 # run here.
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || status=1
+
+echo "== one minute of the soak: the demo played with random input"
+# A fixed seed: the run replays the same input, so a failure here is not luck.
+bash scripts/soak.sh 60 1 || status=1
 
 echo "== ThreadSanitizer build of the video library"
 bash scripts/tsan.sh || status=1

@@ -1,0 +1,146 @@
+// The waits a player feels on the real platform (SDL window, OpenGL; Mesa's
+// llvmpipe under Xvfb is fine), with the engine's real mode owners on the
+// demo data of the build ("<build>/demo-data/", or KZ8_DEMO_DATA):
+//  - start-up to the main menu: kz8_init (the splash screen with its least
+//    showing time, the loading, the preloads) until the first frame of the
+//    main menu is drawn and finished on the GPU;
+//  - a location change, hall to archive and back: from the change a door's
+//    click asks for (the game's next location) to the new location's first
+//    frame finished on the GPU: the old location's release, the new one's
+//    loading, its first logic and drawing. The walk to the door and the
+//    designed fades around it are not counted.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/display_config.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "graphics/screen_effects.h"
+#include "menus/menu_manager.h"
+#include "script/global_vars.h"
+#include "script/scene_manager.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+const char* const ARCHIVE = "scene_02_archive";
+
+std::string s_user;  // a temporary user folder
+
+std::string demoData() {
+  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
+}
+
+bool canRun(benchmark::State& state) {
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("no X display");
+    return false;
+  }
+  const std::string data = demoData();
+  if (!std::filesystem::exists(data + "graphics.kz8a")) {
+    state.SkipWithError(("no demo data in " + data).c_str());
+    return false;
+  }
+  if (s_user.empty()) {
+    char folder[] = "/tmp/kz8-engine-change-bench-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    s_user = std::string(folder) + "/";
+    atexit([] { std::filesystem::remove_all(s_user); });
+  }
+  setDataFolder(data);
+  setUserDataFolder(s_user);
+  return true;
+}
+
+bool mainMenuShown() { return g_modeStack->topMode() == MODE_MENU && g_menuManager->isActive(); }
+
+void BM_StartupToMainMenu(benchmark::State& state) {
+  if (!canRun(state)) return;
+  for (auto _ : state) {
+    DisplayConfig request;
+    kz8_init(&request);
+    for (int i = 0; i < 1000 && !mainMenuShown(); ++i) kz8_cycle();
+    kz8_cycle();  // the menu's first frame
+    glFinish();
+    const bool shown = mainMenuShown();
+    state.PauseTiming();
+    kz8_shutdown();
+    if (!shown) state.SkipWithError("the main menu did not open");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double milliseconds() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool settledIn(const char* location) {
+  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == location &&
+         !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
+}
+
+// The change to location, until its first frame is finished.
+bool changeTo(const char* location) {
+  g_game->setLocation(location);
+  for (int i = 0; i < 10 && !(g_location && g_location->name() == location); ++i) kz8_cycle();
+  glFinish();
+  return g_location && g_location->name() == location;
+}
+
+void BM_LocationChangeHallArchiveHall(benchmark::State& state) {
+  if (!canRun(state)) return;
+  DisplayConfig request;
+  kz8_init(&request);
+  for (int i = 0; i < 1000 && !mainMenuShown(); ++i) kz8_cycle();
+  newGame(HALL, 1);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  for (int i = 0; i < 5000 && !settledIn(HALL); ++i) kz8_cycle();
+  if (!settledIn(HALL)) {
+    kz8_shutdown();
+    state.SkipWithError("the hall did not settle");
+    return;
+  }
+  // Both visited before: neither the story's opening nor a first visit's
+  // scene comes between the changes.
+  g_globalVars->setGVar("gallery_intro_done", 1);
+  g_globalVars->setGVar("archive_visited", 1);
+  double toArchive = 0.0, toHall = 0.0;
+  for (auto _ : state) {
+    const double start = milliseconds();
+    const bool there = changeTo(ARCHIVE);
+    const double middle = milliseconds();
+    const bool back = there && changeTo(HALL);
+    toArchive += middle - start;
+    toHall += milliseconds() - middle;
+    if (!back) {
+      const std::string where = g_location ? g_location->name() : std::string("none");
+      state.SkipWithError(("a change did not arrive: mode " + std::to_string(g_modeStack->topMode()) + " in " + where).c_str());
+      break;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["to_archive_ms"] = toArchive / n;
+  state.counters["to_hall_ms"] = toHall / n;
+  kz8_shutdown();
+}
+BENCHMARK(BM_LocationChangeHallArchiveHall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,163 @@
+// The engine's own CPU time per frame in the demo's Gallery Hall, on the tests'
+// headless System (no window, no OpenGL: what is left is the engine's work):
+// the draw list's build, the location's drawing calls, one logic step, the
+// whole frame cycle (menus, interface, sound, the game), and the worst of a
+// run of whole frames. The engine starts on the demo data as the game does
+// (its real mode owners), with a game standing in the hall. Needs the demo data of the build ("<build>/demo-data/", or the
+// folder in KZ8_DEMO_DATA).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/display_config.h"
+#include "core/folders.h"
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "graphics/screen_effects.h"
+#include "script/scene_manager.h"
+#include "support/system/headless_system.h"
+#include "world/game.h"
+#include "world/location.h"
+
+namespace {
+
+const char* const HALL = "scene_01_gallery_interior";
+constexpr uint32_t FRAME_MS = 17;
+constexpr float FRAME_SECONDS = FRAME_MS / 1000.0f;
+constexpr int WORST_FRAME_RUN = 600;  // ten seconds of play at 60 frames a second
+
+std::string s_user;  // a temporary user folder
+
+std::string demoData() {
+  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
+}
+
+kz8test::HeadlessSystem* platform() { return static_cast<kz8test::HeadlessSystem*>(g_system); }
+
+// One frame cycle after the clock moved on; the recorded draw calls are dropped
+// (the headless System keeps them for tests).
+void cycle() {
+  platform()->advanceTicks(FRAME_MS);
+  kz8_cycle();
+  platform()->clearRecord();
+}
+
+bool inHall() {
+  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == HALL &&
+         !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
+}
+
+bool startHall(std::string* error) {
+  const std::string data = demoData();
+  if (!std::filesystem::exists(data + "graphics.kz8a")) {
+    *error = "no demo data in " + data;
+    return false;
+  }
+  char folder[] = "/tmp/kz8-hall-engine-bench-XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  s_user = std::string(folder) + "/";
+  atexit([] { std::filesystem::remove_all(s_user); });
+  setDataFolder(data);
+  setUserDataFolder(s_user);
+  kz8_set_system_factory([]() -> System* { return new kz8test::HeadlessSystem(); });
+  DisplayConfig request;
+  kz8_init(&request);
+  for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_MENU; ++i) cycle();
+  newGame(HALL, 1);  // a developer start: the story's opening skipped
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  for (int i = 0; i < 20000 && !inHall(); ++i) cycle();
+  if (!inHall()) {
+    *error = "the hall did not settle (mode " + std::to_string(g_modeStack->topMode()) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool ready(benchmark::State& state) {
+  static std::string s_error;
+  static bool s_ready = startHall(&s_error);
+  if (!s_ready) state.SkipWithError(("cannot play in the hall: " + s_error).c_str());
+  return s_ready;
+}
+
+// The engine's start-up and the hall, outside the other benchmarks (which
+// scripts/bench.sh also counts under callgrind).
+void BM_HallStart(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(g_location);
+}
+BENCHMARK(BM_HallStart)->Iterations(1);
+
+// The parts of a frame run a fixed number of times, so that callgrind's count
+// divides by it.
+void BM_HallListBuildCpu(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    g_location->buildRenderList();
+    benchmark::DoNotOptimize(g_location->renderList().data());
+  }
+  state.counters["items"] = static_cast<double>(g_location->renderList().size());
+}
+BENCHMARK(BM_HallListBuildCpu)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+void BM_HallDrawCallsCpu(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) {
+    g_location->render(FRAME_SECONDS);
+    platform()->clearRecord();
+  }
+}
+BENCHMARK(BM_HallDrawCallsCpu)->Unit(benchmark::kMicrosecond)->Iterations(5000);
+
+void BM_HallLogicStepCpu(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) g_location->update(LOGIC_STEP_SECONDS);
+}
+BENCHMARK(BM_HallLogicStepCpu)->Unit(benchmark::kMicrosecond)->Iterations(50000);
+
+void BM_HallFrameCpu(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) cycle();
+}
+BENCHMARK(BM_HallFrameCpu)->Unit(benchmark::kMicrosecond);
+
+// This thread's CPU time in microseconds: on a shared machine the wall clock
+// counts other processes' turns too.
+double threadMicroseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Whole frames one after another, each timed in CPU time: the slowest is the
+// hitch a player would see. The median is beside it for scale.
+void BM_HallWorstFrame(benchmark::State& state) {
+  if (!ready(state)) return;
+  std::vector<double> frames;
+  for (auto _ : state) {
+    for (int i = 0; i < WORST_FRAME_RUN; ++i) {
+      const double start = threadMicroseconds();
+      cycle();
+      frames.push_back(threadMicroseconds() - start);
+    }
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["worst_cpu_us"] = frames.back();
+  state.counters["median_cpu_us"] = frames[frames.size() / 2];
+}
+BENCHMARK(BM_HallWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
