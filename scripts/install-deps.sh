@@ -12,6 +12,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
+  # fuzzing (scripts/fuzz.sh): clang and its fuzzer runtime, which the compiler
+  # package only recommends
+  clang libclang-rt-14-dev
   # data tool: images, fonts, sound; espeak-ng speaks the speech lines (the
   # demo's build uses the babble voice instead, so it does not depend on it)
   libpng-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng

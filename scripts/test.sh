@@ -57,6 +57,11 @@ echo "== normal build"
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
 
+echo "== fuzzing targets over their corpora"
+# Builds the targets with clang and replays every committed input and the
+# seeds made from the demo data once: seconds, not a fuzzing run.
+bash scripts/fuzz.sh ci || status=1
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 # -O1: the sanitizers' own advice; unoptimised code runs the demo tests several
 # times slower and finds nothing more.

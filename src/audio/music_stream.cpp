@@ -2,7 +2,9 @@
 #include "audio/music_stream.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "audio/vorbis_headers.h"
 #include "core/log.h"
 
 namespace {
@@ -12,6 +14,15 @@ char s_block[MUSIC_BLOCK_BYTES];  // one block of decoded sound on its way to a 
 const ov_callbacks MUSIC_CALLBACKS = {vorbis_music_read, vorbis_music_seek, vorbis_music_close, vorbis_music_tell};
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// Reads the track once for the decoder set-up check (see vorbis_headers.h) and
+// leaves the file at the track's start.
+bool decodersCanStart(const MusicSlice& slice) {
+  std::vector<unsigned char> bytes(slice.size);
+  size_t got = slice.size ? fread(bytes.data(), 1, slice.size, slice.file) : 0;
+  fseek(slice.file, slice.start, SEEK_SET);
+  return kz8_vorbis_decoders_can_start(bytes.data(), got);
+}
 
 }  // namespace
 
@@ -82,6 +93,10 @@ void MusicStream::open(FILE* file, uint32_t size) {
   m_open = false;
   m_file = file;
   MusicSlice* slice = new MusicSlice{file, ftell(file), size, 0};
+  if (!decodersCanStart(*slice)) {
+    delete slice;
+    return;
+  }
   if (ov_open_callbacks(slice, &m_vorbis, nullptr, 0, MUSIC_CALLBACKS) < 0) {
     delete slice;  // a failed open leaves the data source to its owner
     return;

@@ -1,11 +1,11 @@
 // In-memory Ogg Vorbis decoding over vorbisfile (see vorbis_memory.h).
 #include "audio/vorbis_memory.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/vorbis_headers.h"
 #include "core/log.h"
 
 namespace {
@@ -23,14 +23,16 @@ struct StreamShape {
 
 // Opens the stream and reads its length and shape. False (with the decoder
 // already cleared) for anything that is not a decodable stream: no Vorbis
-// headers, no samples, or more decoded bytes than an int can count - a damaged
-// length must not turn into a small or negative allocation.
+// headers, headers no decoder starts with (see vorbis_headers.h), no samples,
+// or more decoded bytes than MAX_VORBIS_MEMORY_BYTES - a damaged length must
+// turn into neither a huge nor a negative allocation.
 bool openStream(OggVorbis_File* vf, VorbisMemorySource* source, StreamShape* shape) {
+  if (!kz8_vorbis_decoders_can_start(source->data, static_cast<size_t>(source->size))) return false;
   if (ov_open_callbacks(source, vf, nullptr, 0, MEMORY_CALLBACKS) < 0) return false;
   vorbis_info* info = ov_info(vf, -1);
   ogg_int64_t frames = ov_pcm_total(vf, -1);
   if (!info || info->channels < 1 || info->rate < 1 || frames <= 0 ||
-      frames > static_cast<ogg_int64_t>(INT_MAX) / 2 / info->channels) {
+      frames > static_cast<ogg_int64_t>(MAX_VORBIS_MEMORY_BYTES) / 2 / info->channels) {
     ov_clear(vf);
     return false;
   }

@@ -13,6 +13,10 @@
 #include <vorbis/vorbisfile.h>
 
 constexpr int VORBIS_SCRATCH_BYTES = 8192;  // largest chunk asked of the decoder at once
+// Decoded bytes a sound held in memory may announce: minutes of sound, far above
+// any effect or spoken line (music is streamed). A damaged last page can
+// announce up to 2^63 frames, and the buffer is sized before decoding.
+constexpr int MAX_VORBIS_MEMORY_BYTES = 64 * 1024 * 1024;
 
 // Decoded 16-bit signed little-endian interleaved samples. Owned by its holder
 // and freed with it.
@@ -31,10 +35,10 @@ struct PcmBuffer {
 
 // Decodes the whole stream into out, growing out.samples when it is too small.
 // Returns out.samples, or null when the block is not an Ogg Vorbis stream, the
-// stream is empty, or its announced length cannot be held. byteCount is always
-// the announced length: a decoding error in the middle ends the decoding and
-// leaves the rest silent, and sound past that length (a damaged last page) is
-// dropped.
+// stream is empty, or its announced length is above MAX_VORBIS_MEMORY_BYTES.
+// byteCount is always the announced length: a decoding error in the middle ends
+// the decoding and leaves the rest silent, and sound past that length (a
+// damaged last page) is dropped.
 int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out);
 
 // Reports the decoded form without decoding: the bytes a buffer needs, the byte

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/archive_format.h"
 #include "core/hash.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr uint32_t ZLIB_WRAPPER_BYTES = 6;    // header and checksum around a deflate stream
 constexpr uint64_t MAX_DEFLATE_RATIO = 1032;  // 258 bytes from two bits at best
 
+struct BufferFree {
+  void operator()(char* p) const { free(p); }
+};
+
 bool readU32(FILE* fp, uint32_t* value) {
   unsigned char bytes[4];
   if (fread(bytes, 1, 4, fp) != 4) return false;
@@ -26,16 +31,15 @@ bool readU32(FILE* fp, uint32_t* value) {
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(FILE* stream, std::string name) : m_name(std::move(name)), m_fp(stream) {
+ArchiveFile::ArchiveFile(FILE* stream, std::string name)
+    : m_name(std::move(name)), m_stream(stream), m_fp(stream) {
   if (!m_fp) damaged("no stream");
   long start = ftell(m_fp);
   m_base = start < 0 ? 0 : static_cast<uint64_t>(start);
   readTable();
 }
 
-ArchiveFile::~ArchiveFile() {
-  if (m_fp) fclose(m_fp);
-}
+ArchiveFile::~ArchiveFile() = default;
 
 void ArchiveFile::damaged(const char* what) const {
   kz8_fatal(kz8_format("Damaged archive '%s': %s", m_name.c_str(), what));
@@ -124,23 +128,24 @@ char* ArchiveFile::getFileByHash(uint32_t hash, bool addTerminator, size_t* outS
 }
 
 char* ArchiveFile::extract(const ArchiveEntry& entry, bool addTerminator, const char* label, size_t* outSize) {
+  // Held until the data is known good, so a fatal error that returns (the
+  // fuzzing build's) leaves nothing behind.
   size_t allocated = static_cast<size_t>(entry.size) + (addTerminator ? 1 : 0);
-  char* result = static_cast<char*>(malloc(allocated ? allocated : 1));
+  std::unique_ptr<char, BufferFree> result(static_cast<char*>(malloc(allocated ? allocated : 1)));
   if (!result) kz8_fatal(kz8_format("ArchiveFile::getFileByName(%s) failed to allocate memory", label));
-  if (addTerminator) result[entry.size] = 0;
+  if (addTerminator) result.get()[entry.size] = 0;
 
   if (fseek(m_fp, static_cast<long>(entry.offset), SEEK_SET) != 0) damaged("cannot seek to an entry");
   if (entry.packedSize == 0) {
-    if (fread(result, 1, entry.size, m_fp) != entry.size)
+    if (fread(result.get(), 1, entry.size, m_fp) != entry.size)
       kz8_fatal(kz8_format("Damaged archive '%s': short read of '%s'", m_name.c_str(), label));
   } else {
-    char* packed = static_cast<char*>(malloc(entry.packedSize));
+    std::unique_ptr<char, BufferFree> packed(static_cast<char*>(malloc(entry.packedSize)));
     if (!packed) kz8_fatal(kz8_format("ArchiveFile::getFileByName(%s) failed to allocate memory", label));
-    if (fread(packed, 1, entry.packedSize, m_fp) != entry.packedSize)
+    if (fread(packed.get(), 1, entry.packedSize, m_fp) != entry.packedSize)
       kz8_fatal(kz8_format("Damaged archive '%s': short read of '%s'", m_name.c_str(), label));
     uint32_t produced = entry.size;
-    int status = kz8_uncompress(result, &produced, packed, entry.packedSize);
-    free(packed);
+    int status = kz8_uncompress(result.get(), &produced, packed.get(), entry.packedSize);
     // A packed entry must inflate to exactly its size: a short one would hand
     // the caller uninitialised bytes.
     if (status != Z_OK || produced != entry.size)
@@ -148,7 +153,7 @@ char* ArchiveFile::extract(const ArchiveEntry& entry, bool addTerminator, const 
                            m_name.c_str(), label, entry.size, status, status == Z_OK ? produced : 0));
   }
   if (outSize) *outSize = entry.size;
-  return result;
+  return result.release();
 }
 
 FILE* ArchiveFile::seekToFile(const char* path) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,15 @@ class ArchiveFile {
   // label names the entry in error messages (its path, or its hash).
   char* extract(const ArchiveEntry& entry, bool addTerminator, const char* label, size_t* outSize);
 
+  struct StreamCloser {
+    void operator()(FILE* fp) const { fclose(fp); }
+  };
+
   std::string m_name;
-  FILE* m_fp = nullptr;
+  // Owned through a member, so a stream is closed also when the constructor
+  // does not finish.
+  std::unique_ptr<FILE, StreamCloser> m_stream;
+  FILE* m_fp = nullptr;  // m_stream's stream
   uint64_t m_base = 0;  // stream position at which the header began
   uint32_t m_version = 0;
   uint32_t m_headerWord = 0;

@@ -37,6 +37,21 @@ void kz8_log(const char* text, const char* prefix) {
   fflush(stream);
 }
 
+#ifdef KZ8_FUZZING
+
+namespace {
+char s_fatalText[MAX_MESSAGE_LENGTH];
+}  // namespace
+
+void kz8_fatal(const char* text) {
+  // Copied: the text is often kz8_format's shared buffer, which the unwinding
+  // code may format into again.
+  if (text != s_fatalText) snprintf(s_fatalText, sizeof(s_fatalText), "%s", text ? text : "");
+  throw Kz8FatalError{s_fatalText};
+}
+
+#else
+
 void kz8_fatal(const char* text) {
   // A second fatal error while the first one is ending the process (from a
   // destructor that exit runs) must not call exit again: that is undefined.
@@ -50,6 +65,8 @@ void kz8_fatal(const char* text) {
   fflush(stdout);
   exit(1);
 }
+
+#endif
 
 void kz8_check_failed(const char* expression, const char* file, int line) {
   // The path below the source root is enough to find the check.

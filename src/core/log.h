@@ -5,11 +5,21 @@
 // "ERROR: <text>" on standard error, shows a modal box titled "ERROR" (unless the
 // environment variable KZ8_NO_MESSAGE_BOX is set, or there is no display), and
 // ends the process with status 1. Main thread only.
+//
+// The fuzzing build (KZ8_FUZZING) instead throws Kz8FatalError from kz8_fatal
+// and kz8_check_failed, printing nothing, so a fuzzing target can count the
+// engine's rejection of bad data as a clean end of that input.
 #pragma once
 
 #include <cstdio>
 
 constexpr int MAX_MESSAGE_LENGTH = 1024;  // bytes of the shared buffer, NUL included
+
+#ifdef KZ8_FUZZING
+struct Kz8FatalError {
+  const char* text;  // the message, in a buffer the next fatal error overwrites
+};
+#endif
 
 char* kz8_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void kz8_fatal(const char* text);

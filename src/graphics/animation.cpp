@@ -1,6 +1,7 @@
 #include "graphics/animation.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/data_manager.h"
@@ -99,7 +100,9 @@ void readFrameList(const char* listPath, const TexturePages& pages, std::vector<
 Animation* Animation::loadPages(const char* path) {
   KZ8_CHECK(g_system);
   std::string base = path;
-  Animation* animation = new Animation();
+  // Held until the frame list has been read: a damaged list is a fatal error,
+  // which in the fuzzing build unwinds through here.
+  std::unique_ptr<Animation> animation(new Animation());
   for (int n = 0; n < ANIM_MAX_TEXTURE_PAGES; ++n) {
     std::string page = base + "_" + std::to_string(n) + ".tex";
     if (!DataManager::fileExists(page.c_str())) break;
@@ -107,10 +110,7 @@ Animation* Animation::loadPages(const char* path) {
   }
   if (animation->m_texture.count() == 0 && DataManager::fileExists((base + ".tex").c_str()))
     animation->m_texture.add(g_system->loadTexture((base + ".tex").c_str()));
-  if (!animation->m_texture.page(0)) {
-    delete animation;
-    return nullptr;
-  }
+  if (!animation->m_texture.page(0)) return nullptr;
 
   std::string list = base + ".xml";
   if (DataManager::fileExists(list.c_str())) {
@@ -123,7 +123,7 @@ Animation* Animation::loadPages(const char* path) {
     animation->m_frames.push_back(f);
   }
   animation->setFrame(0);
-  return animation;
+  return animation.release();
 }
 
 void Animation::setFrame(int frame, int entry) {

@@ -133,6 +133,12 @@ StreamData::StreamData(const uint8_t* data, size_t size, const char* name)
   checkRange(palette, 4 * STREAM_PALETTE_ENTRIES, "the palette runs past the end");
   for (uint32_t i = 0; i < STREAM_PALETTE_ENTRIES; ++i) m_palette[i] = u32(data + palette + 4 * i);
 
+  // The unpack buffer is made from these sizes: a page beyond any texture, or a
+  // frame larger than its packed bytes can inflate to, would only make the
+  // reader allocate gigabytes for nothing.
+  if (headPageWidth() > STREAM_MAX_PAGE_SIDE || headPageHeight() > STREAM_MAX_PAGE_SIDE ||
+      bodyPageWidth() > STREAM_MAX_PAGE_SIDE || bodyPageHeight() > STREAM_MAX_PAGE_SIDE)
+    fail("a texture page is larger than 4096 pixels");
   m_unpackBytes = size_t(bodyPageWidth()) * bodyPageHeight();
   for (int i = 0; i < rectCount(); ++i) {
     const uint8_t* r = data + rects + STREAM_RECT_BYTES * i;
@@ -141,6 +147,8 @@ StreamData::StreamData(const uint8_t* data, size_t size, const char* name)
     if (packed < 0) fail("a frame rectangle has a negative packed size");
     checkRange(rects + STREAM_RECT_BYTES * i + int64_t(i32(r + 8)), packed, "a frame's pixels lie outside the file");
     size_t unpacked = size_t(rowPitch(u16(r + 4))) * u16(r + 6);
+    if (static_cast<int64_t>(unpacked) > packed * STREAM_MAX_DEFLATE_RATIO)
+      fail("a frame rectangle holds more pixels than its packed size can give");
     if (unpacked > m_unpackBytes) m_unpackBytes = unpacked;
   }
 

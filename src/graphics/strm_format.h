@@ -35,6 +35,11 @@ constexpr uint32_t STREAM_RECT_BYTES = 16;
 constexpr uint32_t STREAM_PALETTE_ENTRIES = 256;
 constexpr int STREAM_ANCHOR_TABLES = 4;
 constexpr float STREAM_ANCHOR_UNIT = 0.25f;  // anchor values are quarter pixels
+// A texture page's side at most: pages are textures, and 4096 is the largest
+// side the engine asks of every graphics card.
+constexpr int STREAM_MAX_PAGE_SIDE = 4096;
+// No deflate stream expands beyond this ratio (258 bytes from two bits).
+constexpr int64_t STREAM_MAX_DEFLATE_RATIO = 1032;
 
 // Pack flags.
 constexpr uint16_t STREAM_FLAG_PREMULTIPLIED = 1u << 1;  // drawn with blend mode 2

@@ -14,6 +14,15 @@
 #include "script/script_host.h"
 #include "script/script_words.h"
 
+namespace {
+
+// Instructions one run may take before it yields. A logic step of a real script
+// is a few hundred; a loop that never waits (a damaged or hand-edited file)
+// would hold the game for ever, so it ends in the script error instead.
+constexpr int MAX_SCRIPT_STEPS = 1000000;
+
+}  // namespace
+
 // One run of one script. Reads go through the run's own cursor, so a script
 // function that starts another run on the same engine cannot move this one.
 class ScriptRun {
@@ -86,7 +95,8 @@ bool ScriptRun::run() {
   int& pc = m_context.pc;
   ScriptHost& host = *g_scriptHost;
   if (pc == 0) pc = m_words.word(0) / 2 + 1;
-  for (;;) {
+  for (int steps = 1;; steps++) {
+    if (steps > MAX_SCRIPT_STEPS) scriptError("runs %d instructions without yielding", MAX_SCRIPT_STEPS);
     int at = pc;
     uint16_t op = next();
     switch (op) {

@@ -5,6 +5,7 @@
 #include "video/theora_video_clip_theora.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "video/theora_audio_interface.h"
@@ -20,6 +21,24 @@ namespace {
 constexpr int READ_BLOCK = 4096;           // bytes per read into the Ogg layer
 constexpr int DURATION_PROBES = 50;        // tail windows of 4096, 8192, ... bytes
 constexpr int MAX_SEEK_STEPS = 100;        // bisection steps of a page search
+// The largest coded frame a clip may have (4K and a little more). A header can
+// claim up to 1,048,560 pixels a side, and every precached frame is allocated
+// at that size before anything is decoded.
+constexpr unsigned MAX_MOVIE_WIDTH = 4096;
+constexpr unsigned MAX_MOVIE_HEIGHT = 2304;
+// Silence put before the first sound after a seek, at most. Real movies keep
+// their sound within a second of the pictures; a longer gap comes from a
+// damaged granule position.
+constexpr float MAX_SEEK_SILENCE_SECONDS = 10.0f;
+
+// The samples per channel in a span of time. Times come from the header's frame
+// rate and from granule positions, which a damaged file can make absurd: the
+// count stays within an int (0 for a negative or undefined span).
+int samplesIn(double seconds, int rate) {
+  double samples = seconds * rate;
+  if (!(samples > 0.0)) return 0;
+  return samples >= INT_MAX ? INT_MAX : static_cast<int>(samples);
+}
 
 }  // namespace
 
@@ -67,6 +86,9 @@ TheoraVideoClip_Theora::~TheoraVideoClip_Theora() {
 void TheoraVideoClip_Theora::load(TheoraDataSource* source) {
   m_stream = source;
   readStreamHeaders();
+  if (m_theoraInfo.frame_width > MAX_MOVIE_WIDTH || m_theoraInfo.frame_height > MAX_MOVIE_HEIGHT)
+    throw _THEORA_GENERIC_EXCEPTION("Unsupported frame size (" + str(static_cast<int>(m_theoraInfo.frame_width)) +
+                                    "x" + str(static_cast<int>(m_theoraInfo.frame_height)) + ")");
 
   m_theoraDecoder = th_decode_alloc(&m_theoraInfo, m_theoraSetup);
   if (!m_theoraDecoder) throw _THEORA_GENERIC_EXCEPTION("Error parsing Theora stream headers.");
@@ -90,7 +112,10 @@ void TheoraVideoClip_Theora::load(TheoraDataSource* source) {
     if (!theoraAudioFormatPlayable(m_vorbisInfo.channels, m_vorbisInfo.rate))
       throw _THEORA_GENERIC_EXCEPTION("Unsupported sound format (channels: " + str(m_vorbisInfo.channels) +
                                       ", rate: " + std::to_string(m_vorbisInfo.rate) + " Hz)");
-    vorbis_synthesis_init(&m_vorbisDSPState, &m_vorbisInfo);
+    // Headers that parse can still describe codebooks or modes the decoder
+    // cannot set up; its state is then empty and every later call would read it.
+    if (vorbis_synthesis_init(&m_vorbisDSPState, &m_vorbisInfo) != 0)
+      throw _THEORA_GENERIC_EXCEPTION("Error setting up the vorbis decoder");
     vorbis_block_init(&m_vorbisDSPState, &m_vorbisBlock);
     m_vorbisSynthesis = true;
     m_numAudioChannels = m_vorbisInfo.channels;
@@ -347,7 +372,7 @@ float TheoraVideoClip_Theora::decodeAudio() {
     int samples = vorbis_synthesis_pcmout(&m_vorbisDSPState, &pcm);
     if (samples > 0) {
       addAudioPacket(pcm, samples, m_audioGain);
-      m_readAudioSamples += samples;
+      m_readAudioSamples = m_readAudioSamples > INT_MAX - samples ? INT_MAX : m_readAudioSamples + samples;
       if (timestampKnown) timestamp += samples * factor;
       vorbis_synthesis_read(&m_vorbisDSPState, samples);
       continue;
@@ -489,7 +514,7 @@ void TheoraVideoClip_Theora::trimSeekedAudio(float seekTime, float soundTime) {
   float start = soundTime - getAudioPacketQueueLength();
   if (seekTime > start) {
     // Drop the sound before the seek time.
-    long drop = static_cast<long>((seekTime - start) * m_audioFrequency) * channels;
+    long drop = static_cast<long>(samplesIn(seekTime - start, m_audioFrequency)) * channels;
     while (m_theoraAudioPacketQueue && drop > 0) {
       TheoraAudioPacket* p = m_theoraAudioPacketQueue;
       if (p->numSamples <= drop) {
@@ -507,11 +532,12 @@ void TheoraVideoClip_Theora::trimSeekedAudio(float seekTime, float soundTime) {
     }
   } else if (seekTime < start) {
     // Silence up to the first sound, so it starts where the pictures are.
-    int count = static_cast<int>((start - seekTime) * m_audioFrequency) * channels;
+    long count = static_cast<long>(samplesIn(std::min(start - seekTime, MAX_SEEK_SILENCE_SECONDS), m_audioFrequency)) *
+                 channels;
     if (count > 0) {
       TheoraAudioPacket* silence = new TheoraAudioPacket;
       silence->pcm = new float[static_cast<size_t>(count)]();
-      silence->numSamples = count;
+      silence->numSamples = static_cast<int>(count);
       silence->next = m_theoraAudioPacketQueue;
       m_theoraAudioPacketQueue = silence;
     }
@@ -541,7 +567,7 @@ void TheoraVideoClip_Theora::performSeek() {
     ogg_stream_reset(&m_vorbisStreamState);
     vorbis_synthesis_restart(&m_vorbisDSPState);
     destroyAllAudioPackets();
-    m_readAudioSamples = static_cast<int>(seekTime * m_audioFrequency);
+    m_readAudioSamples = samplesIn(seekTime, m_audioFrequency);
   }
 
   long keyframe = seekPage(targetFrame, true);
@@ -569,7 +595,7 @@ void TheoraVideoClip_Theora::performSeek() {
     }
     if (soundTime >= 0.0f) {
       trimSeekedAudio(seekTime, soundTime);
-      m_readAudioSamples = static_cast<int>(soundTime * m_audioFrequency);
+      m_readAudioSamples = samplesIn(soundTime, m_audioFrequency);
     }
     m_lastDecodedFrameNumber = static_cast<unsigned long>(targetFrame);
     m_audioMutex->unlock();

@@ -1,0 +1,150 @@
+// Fuzzing target: a saved-game body (the XML a save file inflates to) restored
+// as a slot is restored: the checks made before the running game is given up,
+// then a fresh Game rebuilt from the body.
+//
+// The world is the smallest a restore needs, built once: globals, a globals
+// script that does nothing, the location "room" with two plain objects and the
+// empty "attic", on the headless System with an audio manager without devices.
+// Per input only the Game (with its location) and the pushed characters are
+// made again, so an input costs a parse and at most a few small location loads.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/audio_manager.h"
+#include "audio/music_player.h"
+#include "core/hash.h"
+#include "core/play_statistics.h"
+#include "fuzz_support.h"
+#include "saves/save_game_xml.h"
+#include "saves/save_sections.h"
+#include "script/script_format.h"
+#include "system/system.h"
+#include "world/game.h"
+#include "world/game_seams.h"
+#include "world/location.h"
+#include "world/pushed_megas.h"
+#include "world/world_script_host.h"
+
+namespace {
+
+// Music goes nowhere; the restore only starts and pauses it.
+class SilentMusic : public MusicPlayer {
+ public:
+  bool init() override { return true; }
+  bool play(const char*, float, bool, float) override { return m_playing = true; }
+  bool stop(float) override { return !(m_playing = false); }
+  bool update(float) override { return true; }
+  void setVolume(float) override {}
+  void setMasterVolume(float) override {}
+  bool isPlaying() override { return m_playing; }
+  void pause() override {}
+  void resume() override {}
+
+ private:
+  bool m_playing = false;
+};
+
+void putU16(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void putU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A compiled script file of one script, "noop", that ends at once.
+std::vector<uint8_t> noopScript() {
+  std::vector<uint8_t> file;
+  putU16(file, 1);
+  putU32(file, kz8_hash("noop"));
+  putU32(file, SCRIPT_DIRECTORY_START + SCRIPT_DIRECTORY_ENTRY);
+  putU16(file, 0);       // header length: the code follows at once
+  putU16(file, SC_END);
+  return file;
+}
+
+void mountWorld() {
+  static const std::vector<uint8_t> s_script = noopScript();
+  static const std::vector<uint8_t> s_functs = {0, 0};
+  static const std::string s_names = "<functions></functions>";
+  static const std::string s_globals =
+      "<globals><global name=\"a\" value=\"0\"/><global name=\"b\" value=\"0\"/><global name=\"result\" "
+      "value=\"0\"/><global name=\"tamsel_idle_counter\" value=\"0\"/></globals>";
+  static const std::string s_room = "<location><object>obj0</object><object>obj1</object></location>";
+  static const std::string s_attic = "<location></location>";
+  static const std::string s_object = "<object-definition></object-definition>";
+  auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+  kz8fuzz::mountResources({
+      {"globals/globals.xml", bytes(s_globals), s_globals.size()},
+      {"globals/compiled.kessa", s_script.data(), s_script.size()},
+      {"globals/compiled.kessa.funct", s_functs.data(), s_functs.size()},
+      {"globals/compiled.kessa.funct.xml", bytes(s_names), s_names.size()},
+      {"locations/room/room.xml", bytes(s_room), s_room.size()},
+      {"locations/room/obj0.xml", bytes(s_object), s_object.size()},
+      {"locations/room/obj1.xml", bytes(s_object), s_object.size()},
+      {"locations/room/compiled.kessa", s_script.data(), s_script.size()},
+      {"locations/room/compiled.kessa.funct", s_functs.data(), s_functs.size()},
+      {"locations/room/compiled.kessa.funct.xml", bytes(s_names), s_names.size()},
+      {"locations/attic/attic.xml", bytes(s_attic), s_attic.size()},
+      {"locations/attic/compiled.kessa", s_script.data(), s_script.size()},
+      {"locations/attic/compiled.kessa.funct", s_functs.data(), s_functs.size()},
+      {"locations/attic/compiled.kessa.funct.xml", bytes(s_names), s_names.size()},
+  });
+}
+
+uint32_t systemTicks() { return g_system->ticks(); }
+
+// The later owners' sections take what they are handed and keep nothing.
+void installSections() {
+  SaveSections& s = kz8_save_sections();
+  s.clearInventory = [] {};
+  s.addInventoryItem = [](const char*, const char*, int, bool) {};
+  s.hintStart = [](const char*) {};
+  s.hintHistory = [](const char*, int) {};
+  s.achievement = [](const char*, int) {};
+  s.encryptionGuess = [](uint16_t, uint16_t) {};
+  s.encryptionSelected = [](int) {};
+  s.cuneformPlacement = [](int, int) {};
+  s.cuneformSelected = [](int) {};
+  s.forgetPuzzles = [] {};
+}
+
+// Before each input: no game, an empty list of pushed characters.
+void resetWorld() {
+  delete g_game;
+  g_game = nullptr;
+  delete g_location;
+  g_location = nullptr;
+  delete g_pushedMegas;
+  g_pushedMegas = new PushedMegaLocation();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kz8fuzz::initCore();
+  kz8fuzz::initSystem();
+  mountWorld();
+  g_playStatistics = new PlayStatistics(systemTicks);
+  g_pushedMegas = new PushedMegaLocation();
+  g_audioManager = new AudioManager(nullptr, new SilentMusic(), nullptr);
+  kz8_reset_game_seams();
+  kz8_install_pushed_mega_seams();
+  kz8_install_world_script_host();
+  kz8_reset_save_sections();
+  installSections();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string body(reinterpret_cast<const char*>(data), size);
+  return kz8fuzz::run([&] {
+    resetWorld();
+    if (!kz8_save_body_restorable(body)) return;
+    g_game = new Game(g_system);
+    restoreSaveGameXml(*g_game, body);
+  });
+}
