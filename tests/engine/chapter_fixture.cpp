@@ -4,15 +4,14 @@
 
 #include "audio/audio_manager.h"
 #include "core/folders.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
-#include "menus/main_menu.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_install.h"
+#include "world/achievements.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -22,13 +21,9 @@
 
 namespace kz8test {
 
-void ChapterTest::SetUp() {
-  EngineTest::SetUp();
-  if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-  kz8_mode_owners() = ModeOwners();
-  resetMainMenuHooks();
-  kz8_install_game_owners();
-  startEngine(KZ8_DEMO_DATA);
+void DemoInterfaceTest::SetUp() {
+  DemoGameTest::SetUp();
+  if (IsSkipped()) return;
   // What the life cycle makes for the interface (harmless once it does).
   if (!g_sceneManager) {
     g_sceneManager = new SceneManager();
@@ -45,23 +40,9 @@ void ChapterTest::SetUp() {
   // No recordings: every line lasts as long as its text asks on the simulated
   // clock (a voice would play on the real one).
   g_audioManager->setSpeechLanguage("none");
-
-  // New game, "Start the story": the hall, after the fade.
-  step();
-  for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) step(16);
-  ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { step(16); }));
-  ASSERT_TRUE(clickMenuButton("main_menu_straight_to_game", [this] { step(16); }));
-  // The story opens with the prologue's message (game modes 5 and 6); the hall
-  // shows once its fade up after the message is over.
-  for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_ui && g_location && !g_screenEffects->inEffect());
-       ++i)
-    step(16);
-  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
-  ASSERT_NE(g_ui, nullptr);
-  ASSERT_NE(g_location, nullptr);
 }
 
-void ChapterTest::TearDown() {
+void DemoInterfaceTest::TearDown() {
   if (m_started) kz8_shutdown();
   m_started = false;
   if (m_ownScenes) {
@@ -72,8 +53,22 @@ void ChapterTest::TearDown() {
     delete g_playerHistory;
     g_playerHistory = nullptr;
   }
-  EngineTest::TearDown();
-  resetMainMenuHooks();
+  DemoGameTest::TearDown();
+}
+
+void ChapterTest::SetUp() {
+  DemoInterfaceTest::SetUp();
+  if (IsSkipped()) return;
+  // New game, "Start the story": the hall, after the fade.
+  ASSERT_TRUE(newGameFromMainMenu("main_menu_straight_to_game", 34));
+  // The story opens with the prologue's message (game modes 5 and 6); the hall
+  // shows once its fade up after the message is over.
+  for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_ui && g_location && !g_screenEffects->inEffect());
+       ++i)
+    step(16);
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+  ASSERT_NE(g_ui, nullptr);
+  ASSERT_NE(g_location, nullptr);
 }
 
 void noteSpeechLines(std::set<std::string>* lines) {
@@ -87,6 +82,12 @@ void noteSpeechLines(std::set<std::string>* lines) {
         if (!action.strings[s].empty()) lines->insert(action.strings[s]);
     }
   }
+}
+
+int achievementPercent(const char* id) {
+  for (int i = 0; i < g_achievements->count(); ++i)
+    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
+  return -1;
 }
 
 void ChapterTest::step(uint32_t ms) {

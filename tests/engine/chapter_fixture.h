@@ -17,14 +17,31 @@ class GameObject;
 
 namespace kz8test {
 
+// The demo game with what the life cycle makes for the interface (the scene
+// manager, the scenes', objects' and locations' script functions, the player
+// history, the interface's seams), its lines without their recordings, timed
+// by their texts on the simulated clock (a voice would play on the real one).
+class DemoInterfaceTest : public DemoGameTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  bool m_ownScenes = false;
+  bool m_ownHistory = false;
+};
+
 // Adds the text keys of the speech actions (lines, voiceovers, announcements,
 // talkovers, out-of-view lines) queued on the current location's objects.
 void noteSpeechLines(std::set<std::string>* lines);
 
-class ChapterTest : public EngineTest {
+// The percentage the achievement id stands at; -1 for an unknown id.
+int achievementPercent(const char* id);
+
+class ChapterTest : public DemoInterfaceTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
+  void advance(uint32_t ms) override { step(ms); }
 
   // One frame of ms, noting the speech lines queued on any object.
   void step(uint32_t ms = 34);
@@ -74,8 +91,6 @@ class ChapterTest : public EngineTest {
  private:
   std::set<std::string> m_lines;
   std::vector<std::string> m_order;  // lines in the order first noted
-  bool m_ownScenes = false;
-  bool m_ownHistory = false;
 };
 
 }  // namespace kz8test

@@ -59,12 +59,6 @@ const std::pair<const char*, int> EARNED_BEFORE[] = {
     {"ACH_CURIOUS", 100},       {"ACHIEVEMENT_GAME_COMPLETE", 60},
 };
 
-int achievementPercent(const char* id) {
-  for (int i = 0; i < g_achievements->count(); ++i)
-    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
-  return -1;
-}
-
 Mega* mega(const char* name) { return g_location ? dynamic_cast<Mega*>(g_location->findObject(name)) : nullptr; }
 
 bool hotspotPolyLive(const char* object, const char* poly) {

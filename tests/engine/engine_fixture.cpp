@@ -1,10 +1,13 @@
 #include "engine/engine_fixture.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/folders.h"
 #include "core/text_table.h"
+#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
+#include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -136,6 +139,37 @@ bool clickMenuButton(const char* key, const std::function<void()>& frame) {
   frame();
   platform->queueInput({x, y, INPUT_LEFT_UP, 0});
   frame();
+  return true;
+}
+
+void DemoGameTest::SetUp() {
+  EngineTest::SetUp();
+  if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+  kz8_mode_owners() = ModeOwners();
+  resetMainMenuHooks();
+  kz8_install_game_owners();
+  startEngine(KZ8_DEMO_DATA);
+}
+
+void DemoGameTest::TearDown() {
+  EngineTest::TearDown();
+  // The game's own owners leave the main menu's hooks set for the next test.
+  resetMainMenuHooks();
+}
+
+void DemoGameTest::waitForMainMenu(uint32_t firstMs) {
+  advance(firstMs);
+  for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) advance(16);
+}
+
+bool DemoGameTest::newGameFromMainMenu(const char* choice, uint32_t firstMs) {
+  waitForMainMenu(firstMs);
+  const auto next = [this] { advance(16); };
+  for (const char* key : {"main_menu_new_game", choice})
+    if (!clickMenuButton(key, next)) {
+      ADD_FAILURE() << "no button " << key;
+      return false;
+    }
   return true;
 }
 

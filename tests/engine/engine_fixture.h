@@ -58,4 +58,23 @@ class EngineTest : public ::testing::Test {
   bool m_started = false;
 };
 
+// The engine on the demo data (KZ8_DEMO_DATA) with the game's own mode owners
+// in place of the fakes (the menus and sound add theirs at start-up), at the
+// start of the main menu. Skipped when the demo data is not built.
+class DemoGameTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One frame of the start-up below; a fixture that notes what each frame
+  // shows steps through its own.
+  virtual void advance(uint32_t ms) { frame(ms); }
+  // The main menu's first frame (of firstMs), then the frames of its fade.
+  void waitForMainMenu(uint32_t firstMs);
+  // waitForMainMenu, then New game and the button of choice (as
+  // "main_menu_straight_to_game"), each frame 16 ms. False when a button is
+  // missing.
+  bool newGameFromMainMenu(const char* choice, uint32_t firstMs);
+};
+
 }  // namespace kz8test

@@ -15,7 +15,6 @@
 #include "core/hash.h"
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
@@ -47,28 +46,18 @@ const char* const STORY_SO_FAR[] = {"game_started",  "pim_moved",   "pim_fed",  
 float screenX(float worldX) { return kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX(); }
 float screenY(float worldY) { return kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY(); }
 
-int achievementPercent(const char* id) {
-  for (int i = 0; i < g_achievements->count(); ++i)
-    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
-  return -1;
-}
-
 class RoofDemo : public ChapterTest {
  protected:
   // A developer start on the roof (no hall opening), then the story's globals
   // and the hall on the return stack; each test enters the roof again with
   // the globals it needs.
   void SetUp() override {
-    EngineTest::SetUp();
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    startEngine(KZ8_DEMO_DATA);
+    // The game alone: this start leaves the interface to the life cycle.
+    DemoGameTest::SetUp();
+    if (IsSkipped()) return;
     // No recordings: lines last as their texts ask on the simulated clock.
     g_audioManager->setSpeechLanguage("none");
-    step();
-    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) step(16);
+    waitForMainMenu(34);
     // The pointer away from the top band (which opens the system menu).
     system()->queueMouseMove(640, 400);
     newGame(ROOF, 1);

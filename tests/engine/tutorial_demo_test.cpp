@@ -14,18 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
@@ -33,9 +30,7 @@
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
-#include "world/location_functions.h"
 #include "world/mega.h"
-#include "world/object_functions.h"
 
 namespace kz8test {
 namespace {
@@ -69,65 +64,21 @@ bool continueWaits() {
          g_ui->m_tutorialContinueButton->isEnabled();
 }
 
-int achievementPercent(const char* id) {
-  for (int i = 0; i < g_achievements->count(); ++i)
-    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
-  return -1;
-}
-
 // A ChapterTest whose game is the tutorial: the player had chosen the classic
 // inventory layout before, which the tutorial puts aside.
 class TutorialOnTheDemo : public ChapterTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    startEngine(KZ8_DEMO_DATA);
-    // What the life cycle makes for the interface (harmless once it does).
-    if (!g_sceneManager) {
-      g_sceneManager = new SceneManager();
-      m_ownScenes = true;
-    }
-    kz8_install_scenes();
-    kz8_install_object_functions();
-    kz8_install_location_functions();
-    if (!g_playerHistory) {
-      g_playerHistory = new PlayerHistoryManager();
-      m_ownHistory = true;
-    }
-    kz8_install_ui();
-    // Lines without their recordings, timed on the simulated clock.
-    g_audioManager->setSpeechLanguage("none");
+    DemoInterfaceTest::SetUp();
+    if (IsSkipped()) return;
     g_configManager->setInt("classic_inv", 1);
-
-    step();
-    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) step(16);
-    ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { step(16); }));
-    ASSERT_TRUE(clickMenuButton("main_menu_straight_to_tutorial", [this] { step(16); }));
+    ASSERT_TRUE(newGameFromMainMenu("main_menu_straight_to_tutorial", 34));
     ASSERT_TRUE(stepUntil([] {
       return g_modeStack->topMode() == MODE_GAME && g_ui && g_location && g_location->name() == TUTORIAL &&
              !g_screenEffects->inEffect();
     }));
     ASSERT_TRUE(g_game->m_inTutorial);
     EXPECT_FALSE(g_configManager->hasKey("classic_inv")) << "the tutorial teaches the modern layout";
-  }
-
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    m_started = false;
-    if (m_ownScenes) {
-      delete g_sceneManager;
-      g_sceneManager = nullptr;
-    }
-    if (m_ownHistory) {
-      delete g_playerHistory;
-      g_playerHistory = nullptr;
-    }
-    EngineTest::TearDown();
-    resetMainMenuHooks();
   }
 
   // The fixture's state with the lesson's step and the tutorial screen's lines.
@@ -247,8 +198,6 @@ class TutorialOnTheDemo : public ChapterTest {
     });
   }
 
-  bool m_ownScenes = false;
-  bool m_ownHistory = false;
 };
 
 TEST_F(TutorialOnTheDemo, EveryLessonFromTheWelcomeToTheMainMenu) {

@@ -16,7 +16,6 @@
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/animation.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -25,69 +24,29 @@
 #include "menus/menu_manager.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_install.h"
 #include "world/action_kind.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
-#include "world/location_functions.h"
 #include "world/mega.h"
-#include "world/object_functions.h"
 
 namespace kz8test {
 namespace {
 
 using Modes = std::vector<int>;
 
-class UiOnTheDemo : public EngineTest {
+class UiOnTheDemo : public DemoInterfaceTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    startEngine(KZ8_DEMO_DATA);
-    // What the life cycle makes for the interface (harmless once it does).
-    if (!g_sceneManager) {
-      g_sceneManager = new SceneManager();
-      m_ownScenes = true;
-    }
-    kz8_install_scenes();
-    kz8_install_object_functions();
-    kz8_install_location_functions();
-    if (!g_playerHistory) {
-      g_playerHistory = new PlayerHistoryManager();
-      m_ownHistory = true;
-    }
-    kz8_install_ui();
-    // Lines without their recordings, timed on the simulated clock.
-    g_audioManager->setSpeechLanguage("none");
+    DemoInterfaceTest::SetUp();
+    if (IsSkipped()) return;
     enterTheHall();
   }
 
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    m_started = false;
-    if (m_ownScenes) {
-      delete g_sceneManager;
-      g_sceneManager = nullptr;
-    }
-    if (m_ownHistory) {
-      delete g_playerHistory;
-      g_playerHistory = nullptr;
-    }
-    EngineTest::TearDown();
-    resetMainMenuHooks();
-  }
-
   void enterTheHall() {
-    frame();
-    for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
-    ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
-    ASSERT_TRUE(clickMenuButton("main_menu_straight_to_game", [this] { frame(); }));
+    ASSERT_TRUE(newGameFromMainMenu("main_menu_straight_to_game", 16));
     // The prologue's message comes first; the hall shows once its fade is over.
     for (int i = 0; i < 1000 && !(g_modeStack->topMode() == MODE_GAME && g_ui && !g_screenEffects->inEffect()); ++i)
       frame();
@@ -143,8 +102,6 @@ class UiOnTheDemo : public EngineTest {
     return animation ? animation->pages().current() : nullptr;
   }
 
-  bool m_ownScenes = false;
-  bool m_ownHistory = false;
   std::set<std::string> m_lines;  // text keys of the lines said
 };
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "core/util.h"
 #include "core/xml.h"
 #include "graphics/font.h"
@@ -19,10 +17,10 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "system/system_sdl_gl.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
+#include "ui_gl_fixture.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -378,41 +376,15 @@ TEST_F(CipherTest, ALocationChangeDeactivatesThePuzzleAndKeepsItsGuesses) {
 // Drawn for real (Xvfb, Mesa's software renderer)
 // ---------------------------------------------------------------------------
 
-class CipherGL : public CipherTest {
+class CipherGL : public DrawnForReal<CipherTest> {
  protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    CipherTest::SetUp();
-  }
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-  std::vector<int> at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * 1280 + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
   // Pixels of a colour family in a box around a point.
-  int count(float cx, float cy, int half, bool (*match)(const std::vector<int>&)) const {
+  int count(float cx, float cy, int half, bool (*match)(const Rgb&)) const {
     int n = 0;
     for (int y = static_cast<int>(cy) - half; y <= static_cast<int>(cy) + half; ++y)
       for (int x = static_cast<int>(cx) - half; x <= static_cast<int>(cx) + half; ++x) n += match(at(x, y));
     return n;
   }
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
 };
 
 TEST_F(CipherGL, TheKeysAndTheSelectedLetterInRedAreDrawn) {
@@ -428,9 +400,9 @@ TEST_F(CipherGL, TheKeysAndTheSelectedLetterInRedAreDrawn) {
   const float k = (second.x - first.x) / 1.5f;
   for (const CipherKey& key : puzzle().keys())
     EXPECT_EQ(at(static_cast<int>(key.x - 0.5f * k) + 2, static_cast<int>(key.y - 0.5f * k) + 2),
-              (std::vector<int>{140, 140, 140}))
+              (Rgb{140, 140, 140}))
         << static_cast<char>(key.letter);
-  auto red = [](const std::vector<int>& c) { return c[0] > 150 && c[1] < 60 && c[2] < 60; };
+  auto red = [](const Rgb& c) { return c.r > 150 && c.g < 60 && c.b < 60; };
   EXPECT_GT(count(t.hitX, t.hitY, 12, red), 5) << "the selected letter";
   EXPECT_EQ(count(h.hitX, h.hitY, 8, red), 0) << "another letter";
 }

@@ -12,19 +12,17 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "core/xml.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "system/system_sdl_gl.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
+#include "ui_gl_fixture.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -330,35 +328,7 @@ TEST_F(CuneformTest, APuzzleStartedByASceneWithoutInputTakesClicksAfterTheSceneE
 // Drawn for real (Xvfb, Mesa's software renderer)
 // ---------------------------------------------------------------------------
 
-class CuneformGL : public CuneformTest {
- protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    CuneformTest::SetUp();
-  }
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-  std::vector<int> at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * 1280 + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
-};
+using CuneformGL = DrawnForReal<CuneformTest>;
 
 TEST_F(CuneformGL, TheSelectedAndPlacedTilesShowTheirSquaresAndTheSentenceIsWritten) {
   startWithPictures();
@@ -371,18 +341,18 @@ TEST_F(CuneformGL, TheSelectedAndPlacedTilesShowTheirSquaresAndTheSentenceIsWrit
   const CuneformTile& placed = puzzle().tiles()[2];
   const CuneformTile& selected = puzzle().tiles()[4];
   const CuneformTile& plain = puzzle().tiles()[5];
-  EXPECT_EQ(at(static_cast<int>(selected.x) + 3, static_cast<int>(selected.y) + 3), (std::vector<int>{255, 255, 128}));
-  std::vector<int> dim = at(static_cast<int>(placed.x) + 3, static_cast<int>(placed.y) + 3);
-  EXPECT_NEAR(dim[0], 64, 2);  // (255, 255, 128) at a quarter over black
-  EXPECT_NEAR(dim[2], 32, 2);
-  EXPECT_EQ(at(static_cast<int>(plain.x) + 3, static_cast<int>(plain.y) + 3), (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ(at(static_cast<int>(plain.x) + 32, static_cast<int>(plain.y) + 32), (std::vector<int>{0x80, 0x60, 0x40}));
+  EXPECT_EQ(at(static_cast<int>(selected.x) + 3, static_cast<int>(selected.y) + 3), (Rgb{255, 255, 128}));
+  const Rgb dim = at(static_cast<int>(placed.x) + 3, static_cast<int>(placed.y) + 3);
+  EXPECT_NEAR(dim.r, 64, 2);  // (255, 255, 128) at a quarter over black
+  EXPECT_NEAR(dim.b, 32, 2);
+  EXPECT_EQ(at(static_cast<int>(plain.x) + 3, static_cast<int>(plain.y) + 3), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(static_cast<int>(plain.x) + 32, static_cast<int>(plain.y) + 32), (Rgb{0x80, 0x60, 0x40}));
   // The sentence line from (s/2, s/2): the connecting texts in grey.
   int grey = 0;
   for (int y = 32; y < 32 + 40; ++y)
     for (int x = 0; x < 1280; ++x) {
-      std::vector<int> c = at(x, y);
-      grey += c[0] > 60 && c[0] == c[1] && c[1] == c[2];
+      const Rgb c = at(x, y);
+      grey += c.r > 60 && c.r == c.g && c.g == c.b;
     }
   EXPECT_GT(grey, 50);
 }

@@ -4,28 +4,17 @@
 // menu, and a held item outlined in yellow over a hotspot. The fixture's icons
 // are filled squares of their own colours. Skipped without an X display.
 #include <gtest/gtest.h>
-#include <SDL.h>
 
-#include <cstdlib>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "inventory_fixtures.h"
-#include "system/system_sdl_gl.h"
+#include "ui_gl_fixture.h"
 #include "world/location.h"
 #include "world/mega.h"
 
 namespace kz8test {
 namespace {
-
-constexpr int WIDTH = 1280;
-
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 // The fixture's icon colours (inventory_fixtures.cpp) and the frame's paper.
 const Rgb MISSING = {0x28, 0x80, 0xC8};
@@ -36,52 +25,12 @@ const Rgb PAPER = {0xF6, 0xEB, 0xD0};
 const Rgb YELLOW = {255, 255, 0};
 const Rgb BLACK = {0, 0, 0};
 
-class InventoryRenderGL : public InventoryTest {
+class InventoryRenderGL : public DrawnForReal<InventoryTest> {
  protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;  // 1280 x 720 everywhere, windowed
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    InventoryTest::SetUp();
-  }
-
   void walkingWorld() {
     world();
     g_location->slot(g_location->m_playerIndex).m_walking = true;
   }
-
-  void pointAt(int x, int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-    frame();
-  }
-
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-
-  Rgb at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * WIDTH + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
 };
 
 TEST_F(InventoryRenderGL, TheClassicGridOfTwentyOneIconsRisesFromTheBottomEdge) {

@@ -4,11 +4,8 @@
 // menus), how it closes, the filter that holds it back, and a press on an
 // entry while it stands beside the reopened modern inventory; and the list
 // drawn for real under Xvfb.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +16,10 @@
 #include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "system/system_sdl_gl.h"
 #include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
+#include "ui_gl_fixture.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -257,59 +254,10 @@ TEST_F(SystemMenu, AnEntryActsBesideTheReopenedModernInventory) {
 // Drawn (a window under Xvfb, Mesa's software renderer; skipped without X)
 // ---------------------------------------------------------------------------
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 const Rgb MISSING = {0x28, 0x80, 0xC8};  // the fixture's "missing_icon"
 const Rgb CROSS_WHITE = {255, 255, 255};
 
-class SystemMenuGL : public SystemMenu {
- protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;  // 1280 x 720, windowed
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    SystemMenu::SetUp();
-  }
-
-  void pointAt(int x, int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-    frame();
-  }
-
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-
-  Rgb at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * 1280 + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
-};
+using SystemMenuGL = DrawnForReal<SystemMenu>;
 
 // Five 64-px cells from the top left (the entries have no pictures of their
 // own here: "missing_icon" stands in), the cross on the touched entry and its

@@ -4,11 +4,9 @@
 // second button, the text's bottom, the switch "tutorial_mode", "voiceover_wait"
 // writing lines in the tutorial, the tutorial's end by script or Escape, and
 // the text in its dark box drawn for real under Xvfb.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +18,9 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
-#include "system/system_sdl_gl.h"
 #include "ui/inventory.h"
 #include "ui_fixture.h"
+#include "ui_gl_fixture.h"
 #include "world/game.h"
 #include "world/location.h"
 #include "world/speech_functions.h"
@@ -277,49 +275,12 @@ TEST_F(TutorialText, EscapeInTheTutorialEndsItAndQuitsTheGame) {
 // Drawn (a window under Xvfb, Mesa's software renderer; skipped without X)
 // ---------------------------------------------------------------------------
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 const Rgb BACKGROUND = {0x20, 0x40, 0x60};  // the fixture's "wide" picture
 // The background under black at alpha 200.
 const Rgb BOXED = {0x20 * 55 / 255, 0x40 * 55 / 255, 0x60 * 55 / 255};
 
-class TutorialTextGL : public TutorialText {
+class TutorialTextGL : public DrawnForReal<TutorialText> {
  protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;  // 1280 x 720, windowed
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    TutorialText::SetUp();
-  }
-
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-
-  Rgb at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * 1280 + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-
   static bool near(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
   }
@@ -328,22 +289,16 @@ class TutorialTextGL : public TutorialText {
   int yellowIn(int top, int bottom) const {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < 1280; ++x) {
+      for (int x = 0; x < GL_WIDTH; ++x) {
         Rgb c = at(x, y);
         if (c.r > 200 && c.g > 200 && c.b < 80) ++count;
       }
     return count;
   }
-
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
 };
 
 TEST_F(TutorialTextGL, TheLinesAndTheButtonStandInADarkBoxFromTheTopLeftDownToTheText) {
-  SDL_Event away = {};  // the pointer away from the text
-  away.type = SDL_MOUSEMOTION;
-  away.motion.x = 1000;
-  away.motion.y = 600;
-  SDL_PushEvent(&away);
+  pushPointerMove(1000, 600);  // the pointer away from the text
   startScene("lesson");
   untilWaiting();
   shoot();

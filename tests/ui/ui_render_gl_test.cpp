@@ -5,52 +5,29 @@
 // The fixture's sprites are filled squares of their own colours. Skipped
 // without an X display.
 #include <gtest/gtest.h>
-#include <SDL.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
+#include <utility>
 
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
-#include "system/system_sdl_gl.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
+#include "ui_gl_fixture.h"
 
 namespace kz8test {
 namespace {
-
-constexpr int WIDTH = 1280, HEIGHT = 720;
-
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 const Rgb BLACK = {0, 0, 0};
 const Rgb POINTER_RED = {255, 0, 0};
 const Rgb HAND_GREEN = {0, 255, 0};
 const Rgb INVENTORY = {0xC0, 0x80, 0x40};
 
-class UiRenderGL : public UiTest {
+class UiRenderGL : public DrawnForReal<UiTest> {
  protected:
-  System* makePlatform() override {
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started) return nullptr;
-    auto* platform = new System_SDL_GL();
-    g_system = platform;
-    DisplayConfig request;  // 1280 x 720 everywhere, windowed
-    platform->setFullscreen(false);
-    platform->initDisplay(&request);
-    return platform;
-  }
-
   void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X display";
-    UiTest::SetUp();
+    DrawnForReal::SetUp();
+    if (IsSkipped()) return;
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     addObject("door", "<hotspot x=\"600\" y=\"450\" type=\"n\"/>");
     addObject("far", "<hotspot x=\"1890\" y=\"150\" type=\"cogs\"/>");
@@ -61,34 +38,11 @@ class UiRenderGL : public UiTest {
     start();
   }
 
-  // The platform's own mouse, through SDL's event queue.
-  void pointAt(int x, int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-    frame();
-  }
-
-  // Draws one more frame and reads it back.
-  void shoot() {
-    frame();
-    m_pixels.reset(g_system->screenshot());
-    ASSERT_NE(m_pixels, nullptr);
-    g_system->swapBuffers();
-  }
-
-  Rgb at(int x, int y) const {
-    const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * WIDTH + x) * 4;
-    return {p[0], p[1], p[2]};
-  }
-
   // The leftmost and rightmost columns with white text in a band of rows.
   std::pair<int, int> whiteColumns(int top, int bottom) const {
-    int left = WIDTH, right = -1;
-    for (int y = std::max(top, 0); y < std::min(bottom, HEIGHT); ++y)
-      for (int x = 0; x < WIDTH; ++x) {
+    int left = GL_WIDTH, right = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, GL_HEIGHT); ++y)
+      for (int x = 0; x < GL_WIDTH; ++x) {
         Rgb c = at(x, y);
         if (c.r > 200 && c.g > 200 && c.b > 200) {
           left = std::min(left, x);
@@ -97,8 +51,6 @@ class UiRenderGL : public UiTest {
       }
     return {left, right};
   }
-
-  std::unique_ptr<uint8_t, decltype(&free)> m_pixels{nullptr, &free};
 };
 
 TEST_F(UiRenderGL, ADoorShowsItsHandCentredOnThePointer) {
@@ -148,9 +100,9 @@ TEST_F(UiRenderGL, ALabelNearTheRightEdgeEndsFivePixelsInside) {
   Font* font = SizePicker::labelFont();
   const int width = font->textWidth("A very long name for a far hotspot");
   auto [left, right] = whiteColumns(60, 60 + font->lineHeight());
-  EXPECT_LT(right, WIDTH - 5 + 1);
-  EXPECT_GE(left, WIDTH - width - 5);
-  EXPECT_LT(left, WIDTH - width + 5);
+  EXPECT_LT(right, GL_WIDTH - 5 + 1);
+  EXPECT_GE(left, GL_WIDTH - width - 5);
+  EXPECT_LT(left, GL_WIDTH - width + 5);
 }
 
 TEST_F(UiRenderGL, TheInventoryButtonGrowsMidPulse) {

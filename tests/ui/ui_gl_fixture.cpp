@@ -1,0 +1,51 @@
+// The window, pointer and read-back of the interface tests drawn for real.
+#include "ui_gl_fixture.h"
+
+#include <SDL.h>
+
+#include "system/system_sdl_gl.h"
+
+namespace kz8test {
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool hasXDisplay() {
+  const char* display = getenv("DISPLAY");
+  return display && *display;
+}
+
+System* makeGlWindow() {
+  // Once per process: the window is made again for every test.
+  static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!started) return nullptr;
+  auto* platform = new System_SDL_GL();
+  g_system = platform;
+  DisplayConfig request;  // 1280 x 720, windowed
+  platform->setFullscreen(false);
+  platform->initDisplay(&request);
+  return platform;
+}
+
+void pushPointerMove(int x, int y) {
+  SDL_Event event = {};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  SDL_PushEvent(&event);
+}
+
+void FrameShot::take() {
+  m_pixels.reset(g_system->screenshot());
+  ASSERT_NE(m_pixels, nullptr);
+  g_system->swapBuffers();
+}
+
+Rgb FrameShot::at(int x, int y) const {
+  if (!m_pixels) return {-1, -1, -1};
+  const uint8_t* p = m_pixels.get() + (static_cast<size_t>(y) * GL_WIDTH + x) * 4;
+  return {p[0], p[1], p[2]};
+}
+
+}  // namespace kz8test
