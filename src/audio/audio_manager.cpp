@@ -268,6 +268,7 @@ void AudioManager::startMenuMusic() {
   if (m_menuMusicOn) return;
   pauseSfx();
   if (m_driver) m_driver->pause(SPEECH_CHANNEL);
+  m_musicHeldByMenu = m_musicPlayer && m_musicPlayer->isPlaying();
   if (m_musicPlayer) m_musicPlayer->pause();
   if (m_menuMusicPlayer) m_menuMusicPlayer->play(MENU_MUSIC_PATH, MENU_MUSIC_VOLUME, true, MENU_MUSIC_FADE);
   m_menuMusicOn = true;
@@ -280,6 +281,7 @@ void AudioManager::stopMenuMusic() {
   if (m_driver) m_driver->resume(SPEECH_CHANNEL);
   if (m_musicPlayer) m_musicPlayer->resume();
   m_menuMusicOn = false;
+  m_musicHeldByMenu = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,9 @@ class AudioManager {
   float channelVolume(int channel) const { return m_channelVolume[channel]; }
   const std::string& speechLanguage() const { return m_speechLanguage; }
   bool menuMusicOn() const { return m_menuMusicOn; }
+  // The game's music was playing when the menu music paused it: a game saved
+  // from the menu keeps its music although the paused track is not playing.
+  bool musicHeldByMenu() const { return m_menuMusicOn && m_musicHeldByMenu; }
 
  private:
   bool playOgg(int channel, const char* bytes, int size, float volume, bool loop);
@@ -112,6 +115,7 @@ class AudioManager {
   bool m_channelLoop[NUM_AUDIO_CHANNELS] = {};
   float m_channelVolume[NUM_AUDIO_CHANNELS] = {};  // before the effect volume setting
   bool m_menuMusicOn = false;
+  bool m_musicHeldByMenu = false;
   bool m_musicDucked = false;  // the game music was lowered for speech
   int m_mouthState = 1;        // lip-sync: 0 open, 1 closed
   PcmBuffer m_channelPcm[NUM_AUDIO_CHANNELS];

@@ -66,7 +66,9 @@ void writeSection(Writer writer, KZ8::XMLNode* root) {
 void writeAudio(KZ8::XMLNode* root) {
   AudioManager* audio = g_audioManager;
   if (!audio) return;
-  if (audio->isMusicPlaying() && !audio->currentMusic().empty()) {
+  // Players save from the menu, whose music holds the game's track paused.
+  bool playing = audio->isMusicPlaying() || audio->musicHeldByMenu();
+  if (playing && !audio->currentMusic().empty()) {
     auto* music = new Element("music");
     music->SetAttribute("name", audio->currentMusic().c_str());
     music->SetAttribute("loop", audio->musicLoop() ? 1 : 0);

@@ -99,6 +99,19 @@ TEST_F(SaveBody, MusicIsWrittenOnlyWhilePlayingWithAName) {
   EXPECT_EQ(writeSaveGameXml(*g_game).find("<music"), std::string::npos);
 }
 
+// A player saves from the menu: its music pauses the game's track, and a paused
+// track does not count as playing, yet the save must keep it.
+TEST_F(SaveBody, MusicHeldByTheMenuMusicIsWritten) {
+  startGame("room");
+  g_audioManager->playMusic("theme", 0.5f, true, 0.0f);
+  m_music->playing = true;
+  g_audioManager->startMenuMusic();
+  m_music->playing = false;  // paused
+  EXPECT_NE(writeSaveGameXml(*g_game).find("<music name=\"theme\" loop=\"1\""), std::string::npos);
+  g_audioManager->stopMenuMusic();
+  EXPECT_EQ(writeSaveGameXml(*g_game).find("<music"), std::string::npos) << "stopped, not held";
+}
+
 TEST_F(SaveBody, ARestoredGameWritesTheSameBody) {
   prepare();
   kz8_reset_save_sections();  // nothing of the later owners: their elements are ignored
