@@ -80,6 +80,9 @@ fuzz_env() {
   export HOME="$dir/home" KZ8_NO_MESSAGE_BOX=1 ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
   mkdir -p "$HOME"
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:${ASAN_OPTIONS:-}"
+  # The system libraries' own leaks (libvorbisfile keeps a few bytes of a
+  # damaged stream's headers) are not the engine's.
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 }
 

@@ -1,0 +1,273 @@
+#include "engine/playthrough_fixture.h"
+
+#include <cmath>
+
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "menus/menu_element.h"
+#include "script/scene_manager.h"
+#include "system/movie_player.h"
+#include "system/system.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
+#include "world/achievements.h"
+#include "world/game.h"
+#include "world/game_object.h"
+#include "world/location.h"
+#include "world/mega.h"
+
+namespace kz8test {
+
+void PlaythroughTest::SetUp() {
+  DemoWindowTest::SetUp();
+  if (IsSkipped()) return;
+  m_logPath = m_user.file("inputs.log");
+  m_log = fopen(m_logPath.c_str(), "w");
+  ASSERT_NE(m_log, nullptr) << m_logPath;
+}
+
+void PlaythroughTest::TearDown() {
+  if (m_log) {
+    fclose(m_log);
+    m_log = nullptr;
+    if (HasFailure()) printf("The inputs, by frame (%s):\n%s\n", m_logPath.c_str(), readFile(m_logPath).c_str());
+  }
+  DemoWindowTest::TearDown();
+}
+
+void PlaythroughTest::note(const std::string& text) {
+  if (m_log) fprintf(m_log, "%d %u %s\n", m_frame, SDL_GetTicks(), text.c_str());
+}
+
+// Screen points are the game's logical pixels; SDL's are the window's.
+void PlaythroughTest::mouse(Uint32 type, int x, int y, Uint8 button) {
+  const float sx = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
+  const float sy = static_cast<float>(g_system->displayHeight()) / static_cast<float>(g_system->logicalHeight());
+  SDL_Event event = {};
+  event.type = type;
+  const int wx = static_cast<int>(std::lround(static_cast<float>(x) * sx));
+  const int wy = static_cast<int>(std::lround(static_cast<float>(y) * sy));
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = wx;
+    event.motion.y = wy;
+  } else {
+    event.button.button = button;
+    event.button.x = wx;
+    event.button.y = wy;
+  }
+  SDL_PushEvent(&event);
+  const char* what = type == SDL_MOUSEMOTION ? "move" : type == SDL_MOUSEBUTTONDOWN ? "press" : "release";
+  note(std::string(what) + (button == SDL_BUTTON_RIGHT ? " right " : " ") + std::to_string(x) + " " +
+       std::to_string(y));
+}
+
+void PlaythroughTest::key(SDL_Keycode code, Uint16 modifiers) {
+  onscreen::pushKey(code, modifiers);
+  SDL_Event release = {};
+  release.type = SDL_KEYUP;
+  release.key.keysym.sym = code;
+  release.key.keysym.mod = modifiers;
+  SDL_PushEvent(&release);
+  note("key " + std::string(SDL_GetKeyName(code)) + (modifiers ? " mod " + std::to_string(modifiers) : ""));
+}
+
+void PlaythroughTest::click(int x, int y, bool right) {
+  const Uint8 button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+  mouse(SDL_MOUSEMOTION, x, y);
+  frames(2);
+  mouse(SDL_MOUSEBUTTONDOWN, x, y, button);
+  frames(2);
+  mouse(SDL_MOUSEBUTTONUP, x, y, button);
+  frames(2);
+}
+
+void PlaythroughTest::watch() {
+  m_modes.insert(g_modeStack->topMode());
+  // A location counts once its change is over (a change to the same
+  // location counts again).
+  const bool pending = g_game && g_game->m_changePending;
+  if (g_location && !pending &&
+      (m_changeWasPending || m_locations.empty() || m_locations.back() != g_location->name()))
+    m_locations.push_back(g_location->name());
+  m_changeWasPending = pending;
+  if (g_game) m_highestPercent = std::max(m_highestPercent, g_game->m_percent);
+  if (!g_achievements) return;
+  for (int i = 0; i < g_achievements->count(); ++i) {
+    const Achievement& entry = g_achievements->entry(i);
+    int& seen = m_progress[entry.id];
+    if (entry.percent != seen) m_achievementSteps.push_back({entry.id, seen, entry.percent});
+    seen = entry.percent;
+  }
+}
+
+// A press on a movie's skip button in two frames ends it; a left press ends a
+// line while the interface is in its skip mode. A few frames apart, so each
+// press is a frame's own.
+void PlaythroughTest::skipLinesAndMovies() {
+  if (m_frame - m_lastSkip < 3) return;
+  MoviePlayer* movie = g_system->moviePlayer();
+  if (g_modeStack->topMode() == MODE_MOVIE && movie && movie->skipButtonWidth() > 0) {
+    const int x = movie->skipButtonX() + movie->skipButtonWidth() / 2;
+    const int y = movie->skipButtonY() + movie->skipButtonHeight() / 2;
+    mouse(SDL_MOUSEMOTION, x, y);
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    m_lastSkip = m_frame;
+  } else if (g_modeStack->topMode() == MODE_GAME && g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+    mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+    mouse(SDL_MOUSEBUTTONUP, 640, 360);
+    m_lastSkip = m_frame;
+  }
+}
+
+bool PlaythroughTest::run(const std::function<bool()>& done, int seconds) {
+  const uint32_t start = SDL_GetTicks();
+  watch();
+  while (!done()) {
+    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
+    skipLinesAndMovies();
+    kz8_cycle();
+    ++m_frame;
+    watch();
+  }
+  return true;
+}
+
+void PlaythroughTest::frames(int count) {
+  const int until = m_frame + count;
+  run([&] { return m_frame >= until; });
+}
+
+bool PlaythroughTest::playable() {
+  return g_modeStack->topMode() == MODE_GAME && g_location && g_sceneManager && g_sceneManager->runnerCount() == 0 &&
+         g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY && !g_screenEffects->inEffect() &&
+         g_game && !g_game->m_changePending;
+}
+
+bool PlaythroughTest::clickButton(const char* key) {
+  MenuButton* button = nullptr;
+  if (!run([&] { return (button = onscreen::keyButton(key)) != nullptr && !g_screenEffects->inEffect(); }, 20))
+    return false;
+  note(std::string("button ") + key);
+  click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
+  return true;
+}
+
+bool PlaythroughTest::clickLabel(const std::string& label) {
+  MenuButton* button = nullptr;
+  const auto find = [&] { return onscreen::findButton([&](const std::string& text) { return text == label; }); };
+  if (!run([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
+  note("button " + label);
+  click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
+  return true;
+}
+
+bool PlaythroughTest::hotspotPoint(const char* name, int* x, int* y) {
+  GameObject* object = g_location ? g_location->findObject(name) : nullptr;
+  const WorldPoint* hotspot = object ? object->giveHotspot() : nullptr;
+  if (!hotspot) return false;
+  // The view brought over the hotspot, as the player scrolls to see it.
+  Camera& camera = g_location->m_camera;
+  camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
+  float last = camera.scrollX() + 1.0f;
+  run([&] {
+    const bool still = camera.scrollX() == last;
+    last = camera.scrollX();
+    return still;
+  }, 5);
+  *x = static_cast<int>(std::lround(kz8_world_to_screen_x(hotspot->x) + camera.scrollX())) + 2;
+  *y = static_cast<int>(std::lround(kz8_world_to_screen_y(hotspot->y) + camera.scrollY())) + 1;
+  return true;
+}
+
+bool PlaythroughTest::clickObject(const char* name, bool right) {
+  int x = 0, y = 0;
+  if (!hotspotPoint(name, &x, &y)) return false;
+  note(std::string("object ") + name);
+  mouse(SDL_MOUSEMOTION, x, y);
+  const bool onIt = run([&] {
+    return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
+  }, 2);
+  if (onIt) click(x, y, right);
+  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+  return onIt;
+}
+
+bool PlaythroughTest::openInventory() {
+  key(SDLK_i);
+  return run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 5);
+}
+
+bool PlaythroughTest::entryPoint(const char* name, int* x, int* y) const {
+  for (int i = 0; i < g_inventory->slotCount(); ++i) {
+    const InventorySlot& slot = g_inventory->slot(i);
+    if (slot.name != name) continue;
+    *x = static_cast<int>(std::lround(slot.x + slot.width / 2));
+    *y = static_cast<int>(std::lround(slot.y + slot.height / 2));
+    return true;
+  }
+  return false;
+}
+
+bool PlaythroughTest::clickEntry(const char* name, bool right) {
+  int x = 0, y = 0;
+  if (!run([&] { return entryPoint(name, &x, &y); }, 3)) return false;
+  note(std::string("entry ") + name);
+  click(x, y, right);
+  return true;
+}
+
+bool PlaythroughTest::combine(const char* item, const char* target) {
+  if (!clickEntry(item)) return false;
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 3)) return false;
+  return clickEntry(target);
+}
+
+bool PlaythroughTest::useOn(const char* item, const char* object) {
+  if (!clickEntry(item)) return false;
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 3)) return false;
+  // Out above the panel with the button up: the panel closes and the item is
+  // carried into the scene; then over the object and a press there.
+  const InventoryPanel& panel = g_inventory->panel();
+  mouse(SDL_MOUSEMOTION, static_cast<int>((panel.left + panel.right) / 2), static_cast<int>(panel.top) - 40);
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 5)) return false;
+  int x = 0, y = 0;
+  if (!hotspotPoint(object, &x, &y)) return false;
+  note(std::string("onto ") + object);
+  click(x, y);
+  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+  return true;
+}
+
+bool PlaythroughTest::menuOpen() const {
+  return g_ui->m_mode == UI_MODE_SPEECH_MENU && g_inventory->isOpen() && g_inventory->slotCount() > 0;
+}
+
+bool PlaythroughTest::choose(const char* subject) {
+  if (!clickEntry(subject)) return false;
+  if (!run([this] { return !menuOpen(); }, 5)) return false;
+  return run([this] { return menuOpen() || g_sceneManager->runnerCount() == 0; });
+}
+
+bool PlaythroughTest::phone(const char* contact) {
+  if (!openInventory()) return false;
+  const std::string handset = g_game->m_activePlayerName + "_phone";
+  if (!clickEntry(handset.c_str())) return false;
+  int x = 0, y = 0;
+  if (!run([&] { return g_ui->m_mode == UI_MODE_INVENTORY && entryPoint(contact, &x, &y); }, 5)) return false;
+  return clickEntry(contact);
+}
+
+std::string PlaythroughTest::state() const {
+  std::string text = "frame " + std::to_string(m_frame) + ", top mode " + std::to_string(g_modeStack->topMode());
+  if (g_location) text += ", location " + g_location->name();
+  if (g_sceneManager) text += ", scenes " + std::to_string(g_sceneManager->runnerCount());
+  if (g_ui)
+    text += ", interface mode " + std::to_string(g_ui->m_mode) + ", input " + (g_ui->m_inputOn ? "on" : "off");
+  if (g_inventory) text += ", inventory state " + std::to_string(g_inventory->state());
+  return text;
+}
+
+}  // namespace kz8test

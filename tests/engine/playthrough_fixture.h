@@ -1,0 +1,97 @@
+// The demo's story played as a player plays it, on the real SDL/OpenGL window
+// (Xvfb and Mesa in the test run): every press, release, pointer move and key
+// is an SDL event pushed into the platform's queue at a point the game's own
+// state gives (object hotspots through the camera, inventory entries through
+// the inventory's laid-out slots, puzzle pieces through the puzzles' layout).
+// Each input is written with its frame number to "inputs.log" in the user
+// folder, which a failing test prints, so a run can be replayed. Movies and
+// speech lines are clicked through on the way; every frame notes the
+// locations entered, the achievements' progress and the modes shown.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/demo_window_fixture.h"
+
+namespace kz8test {
+
+// One change of an achievement's progress seen between two frames.
+struct AchievementStep {
+  std::string id;
+  int from = 0;
+  int to = 0;
+};
+
+class PlaythroughTest : public DemoWindowTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // --- Input, logged with the frame it goes into ---
+  void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+  void key(SDL_Keycode key, Uint16 modifiers = 0);
+  // Moves to the screen point, presses and releases there, a few frames apart.
+  void click(int x, int y, bool right = false);
+  void note(const std::string& text);
+
+  // --- Frames on the real clock ---
+  // Until done holds (at most seconds), clicking through movies and speech
+  // lines and watching the game.
+  bool run(const std::function<bool()>& done, int seconds = 60);
+  void frames(int count);
+  // No scene runs; the interface takes input in play mode; no fade.
+  static bool playable();
+  bool untilPlayable(int seconds = 60) { return run(playable, seconds); }
+
+  // --- The menu's buttons, by the text key of their labels or the label ---
+  bool clickButton(const char* key);
+  bool clickLabel(const std::string& label);
+
+  // --- The scene ---
+  // The view centred on the object's hotspot (as near as the edges allow) and
+  // the screen point beside it; false without the object or its hotspot.
+  bool hotspotPoint(const char* object, int* x, int* y);
+  // A click on the object once the pointer hovers it.
+  bool clickObject(const char* object, bool right = false);
+
+  // --- The inventory and the speech menu ---
+  bool openInventory();
+  bool entryPoint(const char* name, int* x, int* y) const;
+  bool clickEntry(const char* name, bool right = false);
+  bool combine(const char* item, const char* target);
+  bool useOn(const char* item, const char* object);
+  bool menuOpen() const;
+  // Picks a topic and waits for the menu to come back or the talk to end.
+  bool choose(const char* subject);
+  // The handset of the player, then the contact.
+  bool phone(const char* contact);
+
+  // What a failed wait was waiting on.
+  std::string state() const;
+
+  // --- What the frames saw ---
+  std::vector<std::string> m_locations;  // each location entered, in order
+  std::vector<AchievementStep> m_achievementSteps;
+  std::set<int> m_modes;  // every top mode seen
+  int m_highestPercent = 0;
+  int m_frame = 0;
+
+ private:
+  void watch();
+  void skipLinesAndMovies();
+
+  FILE* m_log = nullptr;
+  std::string m_logPath;
+  std::map<std::string, int> m_progress;  // achievement id -> percent last seen
+  int m_lastSkip = -10;
+  bool m_changeWasPending = false;
+};
+
+}  // namespace kz8test
