@@ -99,7 +99,7 @@ void BM_HallStart(benchmark::State& state) {
 }
 BENCHMARK(BM_HallStart)->Iterations(1);
 
-// The parts of a frame run a fixed number of times, so that callgrind's count
+// Each stage of a frame runs a fixed number of times, so that callgrind's count
 // divides by it.
 void BM_HallListBuildCpu(benchmark::State& state) {
   if (!ready(state)) return;
