@@ -59,7 +59,7 @@ TEST_F(CreditsTest, LinesStartBelowTheScreenWithTheirFontsColoursAndCentres) {
     EXPECT_EQ(lines()[i].text->colour().r, table[i].grey);
     EXPECT_EQ(lines()[i].text->colour().a, 255);
     EXPECT_EQ(lines()[i].text->getX(), table[i].x);
-    if (table[i].font) EXPECT_EQ(lines()[i].text->font(), table[i].font);
+    if (table[i].font) { EXPECT_EQ(lines()[i].text->font(), table[i].font); }
   }
 }
 

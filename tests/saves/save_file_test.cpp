@@ -236,7 +236,7 @@ TEST_F(SlotScan, DamagedFilesLeaveTheirSlotUnused) {
   for (const Damage& damage : DAMAGES) {
     writeFile(path(0, 4), damage.file());
     EXPECT_EQ(scan().isProfileSlotUsed(0, 4), damage.used) << damage.name;
-    if (damage.used) EXPECT_FALSE(g_saveFileManager->profileSlot(0, 4).readFile().empty()) << damage.name;
+    if (damage.used) { EXPECT_FALSE(g_saveFileManager->profileSlot(0, 4).readFile().empty()) << damage.name; }
   }
 }
 

@@ -322,7 +322,7 @@ TEST_F(CipherTest, TheMessageWrapsAfterItsLastBlankAndALongWordBreaksWhereTheLin
   layout();
   const std::vector<CipherChar>& m = puzzle().message();
   for (size_t i = 1; i < m.size(); ++i)
-    if (m[i].layoutY > m[i - 1].layoutY) EXPECT_EQ(m[i - 1].code, CIPHER_BLANK) << i;
+    if (m[i].layoutY > m[i - 1].layoutY) { EXPECT_EQ(m[i - 1].code, CIPHER_BLANK) << i; }
 }
 
 TEST_F(CipherTest, SavedGuessesComeBackOnTheSameCipherAtTheNextSetup) {
@@ -356,7 +356,7 @@ TEST_F(CipherTest, SavedGuessesComeBackOnTheSameCipherAtTheNextSetup) {
   EXPECT_FLOAT_EQ(restored.keyboardAlpha(), 255.0f);
   for (size_t i = 0; i < restored.letters().size(); ++i) {
     EXPECT_EQ(restored.letters()[i].guessed, puzzle().letters()[i].guessed) << i;
-    if (restored.letters()[i].guessed) EXPECT_EQ(restored.letters()[i].guess, puzzle().letters()[i].guess);
+    if (restored.letters()[i].guessed) { EXPECT_EQ(restored.letters()[i].guess, puzzle().letters()[i].guess); }
   }
   EXPECT_TRUE(restored.pendingGuesses().empty());
 }

@@ -191,7 +191,7 @@ TEST_F(CuneformTest, PlacingATilePlacesItsGroupAndPlacingAgainMovesIt) {
   for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
     bool star = CUNEFORM_TILES[i].group == 6;
     EXPECT_EQ(puzzle().tiles()[i].placed, star) << i;
-    if (star) EXPECT_EQ(puzzle().tiles()[i].slot, 8) << i;
+    if (star) { EXPECT_EQ(puzzle().tiles()[i].slot, 8) << i; }
   }
   clickTile(19);
   clickSlot(2);

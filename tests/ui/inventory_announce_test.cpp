@@ -53,8 +53,8 @@ TEST_F(Announcement, EachEntryRisesSinksAndGivesWayWithOneSound) {
   while (inv().announceCount() > 0 && calls < 200) {
     inv().renderAnnouncement(10, 600);
     ++calls;
-    if (calls == 49) EXPECT_EQ(inv().m_announceIndex, 0);
-    if (calls == 50) EXPECT_EQ(inv().m_announceIndex, 1);
+    if (calls == 49) { EXPECT_EQ(inv().m_announceIndex, 0); }
+    if (calls == 50) { EXPECT_EQ(inv().m_announceIndex, 1); }
   }
   EXPECT_EQ(calls, 100);
   EXPECT_EQ(soundNames(), (std::vector<std::string>{"UI_item_received", "UI_item_received"}));

@@ -241,7 +241,7 @@ TEST_F(TutorialText, TheEndRestoresTheClassicLayoutAndGivesTheHandset) {
     ASSERT_FALSE(g_inventory->playerHolds("tamsel_phone"));
     EXPECT_EQ(call("post_tutorial_ui_mode_pop", {"any"}), 0);
     EXPECT_EQ(g_configManager->hasKey("classic_inv"), wasClassic);
-    if (wasClassic) EXPECT_EQ(g_configManager->getInt("classic_inv"), 42);
+    if (wasClassic) { EXPECT_EQ(g_configManager->getInt("classic_inv"), 42); }
     EXPECT_FALSE(g_configManager->hasKey("was_classic_inv"));
     EXPECT_FALSE(g_game->m_tutorialMode);
     EXPECT_FALSE(g_game->m_inTutorial);

@@ -139,11 +139,11 @@ TEST_F(UiInteract, EachVerbPlaysItsSoundRecordsItsEventAndQueuesItsCount) {
       ASSERT_EQ(g_playerHistory->events().size(), events + 1);
       EXPECT_EQ(g_playerHistory->events().back().type, row.event);
       EXPECT_EQ(g_playerHistory->events().back().first, "door");
-      if (row.event == UIM_CARRY) EXPECT_EQ(g_playerHistory->events().back().second, HELD_ITEM);
+      if (row.event == UIM_CARRY) { EXPECT_EQ(g_playerHistory->events().back().second, HELD_ITEM); }
     }
     // Committing shows what was queued: the interaction's count (and the scene's).
     g_speechHistory->commitPending();
-    if (!row.pendingKey.empty()) EXPECT_TRUE(g_speechHistory->has(row.pendingKey));
+    if (!row.pendingKey.empty()) { EXPECT_TRUE(g_speechHistory->has(row.pendingKey)); }
     ui().enable();
   }
 }

@@ -171,7 +171,7 @@ TEST_F(SpeechUi, EachFunctionQueuesItsLineOnItsSpeaker) {
     matchStrings(line, row.strings);
     ASSERT_EQ(line.m_num_ints, static_cast<int>(row.ints.size()));
     for (size_t k = 0; k < row.ints.size(); ++k) EXPECT_EQ(line.ints[k], row.ints[k]);
-    if (row.style >= 0) EXPECT_EQ(line.speechKind, row.style);
+    if (row.style >= 0) { EXPECT_EQ(line.speechKind, row.style); }
   }
 }
 
