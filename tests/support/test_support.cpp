@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +33,12 @@ TempDir::TempDir() {
     return;
   }
   m_path = std::string(buffer.data()) + "/";
+  m_owner = getpid();
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  if (!m_path.empty() && getpid() == m_owner) std::filesystem::remove_all(m_path, ignored);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

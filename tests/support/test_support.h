@@ -21,6 +21,7 @@ class TempDir {
 
  private:
   std::string m_path;
+  int m_owner = 0;  // the process that made it: a death test's child, which ends through exit, leaves it
 };
 
 void writeFile(const std::string& path, const std::string& bytes);

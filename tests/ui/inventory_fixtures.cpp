@@ -50,7 +50,7 @@ const std::string& sharedPictures() {
   std::filesystem::create_directories(root + "work");
   int shade = 0;
   for (const std::string& icon : INVENTORY_ICONS) {
-    char colour[8];
+    char colour[16];
     snprintf(colour, sizeof(colour), "%02X80%02X", 40 + shade * 18, 200 - shade * 15);
     ++shade;
     buildAnimation(root, "icons/" + icon, 1, 96, colour);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
 
 #include "audio/speech_format.h"
 #include "core/hash.h"
@@ -21,25 +20,11 @@ void putU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Only the process that made the folder removes it: a death test's forked
-// child that ends through exit must leave it to its parent.
+// One folder for the whole program, removed at its end (TempDir leaves it to
+// the process that made it).
 const std::string& buildFolder() {
-  struct Folder {
-    std::string path;
-    pid_t owner = getpid();
-    Folder() {
-      std::string base = std::filesystem::temp_directory_path().string() + "/kz8test-XXXXXX";
-      std::vector<char> buffer(base.begin(), base.end());
-      buffer.push_back(0);
-      if (mkdtemp(buffer.data())) path = std::string(buffer.data()) + "/";
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (getpid() == owner && !path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static Folder s_folder;
-  return s_folder.path;
+  static TempDir s_folder;
+  return s_folder.path();
 }
 
 }  // namespace

@@ -46,12 +46,6 @@ std::string anchoredStream(TempDir& dir, const std::string& anchors) {
   return readFile(dir.file("dot.stream"));
 }
 
-std::vector<uint8_t> solid(int width, int height, Colour colour) {
-  std::vector<uint8_t> rgba;
-  for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
-  return rgba;
-}
-
 // What a test reads from one item.
 struct Seen {
   std::string resource;

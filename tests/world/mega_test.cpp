@@ -129,7 +129,7 @@ TEST(MegaSetLoad, PacksMadeByTheCharacterTool) {
   CommandResult made = runTool({"megaset", dir.file("sets.recipe"), dir.file("out")});
   ASSERT_EQ(made.status, 0) << made.output;
   ObjectWorld world;
-  for (const std::string& pack : {"toolhero0", "toolhero1", "toolhero2", "toolhero3", "toolhero4", "toolhero5",
+  for (const std::string pack : {"toolhero0", "toolhero1", "toolhero2", "toolhero3", "toolhero4", "toolhero5",
                                   "toolhero6", "toolhero7", "toolcat"})
     world.add("graphics/1280x720/mega/" + pack + ".stream", readFile(dir.file("out/" + pack + ".stream")));
   world.addDefinition("hero", walkerDefinition("toolhero", 300, 500, "e"));

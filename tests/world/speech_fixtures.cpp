@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "audio/audio_manager.h"
 #include "audio/speech_format.h"
@@ -14,6 +13,7 @@
 #include "core/text_table.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
+#include "support/test_support.h"
 #include "world/game.h"
 
 namespace kz8test {
@@ -31,25 +31,11 @@ void mustRun(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// Only the process that made the folder removes it: a death test's forked
-// child that ends through exit must leave it to its parent.
+// One folder for the whole program, removed at its end (TempDir leaves it to
+// the process that made it).
 const std::string& speechBuildFolder() {
-  struct Folder {
-    std::string path;
-    pid_t owner = getpid();
-    Folder() {
-      std::string base = std::filesystem::temp_directory_path().string() + "/kz8test-XXXXXX";
-      std::vector<char> buffer(base.begin(), base.end());
-      buffer.push_back(0);
-      if (mkdtemp(buffer.data())) path = std::string(buffer.data()) + "/";
-    }
-    ~Folder() {
-      std::error_code ignored;
-      if (getpid() == owner && !path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static Folder s_folder;
-  return s_folder.path;
+  static TempDir s_folder;
+  return s_folder.path();
 }
 
 namespace {
