@@ -75,7 +75,8 @@ bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OF
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || status=1
 
 echo "== one minute of the soak: the demo played with random input"
-# A fixed seed: the run replays the same input, so a failure here is not luck.
+# A fixed seed; a failure prints the input log that replays it (the frames at
+# which a seed's input lands still vary a little between machines).
 bash scripts/soak.sh 60 1 || status=1
 
 echo "== ThreadSanitizer build of the video library"

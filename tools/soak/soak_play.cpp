@@ -273,6 +273,12 @@ bool Player::frameUntil(bool (*done)(), uint64_t limit) {
 bool Player::prepareStart(const SoakStart& start) {
   if (!startEngine()) return false;
   newGame(start.location, 1);
+  // The locations a player has to return to there, as the story leaves them.
+  if (strcmp(start.location, ARCHIVE) == 0 || strcmp(start.location, ROOF) == 0) {
+    g_game->m_pushedLocations = {HALL};
+  } else if (strcmp(start.location, READING_TABLE) == 0) {
+    g_game->m_pushedLocations = {HALL, ARCHIVE};
+  }
   if (strcmp(start.location, ARCHIVE) == 0) {
     // Been here before, and the lamp burns: the telegraph's tape can be read.
     g_globalVars->setGVar("archive_visited", 1);
