@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 build=${KZ8_BUILD:-build}
 
 work=$(mktemp -d /tmp/kz8-bench.XXXXXX)
-xvfb_pid=""
+source scripts/xvfb.sh
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -31,19 +31,7 @@ export KZ8_NO_MESSAGE_BOX=1
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 161 190); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
-  done
-  # -noreset: benchmarks that start the engine again reconnect at once.
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && glxinfo -B > /dev/null 2>&1 && break
-    sleep 0.1
-  done
-fi
+xvfb_start "$work/xvfb.log"
 
 programs=("$build"/bench/*_bench)
 if [ ! -x "${programs[0]}" ]; then

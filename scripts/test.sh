@@ -16,7 +16,7 @@ echo "== layers"
 bash scripts/check-layers.sh
 
 work=$(mktemp -d /tmp/kz8-test.XXXXXX)
-xvfb_pid=""
+source "$root/scripts/xvfb.sh"
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -32,23 +32,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
-  done
-  # -noreset: a server that resets when its last client leaves drops the
-  # connections made during the reset, and a test that restarts the engine
-  # then fails to open its window.
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  # Wait until the server answers GLX requests, not only until its socket
-  # exists: a test that opens a context too early fails in glewInit.
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" glxinfo -B > /dev/null 2>&1 && break
-    sleep 0.1
-  done
-fi
+xvfb_start "$work/xvfb.log"
 
 jobs=$(nproc)
 status=0
