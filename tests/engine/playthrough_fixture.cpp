@@ -84,7 +84,12 @@ void PlaythroughTest::click(int x, int y, bool right) {
 }
 
 void PlaythroughTest::watch() {
-  m_modes.insert(g_modeStack->topMode());
+  const int32_t mode = g_modeStack->topMode();
+  m_modes.insert(mode);
+  // Mode changes go into the log with the inputs: a failure's log then tells
+  // what the game showed when each input went in.
+  if (mode != m_lastMode) note("mode " + std::to_string(mode));
+  m_lastMode = mode;
   // A location counts once its change is over (a change to the same
   // location counts again).
   const bool pending = g_game && g_game->m_changePending;
@@ -108,7 +113,7 @@ void PlaythroughTest::watch() {
 void PlaythroughTest::skipLinesAndMovies() {
   if (m_frame - m_lastSkip < 3) return;
   MoviePlayer* movie = g_system->moviePlayer();
-  if (g_modeStack->topMode() == MODE_MOVIE && movie && movie->skipButtonWidth() > 0) {
+  if (m_skipMovies && g_modeStack->topMode() == MODE_MOVIE && movie && movie->skipButtonWidth() > 0) {
     const int x = movie->skipButtonX() + movie->skipButtonWidth() / 2;
     const int y = movie->skipButtonY() + movie->skipButtonHeight() / 2;
     mouse(SDL_MOUSEMOTION, x, y);

@@ -82,6 +82,8 @@ class PlaythroughTest : public DemoWindowTest {
   std::set<int> m_modes;  // every top mode seen
   int m_highestPercent = 0;
   int m_frame = 0;
+  // The run clicks movies through with their skip button; false watches them.
+  bool m_skipMovies = true;
 
  private:
   void watch();
@@ -91,6 +93,7 @@ class PlaythroughTest : public DemoWindowTest {
   std::string m_logPath;
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
+  int32_t m_lastMode = -1;
   bool m_changeWasPending = false;
 };
 
