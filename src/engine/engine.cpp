@@ -466,6 +466,9 @@ void kz8_shutdown() {
   destroy(g_audioManager);
   destroy(g_modeStack);
   destroy(g_menuManager);
+  // The main menu's page outlives its screens but not the engine: a start
+  // after this one opens the first page, as a new process does.
+  setMainMenuPage(PAGE_NONE);
   destroy(g_resourceCaches);  // while the OpenGL context still exists
   destroy(g_screenEffects);
   destroy(g_system);

@@ -39,12 +39,18 @@ void fillCuneformSeam(Seams& seams) {
 }  // namespace
 
 // The first frame without the left button after a press is a click at the
-// pointer. A puzzle that ended (end_encrypt, a restore) gives the interface
-// back at once, so no click reaches an inactive puzzle.
+// pointer. A puzzle that ended (end_encrypt, a restore) leaves its mode at
+// once, so no click reaches an inactive puzzle. Input comes back with it only
+// when nothing has taken it: a scene that took input away before it ended the
+// puzzle still owns the game, its lines arm the skip from play mode, and its
+// end gives input back.
 void UI::stepPuzzleMode() {
   const bool cipher = m_mode == UI_MODE_CIPHER;
   if (!(cipher ? cipherActive() : cuneformActive())) {
-    enable();
+    if (m_inputOn)
+      enable();
+    else
+      m_mode = UI_MODE_PLAY;
     return;
   }
   m_hudScreen->update(m_dt);

@@ -167,5 +167,23 @@ TEST_F(NewGame, ThePrologueShowsItsTextForTwiceItsSpeechTimeThenFades) {
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
 }
 
+// The main menu's page belongs to the run: a start after a shutdown in the
+// same process opens the first page, as a new process does (an earlier run
+// left on the options page would leave New game disabled).
+TEST_F(NewGame, AStartAfterAShutdownOpensTheMenusFirstPage) {
+  toMainMenu();
+  press("main_menu_options");
+  ASSERT_EQ(mainMenuPage(), PAGE_OPTIONS);
+  kz8_shutdown();
+  kz8_mode_owners() = ModeOwners();
+  resetMainMenuHooks();
+  kz8_install_game_owners();
+  startEngine(KZ8_DEMO_DATA);
+  toMainMenu();
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  press("main_menu_new_game");
+  EXPECT_NE(button("main_menu_straight_to_game"), nullptr) << "page 8 shows the new-game choice";
+}
+
 }  // namespace
 }  // namespace kz8test
