@@ -327,13 +327,15 @@ void onStartTutorial(void*) {
   // black screen that nothing lifts.
   if (!s_hooks.newGame || !s_hooks.tutorialAvailable()) return;
   g_configManager->setInt("played_tutorial", 1);
-  // The tutorial teaches the modern interface; its end restores the player's choice.
+  if (!s_noGame && g_modeStack) g_modeStack->pop();
+  s_hooks.newGame(TUTORIAL_LOCATION, true);
+  // The tutorial teaches the modern interface; its end restores the player's
+  // choice. Put aside after the new game: a tutorial game that it replaced has
+  // given the player's layout back by then.
   if (g_configManager->getInt("classic_inv") != 0) {
     g_configManager->setInt("was_classic_inv", 1);
     g_configManager->erase("classic_inv");
   }
-  if (!s_noGame && g_modeStack) g_modeStack->pop();
-  s_hooks.newGame(TUTORIAL_LOCATION, true);
   if (g_playStatistics) g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "tutorial");
   s_mainMenuPage = PAGE_NONE;
   stopAllAudio();

@@ -7,7 +7,6 @@
 // last. The location draws the dark box behind them (tutorialTextBottom).
 #include <cstring>
 
-#include "core/config_manager.h"
 #include "core/log.h"
 #include "core/text_table.h"
 #include "graphics/font.h"
@@ -25,10 +24,6 @@ namespace {
 constexpr Colour TUTORIAL_TEXT_COLOUR = {250, 246, 0, 255};
 constexpr float TEXT_BOTTOM_SPACING = 1.5f;  // of the last element's height
 
-// The main menu's Tutorial puts the player's classic layout aside in this key.
-constexpr const char* WAS_CLASSIC_INVENTORY_KEY = "was_classic_inv";
-constexpr const char* CLASSIC_INVENTORY_KEY = "classic_inv";
-constexpr int CLASSIC_INVENTORY_RESTORED = 42;  // any value: the key's presence is the setting
 constexpr const char* TUTORIAL_PHONE_OWNER = "tamsel";
 constexpr const char* TUTORIAL_PHONE_ITEM = "tamsel_phone";
 
@@ -132,10 +127,7 @@ uint8_t tutorialMode(unsigned argc, int32_t*, const char** strings) {
 // The tutorial is over: the player's own inventory layout comes back, the
 // game saves again, and Tamsel has her handset.
 uint8_t postTutorialUiModePop(unsigned, int32_t*, const char**) {
-  if (g_configManager && g_configManager->hasKey(WAS_CLASSIC_INVENTORY_KEY)) {
-    g_configManager->setInt(CLASSIC_INVENTORY_KEY, CLASSIC_INVENTORY_RESTORED);
-    g_configManager->erase(WAS_CLASSIC_INVENTORY_KEY);
-  }
+  kz8_restore_classic_inventory();
   if (g_game) {
     g_game->m_tutorialMode = false;
     g_game->m_inTutorial = false;

@@ -34,6 +34,11 @@ const float MESSAGE_WRAP = 0.85f;  // of the logical width
 const int MESSAGE_ALIGN_CENTRE = 1;
 const char* const MISSING_PLAYER_NOTICE = "** missing <active-player-name> **";
 
+// The main menu's Tutorial puts the player's classic layout aside in this key.
+constexpr const char* WAS_CLASSIC_INVENTORY_KEY = "was_classic_inv";
+constexpr const char* CLASSIC_INVENTORY_KEY = "classic_inv";
+constexpr int CLASSIC_INVENTORY_RESTORED = 42;  // any value: the key's presence is the setting
+
 GameSeams& seams() { return kz8_game_seams(); }
 
 }  // namespace
@@ -80,7 +85,11 @@ Game::Game(System* system)
   kz8_seam_call(seams().pushedMegas.clearEntries);
 }
 
+// A tutorial left before its end (the window closed, a story game or a restore
+// chosen over it from the game menu) must not keep the player's layout from
+// them: the settings are written at the shutdown and read by the next game.
 Game::~Game() {
+  if (m_inTutorial) kz8_restore_classic_inventory();
   delete g_location;
   g_location = nullptr;
   delete g_globalVars;
@@ -278,6 +287,12 @@ uint32_t Game::giveGameTime() const { return kz8_game_clock_ms(m_logicFrames); }
 // ---------------------------------------------------------------------------
 // New game
 // ---------------------------------------------------------------------------
+
+void kz8_restore_classic_inventory() {
+  if (!g_configManager || !g_configManager->hasKey(WAS_CLASSIC_INVENTORY_KEY)) return;
+  g_configManager->setInt(CLASSIC_INVENTORY_KEY, CLASSIC_INVENTORY_RESTORED);
+  g_configManager->erase(WAS_CLASSIC_INVENTORY_KEY);
+}
 
 void newGame(const char* location, int debugStart) {
   delete g_game;

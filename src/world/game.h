@@ -97,6 +97,12 @@ extern Game* g_game;
 // MODE_START_GAME, whose fade leads to MODE_GAME and the location's load.
 void newGame(const char* location, int debugStart);
 
+// Makes the inventory layout that the tutorial put aside when it started
+// ("was_classic_inv") the player's again ("classic_inv"); nothing when none
+// was put aside. The tutorial's end calls it, and so does a tutorial game that
+// goes before its end.
+void kz8_restore_classic_inventory();
+
 // The game clock for a number of logic steps: steps x (1/30 as a float) x 1000,
 // in extended precision, truncated toward zero to 64 bits; the low 32 bits.
 uint32_t kz8_game_clock_ms(int32_t logicFrames);

@@ -79,6 +79,25 @@ class SystemMenuOnTheDemo : public EngineTest {
     ASSERT_EQ(g_ui->m_mode, UI_MODE_SYSTEM_MENU);
   }
 
+  // A game as the tutorial's start leaves it, with the player's classic
+  // layout put aside; the game menu's Options, then New game and the choice.
+  void newGameOverTheTutorial(const char* choice) {
+    mainMenuHooks().tutorialAvailable = [] { return true; };
+    enterTheHall();
+    ASSERT_FALSE(HasFatalFailure());
+    g_game->m_inTutorial = true;
+    g_game->m_tutorialMode = true;
+    g_configManager->erase("classic_inv");
+    g_configManager->setInt("was_classic_inv", 1);
+    openTheSystemMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    pressEntry("system-menu-options");
+    untilTop(MODE_MENU);
+    ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
+    ASSERT_TRUE(clickMenuButton(choice, [this] { frame(); }));
+    ASSERT_NE(g_game, nullptr);
+  }
+
   void pressEntry(const std::string& name) {
     for (int i = 0; i < g_systemMenu->slotCount(); ++i) {
       const InventorySlot& slot = g_systemMenu->slot(i);
@@ -140,6 +159,25 @@ TEST_F(SystemMenuOnTheDemo, PlayTheTutorialStartsTheTutorialsGameWithoutTheIntro
   std::vector<int> modes = stack();
   EXPECT_EQ(std::count(modes.begin(), modes.end(), MODE_MOVIE), 0) << "no intro";
   EXPECT_EQ(std::count(modes.begin(), modes.end(), MODE_START_GAME), 1);
+}
+
+// From the game menu over a tutorial (its menu lesson shows the menu), a story
+// game gets the player's classic layout back, and the tutorial chosen again
+// keeps it put aside until its own end.
+TEST_F(SystemMenuOnTheDemo, AStoryGameOverTheTutorialGetsThePlayersLayoutBack) {
+  newGameOverTheTutorial("main_menu_straight_to_game");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(g_game->m_inTutorial);
+  EXPECT_TRUE(g_configManager->hasKey("classic_inv"));
+  EXPECT_FALSE(g_configManager->hasKey("was_classic_inv"));
+}
+
+TEST_F(SystemMenuOnTheDemo, TheTutorialChosenAgainKeepsThePlayersLayoutPutAside) {
+  newGameOverTheTutorial("main_menu_straight_to_tutorial");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(g_game->m_inTutorial);
+  EXPECT_FALSE(g_configManager->hasKey("classic_inv")) << "the tutorial teaches the modern layout";
+  EXPECT_TRUE(g_configManager->hasKey("was_classic_inv"));
 }
 
 TEST_F(SystemMenuOnTheDemo, EscapeInTheTutorialQuitsToTheMainMenu) {

@@ -305,6 +305,27 @@ TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
   EXPECT_EQ(g_globalVars, nullptr);
 }
 
+// A tutorial game that goes before its end (the window closed, a story game or
+// a restore chosen over it) gives back the layout the tutorial put aside, as
+// its end would; a story game leaves the settings as they are.
+TEST_F(GameTest, ATutorialGameThatGoesGivesThePlayersLayoutBack) {
+  const struct {
+    bool inTutorial;
+    bool putAside;
+    bool classicAfter;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "in tutorial " << c.inTutorial << ", put aside " << c.putAside);
+    g_configManager->erase("classic_inv");
+    g_configManager->erase("was_classic_inv");
+    if (c.putAside) g_configManager->setInt("was_classic_inv", 1);
+    startGame().m_inTutorial = c.inTutorial;
+    newGame("c", 0);
+    EXPECT_EQ(g_configManager->hasKey("classic_inv"), c.classicAfter);
+    EXPECT_EQ(g_configManager->hasKey("was_classic_inv"), c.putAside && !c.classicAfter);
+  }
+}
+
 TEST_F(GameTest, ThePrologueShowsForTwiceTheSpeechTimeOfItsKey) {
   Game& game = playIn("a");
   EXPECT_EQ(Game::giveSpeechTime("abc"), 720);
