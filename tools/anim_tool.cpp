@@ -58,6 +58,8 @@ const char* const USAGE =
     "  frame's head position) are pixels from the origin, stored in quarters.\n"
     "  A frame without image is empty; rect=\"N\" names a rectangle index directly.\n"
     "  Page sizes default to the largest frame of the bodies and of the heads.\n"
+    "  Pages and trimmed frames are at most 4096 pixels a side (the engine's\n"
+    "  texture limit; a frame is one texture and is not split across pages).\n"
     "  Frames are trimmed to their opaque pixels, identical frames share one\n"
     "  rectangle, and all colours share one palette of 255 (index 0 transparent).\n"
     "\n"
@@ -305,12 +307,13 @@ void readDescription(const std::string& path, StreamBuild& build) {
 int runStream(const ToolArgs& args) {
   if (args.size() != 2) return tool_fail("anim stream takes DESCRIPTION.xml and OUT.stream (see --help)");
   StreamBuild build;
+  Bytes out;
   try {
     readDescription(args[0], build);
+    out = writeStream(build);
   } catch (const DescriptionError& error) {
     return tool_fail("anim stream: " + error.text);
   }
-  Bytes out = writeStream(build);
   if (!tool_write_file(args[1], out)) return tool_fail("anim stream: cannot write " + args[1]);
   return 0;
 }

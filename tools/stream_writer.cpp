@@ -292,13 +292,51 @@ void largestFrame(const StreamBuild& build, bool heads, int* w, int* h) {
   }
 }
 
+// The name of a sequence that shows the rectangle, for messages.
+std::string sequenceShowing(const StreamBuild& build, int rect) {
+  auto shows = [rect](const Sequence& s) {
+    for (const SeqFrame& f : s.frames)
+      if (f.rect == rect) return true;
+    return false;
+  };
+  for (const Entry& e : build.entries) {
+    if (shows(e.main)) return e.main.name;
+    for (const Sequence& s : e.heads)
+      if (shows(s)) return s.name;
+    for (const Sequence& s : e.bodies)
+      if (shows(s)) return s.name;
+  }
+  return "";
+}
+
+std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// Pages and frames become textures: the engine refuses a page above
+// STREAM_MAX_PAGE_SIDE, and a frame, which the format keeps as one rectangle
+// and the engine draws as one texture, cannot be split across pages.
+void checkTextureSides(const StreamBuild& build) {
+  const std::string limit = " (the engine's pages and frames are at most " + std::to_string(STREAM_MAX_PAGE_SIDE) +
+                            " pixels a side)";
+  auto tooLarge = [](int w, int h) { return w > STREAM_MAX_PAGE_SIDE || h > STREAM_MAX_PAGE_SIDE; };
+  if (tooLarge(build.bodyW, build.bodyH)) buildFail("the body page is " + sizeText(build.bodyW, build.bodyH) + limit);
+  if (tooLarge(build.headW, build.headH)) buildFail("the head page is " + sizeText(build.headW, build.headH) + limit);
+  for (size_t i = 0; i < build.rects.size(); ++i) {
+    const Rect& r = build.rects[i];
+    if (!tooLarge(r.width, r.height)) continue;
+    const std::string name = sequenceShowing(build, static_cast<int>(i));
+    buildFail("a frame" + (name.empty() ? std::string() : " of '" + name + "'") + " is " + sizeText(r.width, r.height) +
+              " pixels after trimming" + limit + "; split the picture into smaller objects");
+  }
+}
+
 }  // namespace
 
 Bytes writeStream(StreamBuild& build) {
-  uint32_t palette[256] = {};
-  packPixels(build, palette);
   if (build.bodyW < 0) largestFrame(build, false, &build.bodyW, &build.bodyH);
   if (build.headW < 0) largestFrame(build, true, &build.headW, &build.headH);
+  checkTextureSides(build);
+  uint32_t palette[256] = {};
+  packPixels(build, palette);
 
   Bytes out;
   put_bytes(out, STREAM_MAGIC, 4);

@@ -6,7 +6,8 @@
 // addRect de-duplicates identical frames; writeStream builds one palette of 255
 // colours for all rectangles (index 0 transparent), packs their pixels with the
 // row padding of the flags and lays the file out. Errors in the material
-// (a frame too large for the format, too many rectangles) throw StreamBuildError.
+// (a frame too large for the format, a page or frame above the engine's largest
+// texture side, too many rectangles) throw StreamBuildError.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +88,8 @@ bool anchorFits(float x, float y);
 // The rectangle index of the frame, shared with an identical earlier one.
 int addRect(StreamBuild& build, Frame&& f);
 
-// The whole stream file. Fills the default page sizes in the build.
+// The whole stream file. Fills the default page sizes in the build; refuses
+// (StreamBuildError) a page or a frame above STREAM_MAX_PAGE_SIDE.
 Bytes writeStream(StreamBuild& build);
 
 }  // namespace stream_writer

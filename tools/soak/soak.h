@@ -54,7 +54,7 @@ struct SoakShared {
   std::atomic<int> mode{0};
   std::atomic<int> segments{0};
   char location[MAX_SOAK_LOCATION_NAME] = {};
-  char failure[256] = {};  // why the player gave up (not the engine's errors)
+  char failure[512] = {};  // why the player gave up, or the restore that got stuck
 };
 
 struct SoakOptions {
@@ -65,14 +65,20 @@ struct SoakOptions {
   double seconds = 60.0;   // wall time of the player
   bool replay = false;
   bool prepare = true;     // make the segments' saves first
+  // The segments' saves as they were made (ends with '/'): each segment puts
+  // its save back from here before restoring it, since the random input can
+  // save over any slot through the main menu.
+  std::string startsFolder;
 };
 
 // The player: the engine in this process with random (or replayed) input.
 // Returns the process's exit status: 0 when the time ran out, 3 when the game
-// asked to quit, 4 when the soak itself could not go on (shared->failure says
-// why). A fatal error of the engine ends the process with status 1.
+// asked to quit, 4 when the soak itself could not go on, 5 when a segment's
+// restore never reached play (shared->failure says why or which). A fatal
+// error of the engine ends the process with status 1.
 int kz8_soak_play(const SoakOptions& options, SoakShared* shared);
 
 // The player's exit statuses besides 0 and the engine's 1.
 constexpr int SOAK_EXIT_QUIT = 3;
 constexpr int SOAK_EXIT_FAILED = 4;
+constexpr int SOAK_EXIT_STUCK = 5;

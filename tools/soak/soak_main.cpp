@@ -1,8 +1,9 @@
 // kz8-soak's watcher: parses the command line, forks the player, samples its
 // resident memory every minute, and reports how it ended. A crash (a signal),
-// a fatal error (status 1, "ERROR: ..." in its output) or a hang (no frame for
-// two minutes) ends the soak with status 1 and the command that replays the
-// input. When the game itself quits (a path the input should not find), a new
+// a fatal error (status 1, "ERROR: ..." in its output), a hang (no frame for
+// two minutes) or a stuck restore (a segment's saved game that never reached
+// play, as the player tells) ends the soak with status 1 and the command that
+// replays the input. When the game itself quits (a path the input should not find), a new
 // player carries on with the next seed.
 #include <signal.h>
 #include <sys/mman.h>
@@ -35,8 +36,8 @@ const char* const USAGE =
     "saves in every location and puzzle, and reports crashes, fatal errors, hangs and\n"
     "the resident memory every minute. Every input is logged with its frame number in\n"
     "OUT/input-K.log (OUT: a new folder under /tmp unless given); --replay LOG plays a\n"
-    "log's input again. Exit status: 0 clean, 1 crash, fatal error or hang, 2 usage or\n"
-    "the soak could not run.\n";
+    "log's input again. Exit status: 0 clean, 1 crash, fatal error, hang or a restored\n"
+    "segment that never reached play, 2 usage or the soak could not run.\n";
 
 double now() {
   using namespace std::chrono;
@@ -158,6 +159,12 @@ struct Watcher {
       printf("kz8-soak: engine output %s\nkz8-soak: replay: %s\n", output.c_str(), replay.c_str());
       return true;
     }
+    if (code == SOAK_EXIT_STUCK) {
+      printf("kz8-soak: STUCK RESTORE at frame %llu in %s: %s\n", static_cast<unsigned long long>(shared->frame.load()),
+             shared->location[0] ? shared->location : "(no location)", shared->failure);
+      printf("kz8-soak: engine output %s\nkz8-soak: replay: %s\n", output.c_str(), replay.c_str());
+      return true;
+    }
     if (code == SOAK_EXIT_FAILED) printf("kz8-soak: the soak could not go on: %s\n", shared->failure);
     if (code == SOAK_EXIT_QUIT) printf("kz8-soak: the game quit at frame %llu\n", (unsigned long long)shared->frame.load());
     if (code != 0 && code != SOAK_EXIT_QUIT && code != SOAK_EXIT_FAILED) {
@@ -258,6 +265,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(watcher.out + "/user");
   options.userFolder = std::filesystem::absolute(watcher.out + "/user").string() + "/";
+  std::filesystem::create_directories(watcher.out + "/starts");
+  options.startsFolder = std::filesystem::absolute(watcher.out + "/starts").string() + "/";
 
   void* page = mmap(nullptr, sizeof(SoakShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) return 2;

@@ -9,6 +9,13 @@
 // clicks, drags, presses keys, opens the menu, toggles full screen, and saves
 // and restores slots of its own. It never presses the main menu's Quit or
 // web-page buttons, nor Ctrl+Q or Alt+F4.
+//
+// Random clicks in the main menu's save page can save over a segment's slot,
+// so each segment puts its save back as it was made before restoring it. The
+// restored game must then reach play in the saved location (and open the
+// puzzle, for a puzzle's segment) within SETTLE_FRAMES, live and in a replay
+// alike; when it does not, the player stops with SOAK_EXIT_STUCK and says
+// which segment, in which state.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -16,12 +23,14 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <set>
 
 #include "core/data_manager.h"
 #include "core/display_config.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "core/profile_manager.h"
 #include "core/random.h"
 #include "core/text_table.h"
 #include "engine/engine.h"
@@ -183,12 +192,17 @@ class Player {
   void queueKey(SDL_Keycode key);
   void queueMenuAction(const char* verb, int slot);
   void tendMenuAction();
-  void tendScene();
+  void startSettle(int slot);
+  bool tendSettle();
+  std::string settleState() const;
+  bool keepStart(int slot);
+  bool putBackStart(int slot);
   bool execute(const SoakEvent& event);
   bool executeMenuAction(const SoakEvent& event);
   void log(const SoakEvent& event);
   void note(const std::string& text);
   int fail(const std::string& why);
+  int stuck();
 
   SoakEvent at(uint64_t frame, const char* verb, int a = 0, int b = 0, char button = 'L') const {
     SoakEvent event;
@@ -222,10 +236,13 @@ class Player {
   };
   bool m_menuPending = false;
   MenuAction m_menu;
-  // The puzzle scene a segment's restore waits to start.
-  std::string m_scene;
-  std::string m_sceneLocation;
-  uint64_t m_sceneSince = 0;
+  // A segment's restore on its way to play, then to its open puzzle.
+  struct Settle {
+    const SoakStart* start = nullptr;  // none: no restore is settling
+    bool puzzle = false;               // play was reached; the puzzle is awaited
+    uint64_t since = 0;
+  };
+  Settle m_settle;
 };
 
 // ---------------------------------------------------------------------------
@@ -291,9 +308,38 @@ bool Player::prepareStart(const SoakStart& start) {
          frameUntil([] { return g_sceneManager->runnerCount() == 0; }, SETTLE_FRAMES) &&
          (g_minigame_encryption->isActive() || g_minigame_cuneform->isActive());
   }
-  ok = ok && mainMenuHooks().saveToSlot(start.slot);
+  ok = ok && mainMenuHooks().saveToSlot(start.slot) && keepStart(start.slot);
   stopEngine();
   return ok;
+}
+
+// The slot's files (the save and its player history) into the starts folder.
+bool Player::keepStart(int slot) {
+  namespace fs = std::filesystem;
+  const SaveSlot& saved = g_saveFileManager->slot(slot);
+  const std::string kept = m_options.startsFolder + "slot" + std::to_string(slot);
+  std::error_code error;
+  fs::copy_file(m_options.userFolder + saved.m_fileName, kept, fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  fs::copy_file(m_options.userFolder + saved.m_historyFileName, kept + ".history", fs::copy_options::overwrite_existing,
+                error);
+  return !error;
+}
+
+// The kept files back into the slot of the current profile, and its record
+// read again (the menus show it).
+bool Player::putBackStart(int slot) {
+  namespace fs = std::filesystem;
+  SaveSlot& saved = g_saveFileManager->slot(slot);
+  const std::string kept = m_options.startsFolder + "slot" + std::to_string(slot);
+  std::error_code error;
+  fs::copy_file(kept, m_options.userFolder + saved.m_fileName, fs::copy_options::overwrite_existing, error);
+  if (error) return false;
+  fs::copy_file(kept + ".history", m_options.userFolder + saved.m_historyFileName, fs::copy_options::overwrite_existing,
+                error);
+  if (error) return false;
+  saved.scan(g_profileManager ? g_profileManager->currentProfile() : 0, slot);
+  return saved.m_used;
 }
 
 bool Player::prepare() {
@@ -406,12 +452,7 @@ void Player::tendMenuAction() {
     log(event);
     if (event.verb != "segment") return;
     m_shared->segments++;
-    for (const SoakStart& start : m_starts) {
-      if (start.slot != event.a || !start.puzzleScene[0]) continue;
-      m_scene = start.puzzleScene;
-      m_sceneLocation = start.location;
-      m_sceneSince = m_frame;
-    }
+    startSettle(event.a);
     return;
   }
   if (playable() && m_frame - m_menu.lastEscape > ESCAPE_INTERVAL && m_queue.empty()) {
@@ -420,19 +461,53 @@ void Player::tendMenuAction() {
   }
 }
 
-// After a segment's restore: the puzzle's scene once the game plays.
-void Player::tendScene() {
-  if (m_scene.empty()) return;
-  if (m_frame - m_sceneSince > SETTLE_FRAMES) {
-    note("frame " + std::to_string(m_frame) + ": the restored game did not settle for " + m_scene);
-    m_scene.clear();
-    return;
+void Player::startSettle(int slot) {
+  m_settle = Settle();
+  for (const SoakStart& start : m_starts)
+    if (start.slot == slot) m_settle.start = &start;
+  m_settle.since = m_frame;
+}
+
+// After a segment's restore: play in the saved location, then (live) the
+// puzzle's scene and its open puzzle. False when the game did not get there
+// within SETTLE_FRAMES: the restore is stuck.
+bool Player::tendSettle() {
+  if (!m_settle.start) return true;
+  const SoakStart& start = *m_settle.start;
+  if (m_frame - m_settle.since > SETTLE_FRAMES) return false;
+  if (m_settle.puzzle) {
+    const bool open = g_minigame_encryption->isActive() || g_minigame_cuneform->isActive();
+    if (open && g_sceneManager->runnerCount() == 0) m_settle.start = nullptr;
+    return true;
   }
-  if (!playable() || g_location->name() != m_sceneLocation) return;
+  if (!playable() || g_location->name() != start.location) return true;
+  if (!start.puzzleScene[0]) {
+    m_settle.start = nullptr;
+    return true;
+  }
+  m_settle.puzzle = true;
+  m_settle.since = m_frame;
+  // A replay gives the logged scene at this same frame.
+  if (m_options.replay) return true;
   SoakEvent event = at(m_frame, "scene");
-  event.name = m_scene;
-  m_scene.clear();
+  event.name = start.puzzleScene;
   if (execute(event)) log(event);
+  return true;
+}
+
+// What a stuck restore left: enough to tell where it hangs.
+std::string Player::settleState() const {
+  const SoakStart& start = *m_settle.start;
+  std::string text = "the restore of slot " + std::to_string(start.slot) + " (" + start.location +
+                     (start.puzzleScene[0] ? std::string(" then ") + start.puzzleScene : std::string()) + ") " +
+                     (m_settle.puzzle ? "did not open its puzzle" : "did not reach play") + " within " +
+                     std::to_string(SETTLE_FRAMES) + " frames; mode " + std::to_string(g_modeStack->topMode()) +
+                     ", location " + (g_location ? g_location->name() : std::string("none"));
+  if (g_game) text += std::string(", fade-in pending ") + (g_game->m_fadeInPending ? "yes" : "no");
+  if (g_ui) text += std::string(", input ") + (g_ui->m_inputOn ? "on" : "off");
+  text += std::string(", fading ") + (fading() ? "yes" : "no") + ", scene runners " +
+          std::to_string(g_sceneManager->runnerCount());
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -447,6 +522,8 @@ bool Player::executeMenuAction(const SoakEvent& event) {
     return true;
   }
   // As the main menu's restore: the game fades out and the restored one in.
+  // A segment starts from its save as it was made.
+  if (event.verb == "segment" && !putBackStart(event.a)) return false;
   const bool hadGame = kz8_game_exists();
   if (!mainMenuHooks().restoreGame(event.a)) return false;
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
@@ -489,6 +566,14 @@ void Player::note(const std::string& text) {
   fflush(stdout);
 }
 
+int Player::stuck() {
+  const std::string state = settleState();
+  note("frame " + std::to_string(m_frame) + ": " + state);
+  snprintf(m_shared->failure, sizeof(m_shared->failure), "%s", state.c_str());
+  stopEngine();
+  return SOAK_EXIT_STUCK;
+}
+
 int Player::fail(const std::string& why) {
   if (!m_shared->failure[0]) snprintf(m_shared->failure, sizeof(m_shared->failure), "%s", why.c_str());
   stopEngine();
@@ -511,20 +596,25 @@ int Player::play() {
 
   while (m_options.replay ? m_frame < lastFrame : wallSeconds() < deadline) {
     if (m_options.replay) {
+      // As live: the settling is looked at before the frame's input.
+      if (!tendSettle()) return stuck();
       for (; next < replayed.size() && replayed[next].frame <= m_frame; ++next) {
-        if (replayed[next].verb == "segment") m_shared->segments++;
-        execute(replayed[next]);
+        const SoakEvent& event = replayed[next];
+        if (!execute(event) || event.verb != "segment") continue;
+        m_shared->segments++;
+        startSettle(event.a);
       }
     } else {
-      if (!m_menuPending && m_scene.empty() && wallSeconds() >= m_nextSegment) {
+      if (!m_menuPending && !m_settle.start && wallSeconds() >= m_nextSegment) {
         const SoakStart& start = m_starts[m_nextStart++ % m_starts.size()];
         queueMenuAction("segment", start.slot);
         m_nextSegment = wallSeconds() + segmentSeconds;
       }
       tendMenuAction();
-      tendScene();
-      const bool quiet = m_menuPending && m_frame - m_menu.since < QUIET_FRAMES;
-      if (m_queue.empty() && !quiet && m_scene.empty()) generate();
+      if (!tendSettle()) return stuck();
+      // No random input while a restore settles: it could close the puzzle.
+      const bool quiet = (m_menuPending && m_frame - m_menu.since < QUIET_FRAMES) || m_settle.start;
+      if (m_queue.empty() && !quiet) generate();
       while (!m_queue.empty() && m_queue.front().frame <= m_frame) {
         SoakEvent event = m_queue.front();
         m_queue.pop_front();
