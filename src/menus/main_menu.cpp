@@ -342,7 +342,12 @@ void onStartTutorial(void*) {
   fadeDown();
 }
 
-void onSaveMessageShown(void*) { goToPage(PAGE_NONE); }
+// Only the page for the next opening: the message's time-out closes its
+// screen. A rebuild here would put page 0, without a time-out, in place of the
+// timed screen whenever the ticker runs out first, and the ticker counts from
+// the render of the frame that built the screen, a frame ahead of the
+// time-out: the menu then stayed open after the save.
+void onSaveMessageShown(void*) { s_mainMenuPage = PAGE_NONE; }
 
 // ---------------------------------------------------------------------------
 // Building

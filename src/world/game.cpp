@@ -154,9 +154,16 @@ bool Game::update(float dt) {
 
 void Game::runLogicSteps(float dt) {
   int steps = kz8_take_logic_steps(&s_accumulator, dt);
+  const int32_t top = g_modeStack ? g_modeStack->top : 0;
+  const int32_t mode = g_modeStack ? g_modeStack->topMode() : MODE_NONE;
   for (int i = 0; i < steps; ++i) {
     g_location->update(LOGIC_STEP_SECONDS);
     ++m_logicFrames;
+    // A step that covered the game with another mode ("play_movie", "prologue",
+    // "end_game") is the frame's last: the world stands still under that mode,
+    // and the scene that yielded to it must not run on in a second step (on to
+    // "end_game" over a movie never shown). The frame's other step is dropped.
+    if (g_modeStack && (g_modeStack->top != top || g_modeStack->topMode() != mode)) break;
   }
 }
 

@@ -662,6 +662,23 @@ TEST_F(MainMenuTest, SavedMessageShowsForTwoSecondsThenTheMenuCloses) {
   EXPECT_EQ(mainMenuPage(), PAGE_NONE);
 }
 
+// The message's ticker starts counting in the render of the frame that built
+// the page (the click's), so it runs out up to a frame before the time-out.
+// Frames of 0.199 s: after ten the time-out has 0.01 s left while the ticker
+// has run out; the menu must still close, not stay open on page 0.
+TEST_F(MainMenuTest, SavedMessageClosesTheMenuWhenItsTickerRunsOutFirst) {
+  startGame();
+  openMainMenu(PAGE_SAVE);
+  click(slotRow(1));
+  ASSERT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
+  int frames = 0;
+  while (frame(0, 0, 0, 0.199f) && frames < 100) ++frames;
+  // Eleven frames to pass 2 s, one more to close.
+  EXPECT_NEAR(frames, 12, 1);
+  EXPECT_FALSE(g_menuManager->isActive());
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+}
+
 TEST_F(MainMenuTest, RestorePageWithoutAGameRestoresAtOnce) {
   s_fake.slots[0][0] = Slot{1, "Gallery"};
   s_fake.slots[0][2] = Slot{2, "From the future"};

@@ -12,6 +12,7 @@
 #include "graphics/screen_effects.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
+#include "script/script_functions.h"
 #include "world/game.h"
 #include "world/speech_history.h"
 #include "world/game_seams.h"
@@ -27,6 +28,17 @@ const char* const COUNTING =
     ".script \"count-a\"\n.logic\n    inc $steps\n    restart\n"
     ".script \"count-b\"\n.logic\n    inc $ticks\n    restart\n";
 
+// The projector starts a movie in every logic step it runs.
+const char* const MOVIE =
+    ".funct table\n"
+    ".script \"show-m\"\n.logic\n    inc $steps\n    call play_movie \"reel\"\n    restart\n";
+
+// play_movie's effect: the movie mode goes on top of the game's.
+uint8_t pushMovie(unsigned, int32_t*, const char**) {
+  g_modeStack->push(MODE_MOVIE);
+  return 1;
+}
+
 class GameTest : public WorldTest {
  protected:
   void SetUp() override {
@@ -38,6 +50,8 @@ class GameTest : public WorldTest {
     addLocation("b", "<object>counter</object>", COUNTING);
     addObject("b", "counter", "<logic-script>count-b</logic-script>");
     addLocation("c", "", NOOP);
+    addLocation("m", "<object>projector</object>", MOVIE);
+    addObject("m", "projector", "<logic-script>show-m</logic-script>");
     mount();
   }
 
@@ -87,6 +101,21 @@ TEST_F(GameTest, TheLogicStepsOfAFrameRunEveryLiveObject) {
   EXPECT_EQ(game.m_logicFrames, 2);
   EXPECT_EQ(global("steps"), 2);
   EXPECT_NEAR(kz8_logic_accumulator(), 0.0033f, 0.0001f);
+}
+
+// A frame of two steps whose first starts a movie: the second waits for the
+// game mode's next frame, or the scene behind the movie would go on under it
+// (the demo's ending pushed the end of the game over its own movie).
+TEST_F(GameTest, NoStepOfTheFrameRunsAfterOneThatStartsAMovie) {
+  Game& game = playIn("m");
+  g_modeStack->push(MODE_GAME);
+  kz8_set_script_effect("play_movie", pushMovie);
+  kz8_set_logic_accumulator(0.0f);
+  game.update(1.0f / 15.0f);
+  kz8_set_script_effect("play_movie", nullptr);
+  EXPECT_EQ(game.m_logicFrames, 1);
+  EXPECT_EQ(global("steps"), 1);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_MOVIE);
 }
 
 TEST_F(GameTest, TheAccumulatorSurvivesANewGame) {
