@@ -338,8 +338,12 @@ void UI::sceneFinished() {
   UiInventorySeams& inventory = kz8_ui_seams().inventory;
   if (m_reopenInventory) {
     m_reopenInventory = false;
-    if (inventory.carriedClosed && inventory.carriedClosed() && inventory.reopenCarried) inventory.reopenCarried();
-    m_mode = UI_MODE_INVENTORY;
+    // The panel comes back even when it is still fading out: a line clicked
+    // away at once ends the scene before the fade has.
+    if (inventory.reopenCarried) inventory.reopenCarried();
+    // The press that ended the last line (or one in this frame) is not a click
+    // on the panel: mode 11 gives mode 9 once both buttons are up.
+    m_mode = UI_MODE_INVENTORY_RELEASE;
     m_pressTimer = 0.0f;
   } else if (m_inputOn) {
     refreshButtons();

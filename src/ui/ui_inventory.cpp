@@ -321,9 +321,10 @@ void destroyInventories() {
   g_systemMenu = nullptr;
 }
 
-// After a scene that interrupted the open inventory.
+// After a scene that interrupted the open inventory: closed or still closing,
+// it opens again; open or opening (a scene that left it so), it stays.
 void reopenCarried() {
-  if (!g_inventory) return;
+  if (!g_inventory || g_inventory->isOpen() || g_inventory->state() == INV_OPENING) return;
   g_inventory->reopen();
   if (!kz8_classic_inventory() && g_systemMenu) g_systemMenu->open(MENU_LIST);
 }
@@ -335,7 +336,6 @@ void fillUiSeams() {
   seams.closeCarried = [] {
     if (g_inventory) g_inventory->close();
   };
-  seams.carriedClosed = [] { return !g_inventory || g_inventory->isClosed(); };
   seams.reopenCarried = reopenCarried;
   seams.clearHeld = [] {
     if (g_inventory) g_inventory->clearHeld();

@@ -8,7 +8,6 @@
 // The carried items (g_inventory) and the system menu (g_systemMenu).
 struct UiInventorySeams {
   void (*closeCarried)() = nullptr;         // the carried inventory is asked to close
-  bool (*carriedClosed)() = nullptr;        // the carried inventory is fully closed
   void (*reopenCarried)() = nullptr;        // it opens again after a scene (and the system menu, modern layout)
   void (*clearHeld)() = nullptr;            // the item at the pointer is let go
   void (*clearSpeechMenus)() = nullptr;

@@ -79,6 +79,7 @@ void takeText(GameObject* object, const std::string& key) {
 void startLine(GameObject* object, GameObjectAction* action) {
   action->started = true;
   action->voiceTried = false;
+  object->m_skipRequested = false;  // a skip of an earlier line is spent
   object->m_speechKind = action->speechKind;
   object->m_speaking = true;
   takeText(object, action->strings[0]);
@@ -97,7 +98,9 @@ void startLine(GameObject* object, GameObjectAction* action) {
 void continueLine(GameObject* object, GameObjectAction* action) {
   if (!action->voiceTried) {
     action->voiceTried = true;
-    if (object->m_speechKind != SPEECH_SFX_ANNOUNCE) startVoice(object);
+    // A line clicked away before its voice began stays silent: started now,
+    // the voice would hold the scene for its whole length with no way to skip.
+    if (object->m_speechKind != SPEECH_SFX_ANNOUNCE && !object->m_skipRequested) startVoice(object);
   }
   object->updateTalking(action);
   if (object->m_speechTimed && object->m_speechEndTime < kz8_game_time_ms() && !voicePlaying() &&
