@@ -1,16 +1,27 @@
-// The demo's whole story on the real window, in one run, as a player plays it:
-// New game from the main menu, the intro skipped by two presses on its skip
-// button, the hall and the cat, the archive (saved there, the engine
-// restarted, the save restored from the main menu) and the telegram (the
-// window to full screen and back with Alt+Return during the cipher), the
-// reading table's two puzzles, the roof as Zarin, the new label, the ending
-// movie, the credits, the main menu again and a clean Quit. Every input is an
-// SDL event at a point the game's state gives; every wait is on the game's
-// state.
+// The demo's whole story played as a process of its own, as a player plays
+// it on the real window with the sound recorded: New game from the main menu
+// (the window to full screen and back with Alt+Return while the intro runs,
+// then the intro skipped), the hall and the cat, the archive (saved there from
+// the menu over the game, after Alt+Return twice in that menu; the engine
+// restarted and the save restored from the main menu) and the telegram
+// (Alt+Return twice during the cipher), the reading table's two puzzles, the
+// roof as Zarin, the new label, the ending movie, the credits, the main menu
+// and Quit, ended the way the game's process ends.
+//
+// The test runs its own program again on the same test as the child (OpenAL
+// Soft reads its configuration once per process; the child records to a WAV
+// file); the child's exit status says whether the story passed. The parent
+// then reads the settings the shutdown wrote, the music's cross-fades from the
+// recording and the ducking of the music under speech from the gains the child
+// saw. A shorter run, New game to the archive door and Quit, checks the exit
+// for leaks; the sanitizer build runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,15 +29,15 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
-#include "engine/playthrough_fixture.h"
+#include "engine/engine.h"
+#include "engine/playthrough_process.h"
+#include "engine/playthrough_sound.h"
+#include "engine/playthrough_story.h"
 #include "graphics/screen_effects.h"
-#include "graphics/screen_transform.h"
 #include "saves/save_file_manager.h"
-#include "script/global_vars.h"
-#include "script/scene_manager.h"
+#include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/inventory.h"
-#include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/game.h"
@@ -36,186 +47,153 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
-const char* const ARCHIVE = "scene_02_archive";
-const char* const CLOSEUP = "scene_00_map_velmo_closeup";
-const char* const ROOF = "scene_03_observatory_roof";
+const char* const HALL = STORY_HALL;
+const char* const ARCHIVE = STORY_ARCHIVE;
+const char* const CLOSEUP = STORY_CLOSEUP;
+const char* const ROOF = STORY_ROOF;
 
-int global(const char* name) { return g_globalVars->getGVar(name); }
-// The location is loaded and no change is under way.
-bool in(const char* location) {
-  return g_game && g_location && g_location->name() == location && !g_game->m_changePending;
-}
+const char* const CHILD_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
+// Limits, not waits: the whole story takes a few minutes on a quiet machine.
+constexpr int STORY_CHILD_SECONDS = 2400;
+constexpr int SHORT_CHILD_SECONDS = 1200;
+constexpr int QUIT_SECONDS = 20;
 
-class DemoPlaythrough : public PlaythroughTest {
+// The music alone is heard (and loud): effects and speech are set to silence.
+const char* const QUIET_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=0\nvolume_speech=0\n";
+const char* const SOUND_WATCH_FILE = "sound.txt";
+const char* const SETTINGS_COPY = "kz8.ini";
+
+int global(const char* name) { return storyGlobal(name); }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+
+// ---------------------------------------------------------------------------
+// The child's play
+// ---------------------------------------------------------------------------
+
+class ProcessStory : public DemoStory {
  protected:
-  // The inventory comes back after an examine or combination scene: a press
-  // beside its entries closes it.
-  void closeInventory() {
-    ASSERT_TRUE(run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 10))
-        << "the inventory is back; " << state();
-    click(640, 200);
-    ASSERT_TRUE(untilPlayable()) << state();
-  }
-  void talkToZarin() {
-    ASSERT_TRUE(untilPlayable()) << state();
-    ASSERT_TRUE(clickObject("zarin"));
-    ASSERT_TRUE(run([this] { return menuOpen(); })) << "Zarin's topics; " << state();
-  }
-
-  // The player's clicks: the entry's cipher letter in the message, then the
-  // key of its plain letter.
-  void guessLetter(const CipherLetter& letter) {
-    MinigameEncryption& cipher = *g_minigame_encryption;
-    SCOPED_TRACE(std::string(1, static_cast<char>(letter.plain)));
-    const CipherChar* shown = nullptr;
-    for (const CipherChar& ch : cipher.message())
-      if (ch.code == letter.plain) {
-        shown = &ch;
-        break;
-      }
-    ASSERT_NE(shown, nullptr);
-    click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
-    ASSERT_EQ(cipher.selected(), letter.cipher) << state();
-    for (const CipherKey& k : cipher.keys())
-      if (k.letter == letter.plain) {
-        click(static_cast<int>(std::lround(k.x)), static_cast<int>(std::lround(k.y)));
-        return;
-      }
-    FAIL() << "no key";
-  }
-
-  void saveAndRestoreAfterARestart();
-  void newGame();
-  void chapterOne();
-  void chapterTwo();
-  void chapterThree();
-  void chapterFour();
-  void chapterFive();
+  // Alt+Return to full screen (a display size unlike the logical one) and
+  // again back to the window, with what shows going on through both.
+  void toggleFullScreenTwice(const char* where, const std::function<bool()>& goesOn);
+  // Quit from the main menu's column and the frames on until the platform
+  // says quit, as the process entry runs them; then the shutdown.
+  void quitFromTheMenu();
 };
 
-void DemoPlaythrough::newGame() {
+void ProcessStory::toggleFullScreenTwice(const char* where, const std::function<bool()>& goesOn) {
+  SCOPED_TRACE(where);
+  const int width = g_system->displayWidth();
+  key(SDLK_RETURN, KMOD_LALT);
+  ASSERT_TRUE(run([width] { return g_system->displayWidth() != width; }, 10)) << "to full screen; " << state();
+  EXPECT_TRUE(run(goesOn, 10)) << "goes on in full screen; " << state();
+  key(SDLK_RETURN, KMOD_LALT);
+  ASSERT_TRUE(run([width] { return g_system->displayWidth() == width; }, 10)) << "back to the window; " << state();
+  EXPECT_TRUE(run(goesOn, 10)) << "goes on in the window; " << state();
+}
+
+void ProcessStory::quitFromTheMenu() {
+  note("quit");
+  ASSERT_TRUE(clickButton("main_menu_quit"));
+  const uint32_t start = SDL_GetTicks();
+  while (!g_system->shouldQuit() && SDL_GetTicks() - start < QUIT_SECONDS * 1000u) kz8_cycle();
+  ASSERT_TRUE(g_system->shouldQuit()) << state();
+  stop();
+}
+
+class DemoPlaythrough : public ProcessStory {
+ protected:
+  void playStory(const std::string& folder);
+
+  void atPoint(StoryPoint point) override {
+    if (point == STORY_ARCHIVE_LIT) saveAndRestoreAfterARestart();
+  }
+  // A few letters in, Alt+Return takes the window to full screen and a few
+  // more letters back again: the puzzle goes on with what was guessed.
+  void beforeCipherLetter(size_t i) override {
+    if (i != 3 && i != 7) return;
+    const int width = g_system->displayWidth();
+    key(SDLK_RETURN, KMOD_LALT);
+    ASSERT_TRUE(run([width] { return g_system->displayWidth() != width; }, 10)) << "Alt+Return; " << state();
+    frames(3);
+    EXPECT_TRUE(g_minigame_encryption->isActive());
+    EXPECT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
+    for (size_t k = 0; k < i; ++k) EXPECT_TRUE(g_minigame_encryption->letters()[k].guessed) << k;
+  }
+
+ private:
+  void playAndQuit();
+  void startRecorded();
+  void stopRecorded();
+  void newGameTogglingInTheIntro();
+  void saveAndRestoreAfterARestart();
+
+  std::string m_folder;  // shared with the parent
+  std::string m_wav;     // where OpenAL Soft writes
+  int m_segment = 0;     // engine starts so far
+};
+
+// Each engine start opens the sound device again, and the wave writer starts
+// its file over: each start's recording is kept as "part<n>.wav".
+void DemoPlaythrough::startRecorded() {
   start();
   ASSERT_FALSE(HasFatalFailure());
+  soundWatchStart(m_wav);
+}
+
+void DemoPlaythrough::stopRecorded() {
+  stop();
+  std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(m_segment++) + ".wav",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// New game as DemoStory plays it, with the intro watched a moment: Alt+Return
+// twice while it runs, then its skip button.
+void DemoPlaythrough::newGameTogglingInTheIntro() {
+  m_skipMovies = false;
   ASSERT_TRUE(clickButton("main_menu_new_game"));
   ASSERT_TRUE(clickButton("main_menu_straight_to_game"));
-  ASSERT_TRUE(run([] { return g_modeStack->topMode() == MODE_MOVIE; }, 20)) << "the intro; " << state();
-  // The run's own skipping presses its skip button; the prologue follows.
+  ASSERT_TRUE(run([] { return g_modeStack->topMode() == MODE_MOVIE && g_system->moviePlayer(); }, 20))
+      << "the intro; " << state();
+  MoviePlayer* movie = g_system->moviePlayer();
+  int last = movie->getTimeMs();
+  toggleFullScreenTwice("the intro", [movie, &last] {
+    if (g_modeStack->topMode() != MODE_MOVIE || g_system->moviePlayer() != movie || movie->getTimeMs() <= last)
+      return false;
+    last = movie->getTimeMs();
+    return true;
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  m_skipMovies = true;
   ASSERT_TRUE(run([this] { return inGame(); }, 60)) << state();
   EXPECT_EQ(g_location->name(), HALL);
 }
 
-// The hall: the desk's three things, Zarin's opener for the tin, the tin for
-// Pim, the key under him, and the archive door it opens.
-void DemoPlaythrough::chapterOne() {
-  ASSERT_TRUE(untilPlayable(90)) << "the opening ends; " << state();
-  EXPECT_EQ(global("gallery_intro_done"), 1);
-  for (const char* item : {"sardine_tin", "pencil", "blank_label"}) {
-    SCOPED_TRACE(item);
-    ASSERT_TRUE(clickObject(item)) << state();
-    ASSERT_TRUE(untilPlayable()) << state();
-    EXPECT_TRUE(g_inventory->playerHolds(item));
-  }
-
-  // The tin shown to Zarin, then her opener asked for.
-  talkToZarin();
-  ASSERT_TRUE(choose("sardine_tin")) << state();
-  EXPECT_EQ(global("knows_opener"), 1);
-  ASSERT_TRUE(choose("back_button")) << state();
-  talkToZarin();
-  ASSERT_TRUE(choose("subj_late")) << state();
-  ASSERT_TRUE(choose("subj_opener")) << state();
-  ASSERT_TRUE(choose("back_button")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(g_inventory->playerHolds("tin_opener"));
-
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(combine("tin_opener", "sardine_tin")) << state();
-  ASSERT_TRUE(run([] { return g_sceneManager->runnerCount() == 0; })) << state();
-  closeInventory();
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(g_inventory->playerHolds("open_sardines"));
-
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(useOn("open_sardines", "pim")) << state();
-  ASSERT_TRUE(untilPlayable(120)) << "the sardine scene; " << state();
-  EXPECT_EQ(global("key_visible"), 1);
-
-  ASSERT_TRUE(clickObject("archive_key")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(g_inventory->playerHolds("archive_key"));
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(useOn("archive_key", "door_archive")) << state();
-  ASSERT_TRUE(run([] { return in(ARCHIVE); }, 60)) << "through the door; " << state();
-  EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>{HALL});
-  EXPECT_EQ(g_game->m_percent, 20);
-}
-
-// The archive: the drawer's matches light the lamp; the telegraph's telegram
-// is decoded letter by letter; the reading table leads to the close-up.
-void DemoPlaythrough::chapterTwo() {
-  ASSERT_TRUE(untilPlayable(90)) << "the arrival; " << state();
-  ASSERT_TRUE(clickObject("desk_drawer")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(clickObject("matches")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(g_inventory->playerHolds("matches"));
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(useOn("matches", "oil_lamp")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_EQ(global("archive_lit"), 1);
-  saveAndRestoreAfterARestart();
-  ASSERT_FALSE(HasFatalFailure());
-
-  ASSERT_TRUE(clickObject("telegraph")) << state();
-  MinigameEncryption& cipher = *g_minigame_encryption;
-  ASSERT_TRUE(run([&] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn && cipher.isActive(); }))
-      << state();
-  ASSERT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
-  frames(2);  // drawn: the layout gives the hit points
-  // Each cipher letter in the message, then the key of its plain letter. A
-  // few letters in, Alt+Return takes the window to full screen (a display
-  // size unlike the logical one) and a few more letters back again: the
-  // puzzle goes on with what was guessed.
-  const std::vector<CipherLetter> letters = cipher.letters();
-  ASSERT_GT(letters.size(), 8u);
-  for (size_t i = 0; i < letters.size() && global("telegram_solved") == 0; ++i) {
-    if (i == 3 || i == 7) {
-      const int width = g_system->displayWidth();
-      key(SDLK_RETURN, KMOD_LALT);
-      ASSERT_TRUE(run([width] { return g_system->displayWidth() != width; }, 10)) << "Alt+Return; " << state();
-      frames(3);
-      EXPECT_TRUE(cipher.isActive());
-      EXPECT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
-      for (size_t k = 0; k < i; ++k) EXPECT_TRUE(cipher.letters()[k].guessed) << k;
-    }
-    guessLetter(letters[i]);
-    ASSERT_FALSE(HasFatalFailure());
-  }
-  EXPECT_EQ(g_system->displayWidth(), g_system->logicalWidth()) << "windowed again";
-  EXPECT_EQ(global("telegram_solved"), 1);
-  ASSERT_TRUE(run([] { return global("telegram_read") == 1 && playable(); })) << state();
-  EXPECT_FALSE(cipher.isActive());
-  EXPECT_TRUE(g_inventory->playerHolds("telegram"));
-  EXPECT_EQ(g_game->m_percent, 40);
-
-  ASSERT_TRUE(clickObject("reading_table")) << state();
-  ASSERT_TRUE(run([] { return in(CLOSEUP); }, 30)) << state();
-  EXPECT_EQ(g_game->m_pushedLocations, (std::vector<std::string>{HALL, ARCHIVE}));
-}
-
-// A save in the lit archive from the menu over the game; the engine stopped
-// and started again; the save, restored from the main menu's Restore page,
-// brings back the archive with Tamsel where she stood, her inventory, the
-// globals and the return stack, and the chapter goes on from there.
+// A save in the lit archive from the menu over the game (after the window
+// went to full screen and back in that menu); the engine stopped and started
+// again; the save, restored from the main menu's Restore page, brings back
+// the archive with Tamsel where she stood, her inventory, the globals and the
+// return stack, and the chapter goes on from there.
 void DemoPlaythrough::saveAndRestoreAfterARestart() {
   ASSERT_TRUE(untilPlayable()) << state();
   const WorldPoint at = *g_location->findObject("tamsel")->givePosition();
   const std::string music = g_audioManager->currentMusic();
   ASSERT_FALSE(music.empty());
   key(SDLK_ESCAPE);
-  ASSERT_TRUE(run([] { return g_modeStack->topMode() == MODE_MENU && onscreen::keyButton("main_menu_save"); }, 10))
-      << state();
+  const auto menuShows = [] { return g_modeStack->topMode() == MODE_MENU && onscreen::keyButton("main_menu_save"); };
+  ASSERT_TRUE(run(menuShows, 10)) << state();
+  toggleFullScreenTwice("the menu over the game", menuShows);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(clickButton("main_menu_save"));
   ASSERT_TRUE(clickLabel(TextTable::get("menu_unused")));
   ASSERT_TRUE(run([] { return g_saveFileManager->isSlotUsed(1); }, 5)) << "slot 1 holds the game";
@@ -223,8 +201,8 @@ void DemoPlaythrough::saveAndRestoreAfterARestart() {
   EXPECT_EQ(caption.rfind("The Archive - 20%", 0), 0u) << caption;
 
   note("restart");
-  stop();
-  start();
+  stopRecorded();
+  startRecorded();
   ASSERT_FALSE(HasFatalFailure());
   m_locations.push_back("(restart)");
   ASSERT_TRUE(clickButton("main_menu_restore"));
@@ -245,164 +223,207 @@ void DemoPlaythrough::saveAndRestoreAfterARestart() {
       << "the archive's music plays again: " << g_audioManager->currentMusic();
 }
 
-// The reading table: the tablet's signs matched to their words, then the
-// brass pin dropped on the lighthouse, which leads straight back to the hall.
-void DemoPlaythrough::chapterThree() {
-  ASSERT_TRUE(untilPlayable(60)) << "Tamsel's thought; " << state();
-  ASSERT_TRUE(clickObject("clay_tablet")) << state();
-  MinigameCuneform& puzzle = *g_minigame_cuneform;
-  ASSERT_TRUE(run([&] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn && puzzle.isActive(); }))
-      << state();
-  frames(2);
-  for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
-    if (!CUNEFORM_TILES[i].answer) continue;
-    const CuneformTile& tile = puzzle.tiles()[i];
-    click(static_cast<int>(std::lround(tile.x + tile.r)), static_cast<int>(std::lround(tile.y + tile.r)));
-    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
-    click(static_cast<int>(std::lround(slot.x + 0.5f * slot.width)),
-          static_cast<int>(std::lround(slot.y + 0.5f * slot.height)));
-    ASSERT_TRUE(puzzle.tiles()[i].placed || global("cuneform_solved") == 1) << tile.name << "; " << state();
-  }
-  EXPECT_EQ(global("cuneform_solved"), 1);
-  ASSERT_TRUE(run([&] { return global("tablet_read") == 1 && !puzzle.isActive() && playable(); })) << state();
-  EXPECT_EQ(g_game->m_percent, 40);
-
-  // The pin lifted from its tray and put down on the lighthouse's cell
-  // (column 9, row 2 of the map's 80-unit cells from world (560, 160)).
-  int x = 0, y = 0;
-  ASSERT_TRUE(hotspotPoint("brass_pin", &x, &y));
-  click(x, y);
-  ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 3)) << state();
-  const float worldX = 560.0f + 80.0f * 9 + 40.0f, worldY = 160.0f + 80.0f * 2 + 40.0f;
-  click(static_cast<int>(std::lround(kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX())),
-        static_cast<int>(std::lround(kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY())));
-  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  ASSERT_TRUE(run([] { return in(HALL); }, 60)) << "back to the hall; " << state();
-  EXPECT_EQ(global("map_marked"), 1);
-  EXPECT_TRUE(g_game->m_pushedLocations.empty()) << "the archive skipped";
-  EXPECT_EQ(g_game->m_percent, 60);
+// The child's whole run. What it heard is written out however far the story
+// got, so that a failure shows its sound as well.
+void DemoPlaythrough::playStory(const std::string& folder) {
+  m_folder = folder;
+  m_wav = routeOpenALToWaveFile(m_user);
+  writeFile(m_user.file(CONFIG_FILE_NAME), QUIET_SETTINGS);
+  playAndQuit();
+  std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(m_segment++) + ".wav",
+                             std::filesystem::copy_options::overwrite_existing);
+  soundWatchWrite(m_folder + SOUND_WATCH_FILE);
 }
 
-// Zarin up the ladder; on the roof the oiled collars slid into line, Wendok
-// dims the lighthouse, and the telescope finds the Lantern Star.
-void DemoPlaythrough::chapterFour() {
-  talkToZarin();
+void DemoPlaythrough::playAndQuit() {
+  startRecorded();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(choose("subj_roof")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_EQ(g_game->m_activePlayerName, "zarin");
-  ASSERT_TRUE(clickObject("ladder_roof")) << state();
-  ASSERT_TRUE(run([] { return in(ROOF); }, 60)) << "up the ladder; " << state();
-  EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>{HALL});
-  ASSERT_TRUE(untilPlayable(90)) << "the arrival; " << state();
-
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(useOn("oilcan", "telescope")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_EQ(global("rings_oiled"), 1);
-  for (const char* collar : {"ring_outer", "ring_middle", "ring_inner"}) {
-    SCOPED_TRACE(collar);
-    int x = 0, y = 0;
-    ASSERT_TRUE(hotspotPoint(collar, &x, &y));
-    click(x, y);
-    ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 3)) << state();
-    const int now = global((std::string(collar) + "_now").c_str());
-    click(x + static_cast<int>(std::lround(kz8_world_to_screen_x(72.0f * static_cast<float>(2 - now)))), y);
-    g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-    ASSERT_TRUE(untilPlayable()) << state();
-  }
-  ASSERT_EQ(global("rings_aligned"), 1);
-
-  ASSERT_TRUE(phone("phone_wendok")) << state();
-  ASSERT_TRUE(untilPlayable(90)) << state();
-  ASSERT_EQ(global("lighthouse_dark"), 1);
-
-  ASSERT_TRUE(clickObject("telescope")) << state();
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(g_game->m_telescopeMode);
-  ASSERT_TRUE(clickObject("lantern_star")) << "the star in the eyepiece; " << state();
-  ASSERT_TRUE(run([] { return in(HALL); }, 90)) << "down to the hall; " << state();
-  EXPECT_EQ(global("star_seen"), 1);
-  EXPECT_EQ(g_game->m_percent, 80);
-  EXPECT_TRUE(g_game->m_pushedLocations.empty());
-}
-
-// Back in the hall: the label written and put on the case; the ending movie,
-// the credits (modes 10 and 11) and the main menu.
-void DemoPlaythrough::chapterFive() {
-  ASSERT_TRUE(untilPlayable(90)) << "Zarin's report; " << state();
-  ASSERT_EQ(g_game->m_activePlayerName, "tamsel");
-  ASSERT_TRUE(openInventory()) << state();
-  ASSERT_TRUE(combine("pencil", "blank_label")) << state();
-  ASSERT_TRUE(run([] { return g_sceneManager->runnerCount() == 0; })) << state();
-  ASSERT_TRUE(g_inventory->playerHolds("new_label"));
-  ASSERT_TRUE(run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 10)) << state();
-  ASSERT_TRUE(useOn("new_label", "tablet_case")) << state();
-
-  bool endingShown = false;
-  ASSERT_TRUE(run([&] {
-    if (g_modeStack->topMode() == MODE_MOVIE && g_game && global("label_done") == 1) endingShown = true;
-    return g_game && m_modes.count(MODE_END_GAME) && g_modeStack->topMode() == MODE_MENU &&
-           !g_screenEffects->inEffect();
-  }, 120)) << "the credits; " << state();
-  EXPECT_TRUE(endingShown) << "the ending movie";
-  EXPECT_EQ(g_game->m_percent, 100);
-  // The credits scroll a moment; a click ends them.
-  frames(30);
-  click(640, 360);
-  ASSERT_TRUE(run([&] { return !g_game && g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }, 30))
-      << "the main menu after the credits; " << state();
-  EXPECT_TRUE(m_modes.count(MODE_END_GAME));
-  EXPECT_TRUE(m_modes.count(MODE_AFTER_CREDITS));
-  EXPECT_NE(onscreen::keyButton("main_menu_new_game"), nullptr) << "the main menu's first page";
-}
-
-TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
-  newGame();
+  newGameTogglingInTheIntro();
   ASSERT_FALSE(HasFatalFailure());
-  note("chapter one");
-  chapterOne();
+  wholeStory();
   ASSERT_FALSE(HasFatalFailure());
-  note("chapter two");
-  chapterTwo();
-  ASSERT_FALSE(HasFatalFailure());
-  note("chapter three");
-  chapterThree();
-  ASSERT_FALSE(HasFatalFailure());
-  note("chapter four");
-  chapterFour();
-  ASSERT_FALSE(HasFatalFailure());
-  note("chapter five");
-  chapterFive();
-  ASSERT_FALSE(HasFatalFailure());
-  note("chapter end");
+  EXPECT_EQ(g_system->displayWidth(), g_system->logicalWidth()) << "windowed again";
 
   // Every location entered and left as the story goes (the close-up loads
   // again once its tablet is read).
   EXPECT_EQ(m_locations,
             (std::vector<std::string>{HALL, ARCHIVE, "(restart)", ARCHIVE, CLOSEUP, CLOSEUP, HALL, ROOF, HALL}));
   EXPECT_EQ(m_highestPercent, 100);
-  // Each story achievement earned once; the game's share in five fifths.
+  // Every achievement of the story earned once (the tutorial's is the
+  // tutorial's own): the mouse hole and the cat in the hall, "Curious Mind"
+  // with the fifth exhibit in the archive, then each puzzle and the star; the
+  // game's share in five fifths.
   std::vector<std::string> completed;
   std::vector<int> whole;
   for (const AchievementStep& step : m_achievementSteps) {
     if (step.id == "ACHIEVEMENT_GAME_COMPLETE") whole.push_back(step.to);
     else if (step.to == 100) completed.push_back(step.id);
   }
-  EXPECT_EQ(completed, (std::vector<std::string>{"ACH_CAT_WHISPERER", "ACH_CODEBREAKER", "ACH_TABLET_READER",
-                                                 "ACH_STARGAZER"}));
+  EXPECT_EQ(completed, (std::vector<std::string>{"ACH_SECRET_MOUSEHOLE", "ACH_CAT_WHISPERER", "ACH_CURIOUS",
+                                                 "ACH_CODEBREAKER", "ACH_TABLET_READER", "ACH_STARGAZER"}));
   EXPECT_EQ(whole, (std::vector<int>{20, 40, 60, 80, 100}));
 
-  // A clean Quit from the main menu: the quit is asked for, and the shutdown
-  // writes the settings (the window's state after the two Alt+Returns).
+  // The settings file goes before the Quit so that the parent sees the one
+  // the shutdown writes.
   const std::string settings = m_user.file(CONFIG_FILE_NAME);
   ASSERT_EQ(std::remove(settings.c_str()), 0);
-  note("quit");
-  ASSERT_TRUE(clickButton("main_menu_quit"));
-  ASSERT_TRUE(run([] { return g_system->shouldQuit(); }, 5)) << state();
-  stop();
-  ASSERT_TRUE(fileExists(settings)) << "kz8.ini written";
-  EXPECT_NE(("\n" + readFile(settings)).find("\nfullscreen=0\n"), std::string::npos) << readFile(settings);
+  quitFromTheMenu();
+  ASSERT_FALSE(HasFatalFailure());
+  if (fileExists(settings)) std::filesystem::copy_file(settings, m_folder + SETTINGS_COPY);
+}
+
+// ---------------------------------------------------------------------------
+// The parent's checks
+// ---------------------------------------------------------------------------
+
+// The cross-fades at the story's location changes, from the locations'
+// audio scripts: each new track fades in over this many seconds while the
+// old one fades out.
+struct ExpectedCrossFade {
+  const char* from;
+  const char* to;
+  double seconds;
+};
+const ExpectedCrossFade STORY_CROSS_FADES[] = {
+    {"gallery_night", "archive_clock", 2.0},  // the hall's door to the archive
+    {"archive_clock", "gallery_night", 2.5},  // the pin on the map, back to the hall
+    {"gallery_night", "roof_wind", 2.5},      // Zarin up the ladder
+    {"roof_wind", "lantern_star", 3.0},       // the star in the telescope
+    {"lantern_star", "gallery_night", 2.5},   // down to the hall
+};
+
+void expectCrossFades(const std::string& folder, const std::vector<MusicChange>& changes) {
+  std::vector<WaveRecording> parts;
+  for (int i = 0; fileExists(folder + "part" + std::to_string(i) + ".wav"); ++i)
+    parts.emplace_back(readFile(folder + "part" + std::to_string(i) + ".wav"));
+  ASSERT_EQ(parts.size(), 2u) << "one recording for each engine start";
+  for (const WaveRecording& part : parts) ASSERT_TRUE(part.valid());
+
+  size_t next = 0;
+  for (size_t i = 1; i < changes.size() && next < std::size(STORY_CROSS_FADES); ++i) {
+    const ExpectedCrossFade& fade = STORY_CROSS_FADES[next];
+    const MusicChange& change = changes[i];
+    if (changes[i - 1].segment != change.segment || changes[i - 1].track != fade.from || change.track != fade.to)
+      continue;
+    ++next;
+    SCOPED_TRACE(std::string(fade.from) + " to " + fade.to);
+    const WaveRecording& wave = parts.at(change.segment);
+    const double at = wave.secondAt(change.bytes);
+    ASSERT_LT(at + fade.seconds + 1.5, wave.seconds()) << "recorded through";
+    const CrossFadeLevels l = measureCrossFade(wave, at, fade.seconds, fade.from, fade.to);
+    const std::string levels = "at " + std::to_string(at) + " s; old " + std::to_string(l.oldBefore) + " " +
+                               std::to_string(l.oldEarly) + " " + std::to_string(l.oldMiddle) + " " +
+                               std::to_string(l.oldLate) + " " + std::to_string(l.oldAfter) + "; new " +
+                               std::to_string(l.newBefore) + " " + std::to_string(l.newEarly) + " " +
+                               std::to_string(l.newMiddle) + " " + std::to_string(l.newLate) + " " +
+                               std::to_string(l.newAfter) + "; quietest " + std::to_string(l.quietest);
+    // Each track heard, alone on its side of the change (a sine at 0.002 of
+    // full scale has a power of 2e-6).
+    EXPECT_GT(l.oldBefore, 2e-6) << levels;
+    EXPECT_GT(l.newAfter, 2e-6) << levels;
+    EXPECT_GT(l.oldBefore, 10 * l.newBefore) << levels;
+    EXPECT_GT(l.newAfter, 10 * l.oldAfter) << levels;
+    // Both heard in the overlap, the old one going and the new one coming.
+    EXPECT_GT(l.oldMiddle, 0.03 * l.oldBefore) << "the old track still heard; " << levels;
+    EXPECT_GT(l.newMiddle, 0.03 * l.newAfter) << "the new track already heard; " << levels;
+    // A linear fade leaves a track about a sixteenth of its power in the
+    // stretch at its quiet end (the old one late, the new one early); a
+    // track that keeps its volume or starts at full keeps most of it. Its
+    // loudest stretch is the measure: a track may swell by itself meanwhile
+    // (the star's low chord comes in after thirteen seconds).
+    EXPECT_LT(l.oldLate, 0.2 * std::max(l.oldBefore, l.oldEarly)) << "the old track fades out; " << levels;
+    EXPECT_LT(l.newEarly, 0.2 * std::max(l.newAfter, l.newLate)) << "the new track fades in; " << levels;
+    // No silent gap between them.
+    EXPECT_GT(l.quietest, 0.25) << levels;
+  }
+  EXPECT_EQ(next, std::size(STORY_CROSS_FADES)) << "the cross-fades found in order";
+}
+
+// Under each speech line the game music plays at nine tenths of its track's
+// volume, and at the whole of it again once the line ends. A line counts when
+// one track alone played at its volume in the frame before it, through it and
+// in the two frames after it (a line that starts in a cross-fade is left
+// alone: a fading track is not ducked). The first frame after it may still be
+// ducked: a line that ends by itself can end between the frame's update and
+// the look at it.
+void expectDucking(const std::vector<MusicFrame>& frames) {
+  int lines = 0;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    if (!frames[i].speech || frames[i - 1].speech || frames[i - 1].frame != frames[i].frame - 1) continue;
+    size_t end = i;
+    while (end < frames.size() && frames[end].speech && frames[end].frame == frames[i].frame + int(end - i)) ++end;
+    if (end + 1 >= frames.size() || frames[end + 1].frame != frames[end - 1].frame + 2 || frames[end + 1].speech)
+      continue;
+    const MusicFrame& before = frames[i - 1];
+    if (std::fabs(before.gain - before.full) > 1e-4f || frames[end + 1].full != before.full) continue;
+    ++lines;
+    SCOPED_TRACE("the line from frame " + std::to_string(frames[i].frame));
+    for (size_t k = i; k < end; ++k) EXPECT_NEAR(frames[k].gain, 0.9f * before.full, 1e-4f) << "ducked";
+    EXPECT_NEAR(frames[end + 1].gain, before.full, 1e-4f) << "back after";
+  }
+  EXPECT_GE(lines, 10) << "lines spoken over steady music";
+}
+
+TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
+  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  if (!inherited.empty()) return playStory(inherited);
+
+  TempDir shared;
+  const ChildRun child = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {}, STORY_CHILD_SECONDS);
+  EXPECT_EQ(child.status, 0) << childReport(child);
+  // What the child heard is checked as far as its story got.
+  ASSERT_TRUE(fileExists(shared.file(SOUND_WATCH_FILE)));
+
+  std::vector<MusicChange> changes;
+  std::vector<MusicFrame> frames;
+  readSoundWatch(shared.file(SOUND_WATCH_FILE), &changes, &frames);
+  expectCrossFades(shared.path(), changes);
+  expectDucking(frames);
+
+  // A clean Quit: the shutdown wrote the settings, with the window's state
+  // after the Alt+Returns.
+  ASSERT_TRUE(fileExists(shared.file(SETTINGS_COPY))) << "kz8.ini written";
+  EXPECT_NE(("\n" + readFile(shared.file(SETTINGS_COPY))).find("\nfullscreen=0\n"), std::string::npos)
+      << readFile(shared.file(SETTINGS_COPY));
+}
+
+// ---------------------------------------------------------------------------
+// The shorter run, with the leak check at the exit
+// ---------------------------------------------------------------------------
+
+class PlaythroughExit : public ProcessStory {};
+
+// New game, chapter one to the archive, and Quit from the menu over the
+// game; the child's LeakSanitizer reports anything the engine left at the
+// process's exit (the OpenGL driver kept loaded, so that only its own
+// allocations are suppressed by its modules' names).
+TEST_F(PlaythroughExit, ChapterOneAndQuitLeaveNothingBehind) {
+  if (!LEAK_CHECKED_BUILD) GTEST_SKIP() << "no LeakSanitizer in this build";
+  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  if (!inherited.empty()) {
+    keepOpenGLDriverLoaded();
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    newGame();
+    ASSERT_FALSE(HasFatalFailure());
+    chapterOne();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(untilPlayable(90)) << state();
+    key(SDLK_ESCAPE);
+    quitFromTheMenu();
+    return;
+  }
+
+  TempDir shared;
+  const std::string suppressions = leakSuppressionsFile();
+  ASSERT_TRUE(fileExists(suppressions)) << suppressions;
+  const ChildRun child = runTestAsChild(
+      CHILD_FOLDER_VARIABLE, shared.path(),
+      {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"},
+       {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}},
+      SHORT_CHILD_SECONDS);
+  EXPECT_EQ(child.status, 0) << childReport(child);
+  EXPECT_EQ(child.output.find("LeakSanitizer"), std::string::npos) << "a leak reported (the child's report above)";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/hash.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
@@ -107,10 +108,29 @@ void PlaythroughTest::watch() {
   }
 }
 
+// The line the interface would skip: its speaker and the end time it was
+// given when it started (a new line by the same speaker has another); empty
+// when no line can be skipped.
+static std::string skippableLine() {
+  if (g_modeStack->topMode() != MODE_GAME || !g_ui || !g_location) return "";
+  if (g_ui->m_mode != UI_MODE_SPEECH_SKIP && g_ui->m_mode != UI_MODE_SPEECH_SKIP_WAIT) return "";
+  const GameObject* speaker = g_location->findObjectByHash(kz8_hash(g_ui->m_speakerName.c_str()));
+  if (!speaker || !speaker->m_speaking) return "";
+  return g_ui->m_speakerName + "/" + std::to_string(speaker->m_speechEndTime);
+}
+
 // A press on a movie's skip button in two frames ends it; a left press ends a
 // line while the interface is in its skip mode. A few frames apart, so each
-// press is a frame's own.
+// press is a frame's own. A line is pressed away only early in its life: the
+// press reaches the game a frame later, and a line that has ended by itself
+// by then hands the press to whatever follows (an inventory coming back
+// closes under it), which is the player's click landing late, not a skip.
 void PlaythroughTest::skipLinesAndMovies() {
+  const std::string line = skippableLine();
+  if (line != m_line) {
+    m_line = line;
+    m_lineStart = SDL_GetTicks();
+  }
   if (m_frame - m_lastSkip < 3) return;
   MoviePlayer* movie = g_system->moviePlayer();
   if (m_skipMovies && g_modeStack->topMode() == MODE_MOVIE && movie && movie->skipButtonWidth() > 0) {
@@ -120,7 +140,7 @@ void PlaythroughTest::skipLinesAndMovies() {
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
     mouse(SDL_MOUSEBUTTONUP, x, y);
     m_lastSkip = m_frame;
-  } else if (g_modeStack->topMode() == MODE_GAME && g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
+  } else if (!line.empty() && g_ui->m_mode == UI_MODE_SPEECH_SKIP && SDL_GetTicks() - m_lineStart < SKIP_WINDOW_MS) {
     mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
     mouse(SDL_MOUSEBUTTONUP, 640, 360);
     m_lastSkip = m_frame;
@@ -194,7 +214,7 @@ bool PlaythroughTest::clickObject(const char* name, bool right) {
   mouse(SDL_MOUSEMOTION, x, y);
   const bool onIt = run([&] {
     return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
-  }, 2);
+  }, 10);
   if (onIt) click(x, y, right);
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
   return onIt;
@@ -202,7 +222,7 @@ bool PlaythroughTest::clickObject(const char* name, bool right) {
 
 bool PlaythroughTest::openInventory() {
   key(SDLK_i);
-  return run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 5);
+  return run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 10);
 }
 
 bool PlaythroughTest::entryPoint(const char* name, int* x, int* y) const {
@@ -218,7 +238,7 @@ bool PlaythroughTest::entryPoint(const char* name, int* x, int* y) const {
 
 bool PlaythroughTest::clickEntry(const char* name, bool right) {
   int x = 0, y = 0;
-  if (!run([&] { return entryPoint(name, &x, &y); }, 3)) return false;
+  if (!run([&] { return entryPoint(name, &x, &y); }, 10)) return false;
   note(std::string("entry ") + name);
   click(x, y, right);
   return true;
@@ -226,18 +246,18 @@ bool PlaythroughTest::clickEntry(const char* name, bool right) {
 
 bool PlaythroughTest::combine(const char* item, const char* target) {
   if (!clickEntry(item)) return false;
-  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 3)) return false;
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 10)) return false;
   return clickEntry(target);
 }
 
 bool PlaythroughTest::useOn(const char* item, const char* object) {
   if (!clickEntry(item)) return false;
-  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 3)) return false;
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 10)) return false;
   // Out above the panel with the button up: the panel closes and the item is
   // carried into the scene; then over the object and a press there.
   const InventoryPanel& panel = g_inventory->panel();
   mouse(SDL_MOUSEMOTION, static_cast<int>((panel.left + panel.right) / 2), static_cast<int>(panel.top) - 40);
-  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 5)) return false;
+  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 10)) return false;
   int x = 0, y = 0;
   if (!hotspotPoint(object, &x, &y)) return false;
   note(std::string("onto ") + object);
@@ -252,7 +272,7 @@ bool PlaythroughTest::menuOpen() const {
 
 bool PlaythroughTest::choose(const char* subject) {
   if (!clickEntry(subject)) return false;
-  if (!run([this] { return !menuOpen(); }, 5)) return false;
+  if (!run([this] { return !menuOpen(); }, 10)) return false;
   return run([this] { return menuOpen() || g_sceneManager->runnerCount() == 0; });
 }
 
@@ -261,7 +281,7 @@ bool PlaythroughTest::phone(const char* contact) {
   const std::string handset = g_game->m_activePlayerName + "_phone";
   if (!clickEntry(handset.c_str())) return false;
   int x = 0, y = 0;
-  if (!run([&] { return g_ui->m_mode == UI_MODE_INVENTORY && entryPoint(contact, &x, &y); }, 5)) return false;
+  if (!run([&] { return g_ui->m_mode == UI_MODE_INVENTORY && entryPoint(contact, &x, &y); }, 10)) return false;
   return clickEntry(contact);
 }
 

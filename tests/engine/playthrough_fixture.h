@@ -93,6 +93,11 @@ class PlaythroughTest : public DemoWindowTest {
   std::string m_logPath;
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
+  // The line that shows and when it started (real ms): lines are pressed
+  // away only in their first SKIP_WINDOW_MS, well before any ends by itself.
+  static constexpr uint32_t SKIP_WINDOW_MS = 600;
+  std::string m_line;
+  uint32_t m_lineStart = 0;
   int32_t m_lastMode = -1;
   bool m_changeWasPending = false;
 };

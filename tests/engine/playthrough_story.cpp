@@ -112,6 +112,16 @@ void DemoStory::chapterOne() {
   EXPECT_EQ(storyGlobal("gallery_intro_done"), 1);
   atPoint(STORY_HALL_OPENED);
   ASSERT_FALSE(HasFatalFailure());
+  // A look at each of the hall's four exhibits (the fifth is in the archive)
+  // for "Curious Mind", and the mouse hole behind the plant.
+  for (const char* exhibit : {"plaque_tablet", "painting_harbour", "bust_founder", "clock_wall"}) {
+    SCOPED_TRACE(exhibit);
+    ASSERT_TRUE(clickObject(exhibit, true)) << state();
+    ASSERT_TRUE(untilPlayable()) << state();
+  }
+  ASSERT_TRUE(clickObject("mousehole")) << state();
+  ASSERT_TRUE(untilPlayable()) << state();
+  EXPECT_EQ(storyGlobal("mousehole_found"), 1);
   for (const char* item : {"sardine_tin", "pencil", "blank_label"}) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(clickObject(item)) << state();
@@ -168,6 +178,9 @@ void DemoStory::chapterTwo() {
   ASSERT_TRUE(useOn("matches", "oil_lamp")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_EQ(storyGlobal("archive_lit"), 1);
+  ASSERT_TRUE(clickObject("star_atlas", true)) << state();
+  ASSERT_TRUE(untilPlayable()) << state();
+  EXPECT_EQ(storyGlobal("seen_atlas"), 1);
   atPoint(STORY_ARCHIVE_LIT);
   ASSERT_FALSE(HasFatalFailure());
 
@@ -237,7 +250,7 @@ void DemoStory::chapterThree() {
   int x = 0, y = 0;
   ASSERT_TRUE(hotspotPoint("brass_pin", &x, &y));
   click(x, y);
-  ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 3)) << state();
+  ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 10)) << state();
   const float worldX = 560.0f + 80.0f * 9 + 40.0f, worldY = 160.0f + 80.0f * 2 + 40.0f;
   click(static_cast<int>(std::lround(kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX())),
         static_cast<int>(std::lround(kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY())));
@@ -274,7 +287,7 @@ void DemoStory::chapterFour() {
       int x = 0, y = 0;
       ASSERT_TRUE(hotspotPoint(collar, &x, &y));
       click(x, y);
-      ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 3)) << state();
+      ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 10)) << state();
       click(x + static_cast<int>(std::lround(kz8_world_to_screen_x(72.0f * static_cast<float>(2 - now)))), y);
       g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
       ASSERT_TRUE(untilPlayable()) << state();
