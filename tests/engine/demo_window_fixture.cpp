@@ -118,6 +118,7 @@ void DemoWindowTest::SetUp() {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
   writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
+  m_userFolder = m_user.path();
 }
 
 void DemoWindowTest::TearDown() {
@@ -132,7 +133,7 @@ void DemoWindowTest::start() {
   kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
   resetMainMenuHooks();
   setDataFolder(KZ8_DEMO_DATA);
-  setUserDataFolder(m_user.path());
+  setUserDataFolder(m_userFolder);
   DisplayConfig request;
   kz8_init(&request);
   m_started = true;

@@ -69,6 +69,9 @@ class DemoWindowTest : public ::testing::Test {
   bool inGame() const;
 
   TempDir m_user;
+  // The engine's user folder: m_user's, unless a test that goes on from
+  // another process's game names the one they share before start().
+  std::string m_userFolder;
   bool m_started = false;
 };
 

@@ -67,6 +67,14 @@ class DevToolsDemo : public ::testing::Test {
     ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; })) << "idle play";
     ASSERT_EQ(g_location->name(), HALL);
     pointAt(640, 400);  // away from the HUD and the tool buttons
+    // The inventory button settled: its full alpha lingers a second after the
+    // pointer left and then fades; a first shot taken in that second would
+    // differ from every later one on a slow machine.
+    ASSERT_TRUE(runUntil([] {
+      const UI_BUTTON* button = g_ui->m_inventoryButton;
+      return button->m_far && button->m_holdTime == 0.0f && button->m_alpha == UI_BUTTON_FAR_ALPHA &&
+             button->m_scale == 1.0f;
+    })) << "the inventory button at rest";
   }
   void TearDown() override {
     kz8_set_dev_tools_enabled(false);

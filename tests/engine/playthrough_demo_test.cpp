@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/chapter_fixture.h"
 #include "engine/engine.h"
 #include "engine/playthrough_process.h"
 #include "engine/playthrough_sound.h"
@@ -40,6 +42,7 @@
 #include "ui/inventory.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
+#include "world/achievements.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -111,12 +114,17 @@ void ProcessStory::quitFromTheMenu() {
   stop();
 }
 
+// The story in two processes: the first plays from New game to the lit
+// archive, saves there from the menu over the game and quits; the second
+// restores that save from the main menu and plays on to the credits and
+// Quit. Each writes its recording, what it heard and, for the second, the
+// settings its shutdown wrote, into the folder shared with the parent.
 class DemoPlaythrough : public ProcessStory {
  protected:
-  void playStory(const std::string& folder);
+  void playPart(const std::string& folder, int part);
 
   void atPoint(StoryPoint point) override {
-    if (point == STORY_ARCHIVE_LIT) saveAndRestoreAfterARestart();
+    if (point == STORY_ARCHIVE_LIT) saveAndQuit();
   }
   // A few letters in, Alt+Return takes the window to full screen and a few
   // more letters back again: the puzzle goes on with what was guessed.
@@ -132,30 +140,19 @@ class DemoPlaythrough : public ProcessStory {
   }
 
  private:
-  void playAndQuit();
-  void startRecorded();
-  void stopRecorded();
+  void toTheArchive();
+  void fromTheArchive();
   void newGameTogglingInTheIntro();
-  void saveAndRestoreAfterARestart();
+  void saveAndQuit();
+  void restoreTheArchive();
+  void expectStorySteps(const std::vector<std::string>& completed, const std::vector<int>& whole);
 
   std::string m_folder;  // shared with the parent
   std::string m_wav;     // where OpenAL Soft writes
-  int m_segment = 0;     // engine starts so far
 };
 
-// Each engine start opens the sound device again, and the wave writer starts
-// its file over: each start's recording is kept as "part<n>.wav".
-void DemoPlaythrough::startRecorded() {
-  start();
-  ASSERT_FALSE(HasFatalFailure());
-  soundWatchStart(m_wav);
-}
-
-void DemoPlaythrough::stopRecorded() {
-  stop();
-  std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(m_segment++) + ".wav",
-                             std::filesystem::copy_options::overwrite_existing);
-}
+const char* const SAVED_GAME_FILE = "saved.txt";  // the first part's save: caption, feet, music
+const char* const CHILD_PART_VARIABLE = "KZ8_PLAYTHROUGH_PART";
 
 // New game as DemoStory plays it, with the intro watched a moment: Alt+Return
 // twice while it runs, then its skip button.
@@ -180,11 +177,9 @@ void DemoPlaythrough::newGameTogglingInTheIntro() {
 }
 
 // A save in the lit archive from the menu over the game (after the window
-// went to full screen and back in that menu); the engine stopped and started
-// again; the save, restored from the main menu's Restore page, brings back
-// the archive with Tamsel where she stood, her inventory, the globals and the
-// return stack, and the chapter goes on from there.
-void DemoPlaythrough::saveAndRestoreAfterARestart() {
+// went to full screen and back in that menu), what the next process must find
+// noted down, and Quit from the same menu: the process ends here.
+void DemoPlaythrough::saveAndQuit() {
   ASSERT_TRUE(untilPlayable()) << state();
   const WorldPoint at = *g_location->findObject("tamsel")->givePosition();
   const std::string music = g_audioManager->currentMusic();
@@ -199,77 +194,117 @@ void DemoPlaythrough::saveAndRestoreAfterARestart() {
   ASSERT_TRUE(run([] { return g_saveFileManager->isSlotUsed(1); }, 5)) << "slot 1 holds the game";
   const std::string caption = g_saveFileManager->slotCaption(1);
   EXPECT_EQ(caption.rfind("The Archive - 20%", 0), 0u) << caption;
+  writeFile(m_folder + SAVED_GAME_FILE, caption + "\n" + std::to_string(std::lround(at.x)) + " " +
+                                            std::to_string(std::lround(at.y)) + "\n" + music + "\n");
 
-  note("restart");
-  stopRecorded();
-  startRecorded();
-  ASSERT_FALSE(HasFatalFailure());
-  m_locations.push_back("(restart)");
+  ASSERT_TRUE(run([] { return playable(); }, 20)) << "the game again after the save; " << state();
+  key(SDLK_ESCAPE);
+  ASSERT_TRUE(run(menuShows, 10)) << state();
+  quitFromTheMenu();
+  endStory();
+}
+
+// The save of the first process restored from the main menu: the archive
+// with Tamsel where she stood, her inventory, the globals, the return stack
+// and the archive's music; and the awards the first process earned kept by
+// the profile.
+void DemoPlaythrough::restoreTheArchive() {
+  std::istringstream saved(readFile(m_folder + SAVED_GAME_FILE));
+  std::string caption, music;
+  long x = 0, y = 0;
+  std::getline(saved, caption);
+  saved >> x >> y >> music;
+  ASSERT_FALSE(caption.empty()) << "the first part's save";
+
   ASSERT_TRUE(clickButton("main_menu_restore"));
   ASSERT_TRUE(clickLabel(caption));
   ASSERT_TRUE(run([] { return playable(); }, 60)) << state();
   ASSERT_EQ(g_location->name(), ARCHIVE);
+  ASSERT_NE(g_achievements, nullptr);
+  for (const char* id : {"ACH_SECRET_MOUSEHOLE", "ACH_CAT_WHISPERER", "ACH_CURIOUS"})
+    EXPECT_EQ(achievementPercent(id), 100) << id;
   const WorldPoint now = *g_location->findObject("tamsel")->givePosition();
-  EXPECT_EQ(now.x, at.x);
-  EXPECT_EQ(now.y, at.y);
+  EXPECT_EQ(std::lround(now.x), x);
+  EXPECT_EQ(std::lround(now.y), y);
   for (const char* item : {"pencil", "blank_label", "open_sardines"})
     EXPECT_EQ(g_inventory->playerHolds(item), item != std::string("open_sardines")) << item;
   EXPECT_FALSE(g_inventory->playerHolds("matches"));
   EXPECT_EQ(global("archive_lit"), 1);
   EXPECT_EQ(global("matches_state"), 2);
+  EXPECT_EQ(global("seen_atlas"), 1);
   EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>{HALL});
   EXPECT_EQ(g_game->m_percent, 20);
   EXPECT_TRUE(run([&music] { return g_audioManager->isMusicPlaying() && g_audioManager->currentMusic() == music; }, 10))
       << "the archive's music plays again: " << g_audioManager->currentMusic();
 }
 
-// The child's whole run. What it heard is written out however far the story
-// got, so that a failure shows its sound as well.
-void DemoPlaythrough::playStory(const std::string& folder) {
-  m_folder = folder;
-  m_wav = routeOpenALToWaveFile(m_user);
-  writeFile(m_user.file(CONFIG_FILE_NAME), QUIET_SETTINGS);
-  playAndQuit();
-  std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(m_segment++) + ".wav",
-                             std::filesystem::copy_options::overwrite_existing);
-  soundWatchWrite(m_folder + SOUND_WATCH_FILE);
+// The awards this process saw completed, in order, and the game's share.
+void DemoPlaythrough::expectStorySteps(const std::vector<std::string>& completed, const std::vector<int>& whole) {
+  std::vector<std::string> seenCompleted;
+  std::vector<int> seenWhole;
+  for (const AchievementStep& step : m_achievementSteps) {
+    if (step.id == "ACHIEVEMENT_GAME_COMPLETE") seenWhole.push_back(step.to);
+    else if (step.to == 100) seenCompleted.push_back(step.id);
+  }
+  EXPECT_EQ(seenCompleted, completed);
+  EXPECT_EQ(seenWhole, whole);
 }
 
-void DemoPlaythrough::playAndQuit() {
-  startRecorded();
-  ASSERT_FALSE(HasFatalFailure());
+// The first process: New game to the lit archive, every location and award
+// of the way (the mouse hole and the cat in the hall, "Curious Mind" with the
+// fifth exhibit in the archive, a fifth of the game), the save, Quit.
+void DemoPlaythrough::toTheArchive() {
   newGameTogglingInTheIntro();
   ASSERT_FALSE(HasFatalFailure());
   wholeStory();
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(g_system->displayWidth(), g_system->logicalWidth()) << "windowed again";
+  EXPECT_EQ(m_locations, (std::vector<std::string>{HALL, ARCHIVE}));
+  expectStorySteps({"ACH_SECRET_MOUSEHOLE", "ACH_CAT_WHISPERER", "ACH_CURIOUS"}, {20});
+}
 
-  // Every location entered and left as the story goes (the close-up loads
-  // again once its tablet is read).
-  EXPECT_EQ(m_locations,
-            (std::vector<std::string>{HALL, ARCHIVE, "(restart)", ARCHIVE, CLOSEUP, CLOSEUP, HALL, ROOF, HALL}));
+// The second process: the save restored, the rest of the story to the
+// credits (each puzzle's and the star's award once, the game's share in the
+// other four fifths), back to the windowed state, and Quit.
+void DemoPlaythrough::fromTheArchive() {
+  restoreTheArchive();
+  ASSERT_FALSE(HasFatalFailure());
+  storyFromTheLitArchive();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(g_system->displayWidth(), g_system->logicalWidth()) << "windowed again";
+  // The close-up loads again once its tablet is read.
+  EXPECT_EQ(m_locations, (std::vector<std::string>{ARCHIVE, CLOSEUP, CLOSEUP, HALL, ROOF, HALL}));
   EXPECT_EQ(m_highestPercent, 100);
-  // Every achievement of the story earned once (the tutorial's is the
-  // tutorial's own): the mouse hole and the cat in the hall, "Curious Mind"
-  // with the fifth exhibit in the archive, then each puzzle and the star; the
-  // game's share in five fifths.
-  std::vector<std::string> completed;
-  std::vector<int> whole;
-  for (const AchievementStep& step : m_achievementSteps) {
-    if (step.id == "ACHIEVEMENT_GAME_COMPLETE") whole.push_back(step.to);
-    else if (step.to == 100) completed.push_back(step.id);
-  }
-  EXPECT_EQ(completed, (std::vector<std::string>{"ACH_SECRET_MOUSEHOLE", "ACH_CAT_WHISPERER", "ACH_CURIOUS",
-                                                 "ACH_CODEBREAKER", "ACH_TABLET_READER", "ACH_STARGAZER"}));
-  EXPECT_EQ(whole, (std::vector<int>{20, 40, 60, 80, 100}));
+  expectStorySteps({"ACH_CODEBREAKER", "ACH_TABLET_READER", "ACH_STARGAZER"}, {40, 60, 80, 100});
 
   // The settings file goes before the Quit so that the parent sees the one
   // the shutdown writes.
-  const std::string settings = m_user.file(CONFIG_FILE_NAME);
+  const std::string settings = m_userFolder + CONFIG_FILE_NAME;
   ASSERT_EQ(std::remove(settings.c_str()), 0);
   quitFromTheMenu();
   ASSERT_FALSE(HasFatalFailure());
   if (fileExists(settings)) std::filesystem::copy_file(settings, m_folder + SETTINGS_COPY);
+}
+
+// One process's run, in the user folder the parent shares between the two
+// (the profile, its saves and awards go from the first to the second). What
+// it heard is written out however far it got, so that a failure shows its
+// sound as well.
+void DemoPlaythrough::playPart(const std::string& folder, int part) {
+  m_folder = folder;
+  m_userFolder = folder + "user/";
+  m_wav = routeOpenALToWaveFile(m_user);
+  if (part == 0) writeFile(m_userFolder + CONFIG_FILE_NAME, QUIET_SETTINGS);
+  start();
+  if (!HasFatalFailure()) {
+    soundWatchStart(m_wav);
+    if (part == 0) toTheArchive();
+    else fromTheArchive();
+  }
+  if (m_started) stop();
+  if (fileExists(m_wav))
+    std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(part) + ".wav",
+                               std::filesystem::copy_options::overwrite_existing);
+  soundWatchWrite(m_folder + "sound" + std::to_string(part) + ".txt");
 }
 
 // ---------------------------------------------------------------------------
@@ -364,27 +399,58 @@ void expectDucking(const std::vector<MusicFrame>& frames) {
   EXPECT_GE(lines, 10) << "lines spoken over steady music";
 }
 
+// What both processes heard, as one run: the second one's recording is the
+// second part, and its frames never follow the first one's.
+void readBothParts(const std::string& folder, std::vector<MusicChange>* changes, std::vector<MusicFrame>* frames) {
+  constexpr int SECOND_PART_FRAMES = 10000000;
+  for (int part = 0; part < 2; ++part) {
+    std::vector<MusicChange> partChanges;
+    std::vector<MusicFrame> partFrames;
+    readSoundWatch(folder + "sound" + std::to_string(part) + ".txt", &partChanges, &partFrames);
+    for (MusicChange& change : partChanges) change.segment += part;
+    for (MusicFrame& frame : partFrames) frame.frame += part * SECOND_PART_FRAMES;
+    changes->insert(changes->end(), partChanges.begin(), partChanges.end());
+    frames->insert(frames->end(), partFrames.begin(), partFrames.end());
+  }
+}
+
 TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
-  if (!inherited.empty()) return playStory(inherited);
+  if (!inherited.empty()) {
+    const char* part = getenv(CHILD_PART_VARIABLE);
+    return playPart(inherited, part ? atoi(part) : 0);
+  }
 
   TempDir shared;
-  const ChildRun child = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {}, STORY_CHILD_SECONDS);
-  EXPECT_EQ(child.status, 0) << childReport(child);
-  // What the child heard is checked as far as its story got.
-  ASSERT_TRUE(fileExists(shared.file(SOUND_WATCH_FILE)));
+  const ChildRun first = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "0"}},
+                                        STORY_CHILD_SECONDS);
+  EXPECT_EQ(first.status, 0) << "New game to the archive's save and Quit; " << childReport(first);
+  ASSERT_TRUE(fileExists(shared.file(SAVED_GAME_FILE))) << "the first process saved no game";
+  const ChildRun second = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "1"}},
+                                         STORY_CHILD_SECONDS);
+  EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
 
+  // What the processes heard is checked as far as their story got.
   std::vector<MusicChange> changes;
   std::vector<MusicFrame> frames;
-  readSoundWatch(shared.file(SOUND_WATCH_FILE), &changes, &frames);
+  readBothParts(shared.path(), &changes, &frames);
   expectCrossFades(shared.path(), changes);
   expectDucking(frames);
 
   // A clean Quit: the shutdown wrote the settings, with the window's state
   // after the Alt+Returns.
-  ASSERT_TRUE(fileExists(shared.file(SETTINGS_COPY))) << "kz8.ini written";
+  EXPECT_TRUE(fileExists(shared.file(SETTINGS_COPY))) << "kz8.ini written";
   EXPECT_NE(("\n" + readFile(shared.file(SETTINGS_COPY))).find("\nfullscreen=0\n"), std::string::npos)
       << readFile(shared.file(SETTINGS_COPY));
+
+  // A failure keeps what the processes left (recordings, what they heard,
+  // the user folder with its saves) for a look afterwards.
+  if (HasFailure()) {
+    const std::string kept = shared.path().substr(0, shared.path().size() - 1) + "-kept";
+    std::error_code ignored;
+    std::filesystem::copy(shared.path(), kept, std::filesystem::copy_options::recursive, ignored);
+    printf("What the play-through left is kept in %s\n", kept.c_str());
+  }
 }
 
 // ---------------------------------------------------------------------------

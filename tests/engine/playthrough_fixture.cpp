@@ -100,10 +100,13 @@ void PlaythroughTest::watch() {
   m_changeWasPending = pending;
   if (g_game) m_highestPercent = std::max(m_highestPercent, g_game->m_percent);
   if (!g_achievements) return;
+  // What the profile holds at the first sight is where the run starts from
+  // (a process that goes on from an earlier one's game finds its awards).
+  const bool first = m_progress.empty();
   for (int i = 0; i < g_achievements->count(); ++i) {
     const Achievement& entry = g_achievements->entry(i);
     int& seen = m_progress[entry.id];
-    if (entry.percent != seen) m_achievementSteps.push_back({entry.id, seen, entry.percent});
+    if (!first && entry.percent != seen) m_achievementSteps.push_back({entry.id, seen, entry.percent});
     seen = entry.percent;
   }
 }
@@ -121,10 +124,12 @@ static std::string skippableLine() {
 
 // A press on a movie's skip button in two frames ends it; a left press ends a
 // line while the interface is in its skip mode. A few frames apart, so each
-// press is a frame's own. A line is pressed away only early in its life: the
-// press reaches the game a frame later, and a line that has ended by itself
-// by then hands the press to whatever follows (an inventory coming back
-// closes under it), which is the player's click landing late, not a skip.
+// press is a frame's own. A line is pressed away early in its life, once its
+// voice has started (it starts at the line's next logic step; a line skipped
+// before never plays it, and the music's ducking under it goes unheard), and
+// not late: the press reaches the game a frame later, and a line that has
+// ended by itself by then hands the press to whatever follows (an inventory
+// coming back closes under it), which is a click landing late, not a skip.
 void PlaythroughTest::skipLinesAndMovies() {
   const std::string line = skippableLine();
   if (line != m_line) {
@@ -140,7 +145,8 @@ void PlaythroughTest::skipLinesAndMovies() {
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
     mouse(SDL_MOUSEBUTTONUP, x, y);
     m_lastSkip = m_frame;
-  } else if (!line.empty() && g_ui->m_mode == UI_MODE_SPEECH_SKIP && SDL_GetTicks() - m_lineStart < SKIP_WINDOW_MS) {
+  } else if (m_skipLines && !line.empty() && g_ui->m_mode == UI_MODE_SPEECH_SKIP &&
+             SDL_GetTicks() - m_lineStart >= SKIP_AFTER_MS && SDL_GetTicks() - m_lineStart < SKIP_BEFORE_MS) {
     mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
     mouse(SDL_MOUSEBUTTONUP, 640, 360);
     m_lastSkip = m_frame;
@@ -201,10 +207,15 @@ bool PlaythroughTest::hotspotPoint(const char* name, int* x, int* y) {
     const bool still = camera.scrollX() == last;
     last = camera.scrollX();
     return still;
-  }, 5);
-  *x = static_cast<int>(std::lround(kz8_world_to_screen_x(hotspot->x) + camera.scrollX())) + 2;
-  *y = static_cast<int>(std::lround(kz8_world_to_screen_y(hotspot->y) + camera.scrollY())) + 1;
+  }, 15);
+  screenPoint(*hotspot, x, y);
   return true;
+}
+
+void PlaythroughTest::screenPoint(const WorldPoint& at, int* x, int* y) const {
+  const Camera& camera = g_location->m_camera;
+  *x = static_cast<int>(std::lround(kz8_world_to_screen_x(at.x) + camera.scrollX())) + 2;
+  *y = static_cast<int>(std::lround(kz8_world_to_screen_y(at.y) + camera.scrollY())) + 1;
 }
 
 bool PlaythroughTest::clickObject(const char* name, bool right) {
@@ -212,8 +223,18 @@ bool PlaythroughTest::clickObject(const char* name, bool right) {
   if (!hotspotPoint(name, &x, &y)) return false;
   note(std::string("object ") + name);
   mouse(SDL_MOUSEMOTION, x, y);
+  // The pointer follows the hotspot while the view still settles (a slow
+  // machine scrolls for longer than the wait above).
   const bool onIt = run([&] {
-    return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
+    if (g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name) return true;
+    int nowX = x, nowY = y;
+    if (const WorldPoint* hotspot = g_location->findObject(name)->giveHotspot()) screenPoint(*hotspot, &nowX, &nowY);
+    if (nowX != x || nowY != y) {
+      x = nowX;
+      y = nowY;
+      mouse(SDL_MOUSEMOTION, x, y);
+    }
+    return false;
   }, 10);
   if (onIt) click(x, y, right);
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);

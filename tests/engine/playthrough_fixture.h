@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/demo_window_fixture.h"
+#include "world/game_object.h"
 
 namespace kz8test {
 
@@ -58,6 +59,8 @@ class PlaythroughTest : public DemoWindowTest {
   // The view centred on the object's hotspot (as near as the edges allow) and
   // the screen point beside it; false without the object or its hotspot.
   bool hotspotPoint(const char* object, int* x, int* y);
+  // The screen point beside a world point through the camera as it stands.
+  void screenPoint(const WorldPoint& at, int* x, int* y) const;
   // A click on the object once the pointer hovers it.
   bool clickObject(const char* object, bool right = false);
 
@@ -82,8 +85,10 @@ class PlaythroughTest : public DemoWindowTest {
   std::set<int> m_modes;  // every top mode seen
   int m_highestPercent = 0;
   int m_frame = 0;
-  // The run clicks movies through with their skip button; false watches them.
+  // The run clicks movies through with their skip button and lines away;
+  // false watches or hears them.
   bool m_skipMovies = true;
+  bool m_skipLines = true;
 
  private:
   void watch();
@@ -94,8 +99,10 @@ class PlaythroughTest : public DemoWindowTest {
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
   // The line that shows and when it started (real ms): lines are pressed
-  // away only in their first SKIP_WINDOW_MS, well before any ends by itself.
-  static constexpr uint32_t SKIP_WINDOW_MS = 600;
+  // away between SKIP_AFTER_MS and SKIP_BEFORE_MS of their life, after their
+  // voice has started and well before any ends by itself.
+  static constexpr uint32_t SKIP_AFTER_MS = 200;
+  static constexpr uint32_t SKIP_BEFORE_MS = 700;
   std::string m_line;
   uint32_t m_lineStart = 0;
   int32_t m_lastMode = -1;

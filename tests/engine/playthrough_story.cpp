@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,21 @@ void DemoStory::closeInventory() {
 }
 
 void DemoStory::talkToZarin() {
-  ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(clickObject("zarin"));
-  ASSERT_TRUE(run([this] { return menuOpen(); })) << "Zarin's topics; " << state();
+  // She may step aside between the pointer finding her and the press (a
+  // slow machine's frames are long): the press then walks Tamsel, and the
+  // player clicks her again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(untilPlayable()) << state();
+    ASSERT_TRUE(clickObject("zarin"));
+    bool busy = false;  // the press started something: a talk, or a walk
+    run([&] {
+      busy = busy || !playable();
+      return menuOpen() || (busy && playable());
+    }, 20);
+    if (menuOpen()) return;
+    note("no topics yet");
+  }
+  FAIL() << "Zarin's topics; " << state();
 }
 
 void DemoStory::openCipher() {
@@ -75,23 +88,32 @@ void DemoStory::openCuneform() {
 }
 
 void DemoStory::guessLetter(const CipherLetter& letter) {
-  MinigameEncryption& cipher = *g_minigame_encryption;
   SCOPED_TRACE(std::string(1, static_cast<char>(letter.plain)));
-  const CipherChar* shown = nullptr;
-  for (const CipherChar& ch : cipher.message())
-    if (ch.code == letter.plain) {
-      shown = &ch;
-      break;
-    }
-  ASSERT_NE(shown, nullptr);
-  click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
-  ASSERT_EQ(cipher.selected(), letter.cipher) << state();
-  for (const CipherKey& k : cipher.keys())
-    if (k.letter == letter.plain) {
-      click(static_cast<int>(std::lround(k.x)), static_cast<int>(std::lround(k.y)));
-      return;
-    }
-  FAIL() << "no key";
+  const auto guessed = [&letter] {
+    for (const CipherLetter& now : g_minigame_encryption->letters())
+      if (now.plain == letter.plain) return now.guessed;
+    return false;
+  };
+  // A player whose click on the keyboard did not take clicks again.
+  for (int attempt = 0; attempt < 2 && !guessed(); ++attempt) {
+    MinigameEncryption& cipher = *g_minigame_encryption;
+    const CipherChar* shown = nullptr;
+    for (const CipherChar& ch : cipher.message())
+      if (ch.code == letter.plain) {
+        shown = &ch;
+        break;
+      }
+    ASSERT_NE(shown, nullptr);
+    click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
+    ASSERT_EQ(cipher.selected(), letter.cipher) << state();
+    const CipherKey* key = nullptr;
+    for (const CipherKey& k : cipher.keys())
+      if (k.letter == letter.plain) key = &k;
+    ASSERT_NE(key, nullptr) << "no key";
+    click(static_cast<int>(std::lround(key->x)), static_cast<int>(std::lround(key->y)));
+    if (!run(guessed, 5)) note("the guess did not take");
+  }
+  EXPECT_TRUE(guessed()) << state();
 }
 
 void DemoStory::newGame(bool skipIntro) {
@@ -111,7 +133,7 @@ void DemoStory::chapterOne() {
   ASSERT_TRUE(untilPlayable(90)) << "the opening ends; " << state();
   EXPECT_EQ(storyGlobal("gallery_intro_done"), 1);
   atPoint(STORY_HALL_OPENED);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
   // A look at each of the hall's four exhibits (the fifth is in the archive)
   // for "Curious Mind", and the mouse hole behind the plant.
   for (const char* exhibit : {"plaque_tablet", "painting_harbour", "bust_founder", "clock_wall"}) {
@@ -148,7 +170,7 @@ void DemoStory::chapterOne() {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(g_inventory->playerHolds("open_sardines"));
   atPoint(STORY_TIN_OPENED);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
 
   ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(useOn("open_sardines", "pim")) << state();
@@ -168,6 +190,13 @@ void DemoStory::chapterOne() {
 // The archive: the drawer's matches light the lamp; the telegraph's telegram
 // is decoded letter by letter; the reading table leads to the close-up.
 void DemoStory::chapterTwo() {
+  archiveLamp();
+  if (stopped()) return;
+  archiveTelegram();
+}
+
+// The archive up to its lamp lit and the fifth exhibit seen.
+void DemoStory::archiveLamp() {
   ASSERT_TRUE(untilPlayable(90)) << "the arrival; " << state();
   ASSERT_TRUE(clickObject("desk_drawer")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
@@ -182,8 +211,10 @@ void DemoStory::chapterTwo() {
   ASSERT_TRUE(untilPlayable()) << state();
   EXPECT_EQ(storyGlobal("seen_atlas"), 1);
   atPoint(STORY_ARCHIVE_LIT);
-  ASSERT_FALSE(HasFatalFailure());
+}
 
+// The archive from its lit lamp: the telegram and the reading table.
+void DemoStory::archiveTelegram() {
   openCipher();
   ASSERT_FALSE(HasFatalFailure());
   // Each cipher letter in the message, then the key of its plain letter; the
@@ -193,7 +224,7 @@ void DemoStory::chapterTwo() {
   for (size_t i = 0; i < letters.size() && storyGlobal("telegram_solved") == 0; ++i) {
     if (i == 5) {
       atPoint(STORY_CIPHER_STARTED);
-      ASSERT_FALSE(HasFatalFailure());
+      if (stopped()) return;
     }
     beforeCipherLetter(i);
     ASSERT_FALSE(HasFatalFailure());
@@ -207,7 +238,7 @@ void DemoStory::chapterTwo() {
   EXPECT_TRUE(g_inventory->playerHolds("telegram"));
   EXPECT_EQ(g_game->m_percent, 40);
   atPoint(STORY_TELEGRAM_READ);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
 
   ASSERT_TRUE(clickObject("reading_table")) << state();
   ASSERT_TRUE(run([] { return storyIn(STORY_CLOSEUP); }, 30)) << state();
@@ -219,7 +250,7 @@ void DemoStory::chapterTwo() {
 void DemoStory::chapterThree() {
   ASSERT_TRUE(untilPlayable(60)) << "Tamsel's thought; " << state();
   atPoint(STORY_CLOSEUP_OPENED);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
   openCuneform();
   ASSERT_FALSE(HasFatalFailure());
   int placed = 0;
@@ -227,7 +258,7 @@ void DemoStory::chapterThree() {
     if (!CUNEFORM_TILES[i].answer) continue;
     if (placed++ == 2) {
       atPoint(STORY_CUNEFORM_STARTED);
-      ASSERT_FALSE(HasFatalFailure());
+      if (stopped()) return;
     }
     MinigameCuneform& puzzle = *g_minigame_cuneform;
     if (puzzle.tiles()[i].placed) continue;
@@ -243,7 +274,7 @@ void DemoStory::chapterThree() {
       << state();
   EXPECT_EQ(g_game->m_percent, 40);
   atPoint(STORY_TABLET_READ);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
 
   // The pin lifted from its tray and put down on the lighthouse's cell
   // (column 9, row 2 of the map's 80-unit cells from world (560, 160)).
@@ -274,7 +305,7 @@ void DemoStory::chapterFour() {
   EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>{STORY_HALL});
   ASSERT_TRUE(untilPlayable(90)) << "the arrival; " << state();
   atPoint(STORY_ROOF_REACHED);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
 
   ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(useOn("oilcan", "telescope")) << state();
@@ -294,7 +325,7 @@ void DemoStory::chapterFour() {
     }
     if (collar == std::string("ring_outer")) {
       atPoint(STORY_COLLAR_MOVED);
-      ASSERT_FALSE(HasFatalFailure());
+      if (stopped()) return;
     }
   }
   ASSERT_EQ(storyGlobal("rings_aligned"), 1);
@@ -303,13 +334,17 @@ void DemoStory::chapterFour() {
   ASSERT_TRUE(untilPlayable(90)) << state();
   ASSERT_EQ(storyGlobal("lighthouse_dark"), 1);
   atPoint(STORY_LIGHTHOUSE_DARK);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
 
   ASSERT_TRUE(clickObject("telescope")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_TRUE(g_game->m_telescopeMode);
+  // The star's moment is heard through, its lines not clicked away: its own
+  // music comes in over the wind and plays before the way down.
+  m_skipLines = false;
   ASSERT_TRUE(clickObject("lantern_star")) << "the star in the eyepiece; " << state();
-  ASSERT_TRUE(run([] { return storyIn(STORY_HALL); }, 90)) << "down to the hall; " << state();
+  ASSERT_TRUE(run([] { return storyIn(STORY_HALL); }, 120)) << "down to the hall; " << state();
+  m_skipLines = true;
   EXPECT_EQ(storyGlobal("star_seen"), 1);
   EXPECT_EQ(g_game->m_percent, 80);
   EXPECT_TRUE(g_game->m_pushedLocations.empty());
@@ -321,7 +356,7 @@ void DemoStory::chapterFive() {
   ASSERT_TRUE(untilPlayable(90)) << "Zarin's report; " << state();
   ASSERT_EQ(g_game->m_activePlayerName, "tamsel");
   atPoint(STORY_FINALE);
-  ASSERT_FALSE(HasFatalFailure());
+  if (stopped()) return;
   ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(combine("pencil", "blank_label")) << state();
   ASSERT_TRUE(run([] { return g_sceneManager->runnerCount() == 0; })) << state();
@@ -347,17 +382,23 @@ void DemoStory::chapterFive() {
   EXPECT_NE(onscreen::keyButton("main_menu_new_game"), nullptr) << "the main menu's first page";
 }
 
-void DemoStory::wholeStory() {
+void DemoStory::wholeStory() { playChapters(0); }
+
+void DemoStory::storyFromTheLitArchive() { playChapters(2); }
+
+// The story from its part first on, each part stopping it at its first
+// failure or where a hook ended it.
+void DemoStory::playChapters(size_t first) {
   const struct {
     const char* name;
     void (DemoStory::*play)();
-  } chapters[] = {{"chapter one", &DemoStory::chapterOne},     {"chapter two", &DemoStory::chapterTwo},
-                  {"chapter three", &DemoStory::chapterThree}, {"chapter four", &DemoStory::chapterFour},
-                  {"chapter five", &DemoStory::chapterFive}};
-  for (const auto& chapter : chapters) {
-    note(chapter.name);
-    (this->*chapter.play)();
-    if (HasFatalFailure()) return;
+  } parts[] = {{"chapter one", &DemoStory::chapterOne},       {"chapter two", &DemoStory::archiveLamp},
+               {"the telegram", &DemoStory::archiveTelegram}, {"chapter three", &DemoStory::chapterThree},
+               {"chapter four", &DemoStory::chapterFour},     {"chapter five", &DemoStory::chapterFive}};
+  for (size_t i = first; i < std::size(parts); ++i) {
+    note(parts[i].name);
+    (this->*parts[i].play)();
+    if (stopped()) return;
   }
   note("story end");
 }

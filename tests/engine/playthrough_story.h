@@ -57,12 +57,21 @@ class DemoStory : public PlaythroughTest {
   void chapterThree();
   void chapterFour();
   void chapterFive();
-  // The five chapters in a row, each stopping the story at its first failure.
+  // The two halves of chapter two, split where the lamp is lit.
+  void archiveLamp();
+  void archiveTelegram();
+  // The five chapters in a row, each stopping the story at its first failure
+  // or where a hook ended it; or the story from the lit archive on (a game
+  // restored there).
   void wholeStory();
+  void storyFromTheLitArchive();
 
   // Called at each point of the story; the game is in the state the point
-  // names when it is called and must be again (at the same point) after.
+  // names when it is called and must be again (at the same point) after,
+  // unless the hook ends the story there (endStory: the engine may be gone).
   virtual void atPoint(StoryPoint) {}
+  void endStory() { m_storyEnded = true; }
+  bool stopped() const { return HasFatalFailure() || m_storyEnded; }
   // Called before the cipher letter with this index is guessed.
   virtual void beforeCipherLetter(size_t) {}
 
@@ -75,6 +84,11 @@ class DemoStory : public PlaythroughTest {
   // The player's clicks: the entry's cipher letter in the message, then the
   // key of its plain letter.
   void guessLetter(const CipherLetter& letter);
+
+ private:
+  void playChapters(size_t first);
+
+  bool m_storyEnded = false;
 };
 
 }  // namespace kz8test
