@@ -22,40 +22,16 @@
 #include "saves/save_game_xml.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "support/demo_bench.h"
 
 namespace {
 
 const char* const HALL = "scene_01_gallery_interior";
 
-std::string s_user;  // a temporary user folder
-
-// The demo data beside the bench's build folder, unless the environment names one.
-std::string demoData() {
-  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
-}
-
 // The engine started on the demo data as the game starts it, and a new game
 // standing in the hall.
 bool startHall(std::string* error) {
-  if (!getenv("DISPLAY")) {
-    *error = "no X display";
-    return false;
-  }
-  const std::string data = demoData();
-  if (!std::filesystem::exists(data + "graphics.kz8a")) {
-    *error = "no demo data in " + data;
-    return false;
-  }
-  char folder[] = "/tmp/kz8-autosave-bench-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  s_user = std::string(folder) + "/";
-  atexit([] { std::filesystem::remove_all(s_user); });
-  setDataFolder(data);
-  setUserDataFolder(s_user);
+  if (!kz8bench::useDemoFolders("graphics.kz8a", true, error)) return false;
   DisplayConfig request;
   kz8_init(&request);
   newGame(HALL, 0);
@@ -94,7 +70,7 @@ BENCHMARK(BM_AutosaveCompress);
 void BM_AutosaveSafeWrite(benchmark::State& state) {
   if (!ready(state)) return;
   const std::vector<uint8_t> file = packSaveGame(writeSaveGameXml(*g_game));
-  const std::string path = s_user + "bench.sav";
+  const std::string path = kz8bench::userFolder() + "bench.sav";
   for (auto _ : state) {
     if (!kz8_replace_file(path, file.data(), file.size())) state.SkipWithError("the write failed");
   }

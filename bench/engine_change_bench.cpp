@@ -29,41 +29,18 @@
 #include "script/scene_manager.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "support/demo_bench.h"
 
 namespace {
 
 const char* const HALL = "scene_01_gallery_interior";
 const char* const ARCHIVE = "scene_02_archive";
 
-std::string s_user;  // a temporary user folder
-
-std::string demoData() {
-  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
-}
-
 bool canRun(benchmark::State& state) {
-  if (!getenv("DISPLAY")) {
-    state.SkipWithError("no X display");
-    return false;
-  }
-  const std::string data = demoData();
-  if (!std::filesystem::exists(data + "graphics.kz8a")) {
-    state.SkipWithError(("no demo data in " + data).c_str());
-    return false;
-  }
-  if (s_user.empty()) {
-    char folder[] = "/tmp/kz8-engine-change-bench-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    s_user = std::string(folder) + "/";
-    atexit([] { std::filesystem::remove_all(s_user); });
-  }
-  setDataFolder(data);
-  setUserDataFolder(s_user);
-  return true;
+  std::string error;
+  if (kz8bench::useDemoFolders("graphics.kz8a", true, &error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
 }
 
 bool mainMenuShown() { return g_modeStack->topMode() == MODE_MENU && g_menuManager->isActive(); }

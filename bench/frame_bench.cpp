@@ -22,6 +22,7 @@
 #include "system/system.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "support/demo_bench.h"
 
 namespace {
 
@@ -30,37 +31,12 @@ constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 
-std::string s_user;  // a temporary user folder
-
-// The demo data beside the bench's build folder, unless the environment names one.
-std::string demoData() {
-  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
-}
-
 // The engine started on a window, and a game standing in the hall.
 bool startHall(std::string* error) {
-  if (!getenv("DISPLAY")) {
-    *error = "no X display";
-    return false;
-  }
-  const std::string data = demoData();
-  if (!std::filesystem::exists(data + "graphics.kz8a")) {
-    *error = "no demo data in " + data;
-    return false;
-  }
-  char folder[] = "/tmp/kz8-frame-bench-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  s_user = std::string(folder) + "/";
-  atexit([] { std::filesystem::remove_all(s_user); });
+  if (!kz8bench::useDemoFolders("graphics.kz8a", true, error)) return false;
   // The whole engine as the game starts it (the hall's scripts reach its
   // scenes and functions), windowed at the render size.
-  std::ofstream(s_user + "kz8.ini") << "fullscreen=0\n";
-  setDataFolder(data);
-  setUserDataFolder(s_user);
+  std::ofstream(kz8bench::userFolder() + "kz8.ini") << "fullscreen=0\n";
   DisplayConfig request;
   request.displayWidth = request.logicalWidth = request.renderWidth = WIDTH;
   request.displayHeight = request.logicalHeight = request.renderHeight = HEIGHT;

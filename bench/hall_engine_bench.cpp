@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
 #include "script/scene_manager.h"
+#include "support/demo_bench.h"
 #include "support/system/headless_system.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -32,16 +33,6 @@ const char* const HALL = "scene_01_gallery_interior";
 constexpr uint32_t FRAME_MS = 17;
 constexpr float FRAME_SECONDS = FRAME_MS / 1000.0f;
 constexpr int WORST_FRAME_RUN = 600;  // ten seconds of play at 60 frames a second
-
-std::string s_user;  // a temporary user folder
-
-std::string demoData() {
-  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
-}
 
 kz8test::HeadlessSystem* platform() { return static_cast<kz8test::HeadlessSystem*>(g_system); }
 
@@ -59,17 +50,7 @@ bool inHall() {
 }
 
 bool startHall(std::string* error) {
-  const std::string data = demoData();
-  if (!std::filesystem::exists(data + "graphics.kz8a")) {
-    *error = "no demo data in " + data;
-    return false;
-  }
-  char folder[] = "/tmp/kz8-hall-engine-bench-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  s_user = std::string(folder) + "/";
-  atexit([] { std::filesystem::remove_all(s_user); });
-  setDataFolder(data);
-  setUserDataFolder(s_user);
+  if (!kz8bench::useDemoFolders("graphics.kz8a", false, error)) return false;
   kz8_set_system_factory([]() -> System* { return new kz8test::HeadlessSystem(); });
   DisplayConfig request;
   kz8_init(&request);

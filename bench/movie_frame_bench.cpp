@@ -24,6 +24,7 @@
 #include "core/folders.h"
 #include "core/text_table.h"
 #include "graphics/screen_transform.h"
+#include "support/demo_bench.h"
 #include "system/system_sdl_gl.h"
 #include "video/movie_player_theora.h"
 #include "video/theora_video_clip.h"
@@ -35,14 +36,6 @@ constexpr int HEIGHT = 720;
 constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
 constexpr float MOVIE_FRAME_SECONDS = 1.0f / 15.0f;
 
-std::string demoData() {
-  if (const char* folder = getenv("KZ8_DEMO_DATA")) return std::string(folder) + "/";
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "demo-data").string() + "/";
-}
-
 // Waits (untimed) until the clip has a picture ready or has ended.
 void waitForPicture(MoviePlayerTheora* player) {
   TheoraVideoClip* clip = player->clip();
@@ -52,7 +45,7 @@ void waitForPicture(MoviePlayerTheora* player) {
 
 void BM_MovieFrame(benchmark::State& state) {
   if (!getenv("DISPLAY")) return state.SkipWithError("no X display");
-  const std::string data = demoData();
+  const std::string data = kz8bench::demoData();
   if (!std::filesystem::exists(data + "movie.kz8a")) return state.SkipWithError(("no demo movies in " + data).c_str());
   setenv("ALSOFT_DRIVERS", "null", 0);
   ALCdevice* device = alcOpenDevice(nullptr);
