@@ -19,6 +19,7 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/playthrough_story.h"
+#include "engine/tutorial_screen.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -42,21 +43,6 @@ constexpr const char* TUTORIAL = "tutorial_mouse_1";
 constexpr const char* ACH_TUTORIAL = "ACH_TUTORIAL";
 
 int tutStep() { return storyGlobal("tut_step"); }
-
-// The texts of the lines on the tutorial screen, in order.
-std::vector<std::string> tutorialLines() {
-  std::vector<std::string> lines;
-  if (!g_ui) return lines;
-  for (MenuElement* element : g_ui->m_tutorialElements)
-    if (auto* text = dynamic_cast<MenuText*>(element)) lines.push_back(text->getText());
-  return lines;
-}
-
-std::vector<std::string> textsOf(std::initializer_list<const char*> keys) {
-  std::vector<std::string> texts;
-  for (const char* key : keys) texts.push_back(TextTable::get(key));
-  return texts;
-}
 
 bool continueWaits() {
   return g_ui && g_ui->m_mode == UI_MODE_TUTORIAL && g_ui->m_tutorialContinueButton &&

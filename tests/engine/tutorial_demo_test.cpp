@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
+#include "engine/tutorial_screen.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -39,20 +40,6 @@ using Modes = std::vector<int>;
 constexpr const char* TUTORIAL = "tutorial_mouse_1";
 
 int tutStep() { return g_globalVars->getGVar("tut_step"); }
-
-// The texts of the lines on the tutorial screen, in order.
-std::vector<std::string> tutorialLines() {
-  std::vector<std::string> lines;
-  for (MenuElement* element : g_ui->m_tutorialElements)
-    if (auto* text = dynamic_cast<MenuText*>(element)) lines.push_back(text->getText());
-  return lines;
-}
-
-std::vector<std::string> textsOf(std::initializer_list<const char*> keys) {
-  std::vector<std::string> texts;
-  for (const char* key : keys) texts.push_back(TextTable::get(key));
-  return texts;
-}
 
 // The carried inventory is open and takes clicks, with no scene running.
 bool inventoryReady() {
