@@ -116,6 +116,25 @@ void DemoStory::guessLetter(const CipherLetter& letter) {
   EXPECT_TRUE(guessed()) << state();
 }
 
+void DemoStory::placeTile(int index) {
+  MinigameCuneform& puzzle = *g_minigame_cuneform;
+  const CuneformTile& tile = puzzle.tiles()[index];
+  SCOPED_TRACE(tile.name);
+  const auto placed = [&puzzle, index] {
+    return puzzle.tiles()[index].placed || storyGlobal("cuneform_solved") == 1;
+  };
+  // The tile, then its word's slot; a click that did not take is made again.
+  for (int attempt = 0; attempt < 2 && !placed(); ++attempt) {
+    click(static_cast<int>(std::lround(tile.x + tile.r)), static_cast<int>(std::lround(tile.y + tile.r)));
+    if (!run([&puzzle, index] { return puzzle.tileSelected() && puzzle.selectedTile() == index; }, 5)) continue;
+    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[index].solution];
+    click(static_cast<int>(std::lround(slot.x + 0.5f * slot.width)),
+          static_cast<int>(std::lround(slot.y + 0.5f * slot.height)));
+    if (!run(placed, 5)) note("the tile did not take");
+  }
+  ASSERT_TRUE(placed()) << state();
+}
+
 void DemoStory::newGame(bool skipIntro) {
   m_skipMovies = skipIntro;
   ASSERT_TRUE(clickButton("main_menu_new_game"));
@@ -260,14 +279,8 @@ void DemoStory::chapterThree() {
       atPoint(STORY_CUNEFORM_STARTED);
       if (stopped()) return;
     }
-    MinigameCuneform& puzzle = *g_minigame_cuneform;
-    if (puzzle.tiles()[i].placed) continue;
-    const CuneformTile& tile = puzzle.tiles()[i];
-    click(static_cast<int>(std::lround(tile.x + tile.r)), static_cast<int>(std::lround(tile.y + tile.r)));
-    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
-    click(static_cast<int>(std::lround(slot.x + 0.5f * slot.width)),
-          static_cast<int>(std::lround(slot.y + 0.5f * slot.height)));
-    ASSERT_TRUE(puzzle.tiles()[i].placed || storyGlobal("cuneform_solved") == 1) << tile.name << "; " << state();
+    placeTile(i);
+    ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_EQ(storyGlobal("cuneform_solved"), 1);
   ASSERT_TRUE(run([] { return storyGlobal("tablet_read") == 1 && !g_minigame_cuneform->isActive() && playable(); }))

@@ -84,6 +84,8 @@ class DemoStory : public PlaythroughTest {
   // The player's clicks: the entry's cipher letter in the message, then the
   // key of its plain letter.
   void guessLetter(const CipherLetter& letter);
+  // The cuneform tile with this index put on its word's slot.
+  void placeTile(int index);
 
  private:
   void playChapters(size_t first);
