@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
+#include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "script/scene_manager.h"
 #include "system/movie_player.h"
@@ -178,21 +179,34 @@ bool PlaythroughTest::playable() {
 }
 
 bool PlaythroughTest::clickButton(const char* key) {
-  MenuButton* button = nullptr;
-  if (!run([&] { return (button = onscreen::keyButton(key)) != nullptr && !g_screenEffects->inEffect(); }, 20))
-    return false;
-  note(std::string("button ") + key);
-  click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
-  return true;
+  return clickMenuButton(std::string("button ") + key, [key] { return onscreen::keyButton(key); });
 }
 
 bool PlaythroughTest::clickLabel(const std::string& label) {
-  MenuButton* button = nullptr;
-  const auto find = [&] { return onscreen::findButton([&](const std::string& text) { return text == label; }); };
-  if (!run([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
-  note("button " + label);
-  click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
-  return true;
+  return clickMenuButton("button " + label, [&label] {
+    return onscreen::findButton([&](const std::string& text) { return text == label; });
+  });
+}
+
+// Every button the run presses leads elsewhere (another page, a fade, the
+// game, the end): a click after which the page, the mode and the button stay
+// as they were did not take, and the player clicks again.
+bool PlaythroughTest::clickMenuButton(const std::string& what, const std::function<MenuButton*()>& find) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    MenuButton* button = nullptr;
+    if (!run([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return attempt > 0;
+    const int page = mainMenuPage();
+    const int32_t mode = g_modeStack->topMode();
+    note(what);
+    click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
+    if (run([&] {
+          return !find() || mainMenuPage() != page || g_modeStack->topMode() != mode || g_screenEffects->inEffect() ||
+                 g_system->shouldQuit();
+        }, 5))
+      return true;
+    note("the click did not take");
+  }
+  return false;
 }
 
 bool PlaythroughTest::hotspotPoint(const char* name, int* x, int* y) {

@@ -54,6 +54,7 @@ class PlaythroughTest : public DemoWindowTest {
   // --- The menu's buttons, by the text key of their labels or the label ---
   bool clickButton(const char* key);
   bool clickLabel(const std::string& label);
+  bool clickMenuButton(const std::string& what, const std::function<MenuButton*()>& find);
 
   // --- The scene ---
   // The view centred on the object's hotspot (as near as the edges allow) and
