@@ -112,25 +112,44 @@ void PlaythroughTest::watch() {
   }
 }
 
+// Lines are pressed away from SKIP_AFTER_MS of their life on (real time:
+// their voice has started) while more than SKIP_MARGIN_MS of game time is
+// left of them.
+constexpr uint32_t SKIP_AFTER_MS = 200;
+constexpr uint32_t SKIP_MARGIN_MS = 300;
+
+// The speaker of the line the interface would skip, or none.
+static const GameObject* skippableSpeaker() {
+  if (g_modeStack->topMode() != MODE_GAME || !g_ui || !g_location) return nullptr;
+  if (g_ui->m_mode != UI_MODE_SPEECH_SKIP && g_ui->m_mode != UI_MODE_SPEECH_SKIP_WAIT) return nullptr;
+  const GameObject* speaker = g_location->findObjectByHash(kz8_hash(g_ui->m_speakerName.c_str()));
+  return speaker && speaker->m_speaking ? speaker : nullptr;
+}
+
 // The line the interface would skip: its speaker and the end time it was
 // given when it started (a new line by the same speaker has another); empty
 // when no line can be skipped.
 static std::string skippableLine() {
-  if (g_modeStack->topMode() != MODE_GAME || !g_ui || !g_location) return "";
-  if (g_ui->m_mode != UI_MODE_SPEECH_SKIP && g_ui->m_mode != UI_MODE_SPEECH_SKIP_WAIT) return "";
-  const GameObject* speaker = g_location->findObjectByHash(kz8_hash(g_ui->m_speakerName.c_str()));
-  if (!speaker || !speaker->m_speaking) return "";
-  return g_ui->m_speakerName + "/" + std::to_string(speaker->m_speechEndTime);
+  const GameObject* speaker = skippableSpeaker();
+  return speaker ? g_ui->m_speakerName + "/" + std::to_string(speaker->m_speechEndTime) : "";
+}
+
+// A timed line ends once the game's clock passes its end (and its voice is
+// over); a press that reaches the game a frame later still finds it while
+// that end is further off than a few long frames.
+static bool lineLastsAFewFramesMore() {
+  const GameObject* speaker = skippableSpeaker();
+  return speaker && (!speaker->m_speechTimed || speaker->m_speechEndTime > kz8_game_time_ms() + SKIP_MARGIN_MS);
 }
 
 // A press on a movie's skip button in two frames ends it; a left press ends a
 // line while the interface is in its skip mode. A few frames apart, so each
-// press is a frame's own. A line is pressed away early in its life, once its
-// voice has started (it starts at the line's next logic step; a line skipped
-// before never plays it, and the music's ducking under it goes unheard), and
-// not late: the press reaches the game a frame later, and a line that has
-// ended by itself by then hands the press to whatever follows (an inventory
-// coming back closes under it), which is a click landing late, not a skip.
+// press is a frame's own. A line is pressed away once its voice has started
+// (it starts at the line's next logic step; a line skipped before never plays
+// it, and the music's ducking under it goes unheard), and not at its very
+// end: the press reaches the game a frame later, and a line that has ended by
+// itself by then hands the press to whatever follows (an inventory coming
+// back closes under it), which is a click landing late, not a skip.
 void PlaythroughTest::skipLinesAndMovies() {
   const std::string line = skippableLine();
   if (line != m_line) {
@@ -147,7 +166,7 @@ void PlaythroughTest::skipLinesAndMovies() {
     mouse(SDL_MOUSEBUTTONUP, x, y);
     m_lastSkip = m_frame;
   } else if (m_skipLines && !line.empty() && g_ui->m_mode == UI_MODE_SPEECH_SKIP &&
-             SDL_GetTicks() - m_lineStart >= SKIP_AFTER_MS && SDL_GetTicks() - m_lineStart < SKIP_BEFORE_MS) {
+             SDL_GetTicks() - m_lineStart >= SKIP_AFTER_MS && lineLastsAFewFramesMore()) {
     mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
     mouse(SDL_MOUSEBUTTONUP, 640, 360);
     m_lastSkip = m_frame;

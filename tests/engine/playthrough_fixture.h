@@ -99,11 +99,7 @@ class PlaythroughTest : public DemoWindowTest {
   std::string m_logPath;
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
-  // The line that shows and when it started (real ms): lines are pressed
-  // away between SKIP_AFTER_MS and SKIP_BEFORE_MS of their life, after their
-  // voice has started and well before any ends by itself.
-  static constexpr uint32_t SKIP_AFTER_MS = 200;
-  static constexpr uint32_t SKIP_BEFORE_MS = 700;
+  // The line that shows and when it started (real ms).
   std::string m_line;
   uint32_t m_lineStart = 0;
   int32_t m_lastMode = -1;
