@@ -112,10 +112,11 @@ void PlaythroughTest::watch() {
   }
 }
 
-// Lines are pressed away from SKIP_AFTER_MS of their life on (real time:
-// their voice has started) while more than SKIP_MARGIN_MS of game time is
-// left of them.
+// Lines are pressed away between SKIP_AFTER_MS (their voice has started) and
+// SKIP_BEFORE_MS of their life on the game's clock, which slow frames slow
+// down with the lines, while more than SKIP_MARGIN_MS of them is left.
 constexpr uint32_t SKIP_AFTER_MS = 200;
+constexpr uint32_t SKIP_BEFORE_MS = 700;
 constexpr uint32_t SKIP_MARGIN_MS = 300;
 
 // The speaker of the line the interface would skip, or none.
@@ -154,7 +155,7 @@ void PlaythroughTest::skipLinesAndMovies() {
   const std::string line = skippableLine();
   if (line != m_line) {
     m_line = line;
-    m_lineStart = SDL_GetTicks();
+    m_lineStart = kz8_game_time_ms();
   }
   if (m_frame - m_lastSkip < 3) return;
   MoviePlayer* movie = g_system->moviePlayer();
@@ -166,7 +167,8 @@ void PlaythroughTest::skipLinesAndMovies() {
     mouse(SDL_MOUSEBUTTONUP, x, y);
     m_lastSkip = m_frame;
   } else if (m_skipLines && !line.empty() && g_ui->m_mode == UI_MODE_SPEECH_SKIP &&
-             SDL_GetTicks() - m_lineStart >= SKIP_AFTER_MS && lineLastsAFewFramesMore()) {
+             kz8_game_time_ms() - m_lineStart >= SKIP_AFTER_MS && kz8_game_time_ms() - m_lineStart < SKIP_BEFORE_MS &&
+             lineLastsAFewFramesMore()) {
     mouse(SDL_MOUSEBUTTONDOWN, 640, 360);
     mouse(SDL_MOUSEBUTTONUP, 640, 360);
     m_lastSkip = m_frame;

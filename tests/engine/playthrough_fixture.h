@@ -99,7 +99,7 @@ class PlaythroughTest : public DemoWindowTest {
   std::string m_logPath;
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
-  // The line that shows and when it started (real ms).
+  // The line that shows and when it started (game ms).
   std::string m_line;
   uint32_t m_lineStart = 0;
   int32_t m_lastMode = -1;
