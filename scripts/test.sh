@@ -36,15 +36,26 @@ xvfb_start "$work/xvfb.log"
 
 jobs=$(nproc)
 status=0
+failed_stages=()
+# Marks a stage as failed; the summary at the end names it, with the tests
+# ctest recorded as failed, so the tail of a long log says what went wrong.
+stage_failed() {
+  status=1
+  failed_stages+=("$1")
+}
+failed_tests() {
+  local log="$1/Testing/Temporary/LastTestsFailed.log"
+  [ -f "$log" ] && sed 's/^/    /' "$log" || true
+}
 
 echo "== normal build"
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs") || status=1
+(cd build && ctest --output-on-failure -j "$jobs") || stage_failed "normal build"
 
 echo "== fuzzing targets over their corpora"
 # Builds the targets with clang and replays every committed input and the
 # seeds made from the demo data once: seconds, not a fuzzing run.
-bash scripts/fuzz.sh ci || status=1
+bash scripts/fuzz.sh ci || stage_failed "fuzzing targets"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 # -O1: the sanitizers' own advice; unoptimised code runs the demo tests several
@@ -56,14 +67,26 @@ bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OF
 # seconds each; the normal build has run them. Every headless test, and the
 # short real-window runs of the demo (start-up, the intro, Ctrl+Q in a movie),
 # run here.
-(cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || status=1
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || stage_failed "sanitizer build"
 
 echo "== one minute of the soak: the demo played with random input"
 # A fixed seed; a failure prints the input log that replays it (the frames at
 # which a seed's input lands still vary a little between machines).
-bash scripts/soak.sh 60 1 || status=1
+bash scripts/soak.sh 60 1 || stage_failed "soak"
 
 echo "== ThreadSanitizer build of the video library"
-bash scripts/tsan.sh || status=1
+bash scripts/tsan.sh || stage_failed "ThreadSanitizer build"
 
+echo "== summary"
+if [ "$status" -eq 0 ]; then
+  echo "every stage passed"
+else
+  for stage in "${failed_stages[@]}"; do
+    echo "failed: $stage"
+    case "$stage" in
+      "normal build") failed_tests build ;;
+      "sanitizer build") failed_tests build-asan ;;
+    esac
+  done
+fi
 exit $status
