@@ -1,5 +1,7 @@
 #include "engine/demo_window_fixture.h"
 
+#include <algorithm>
+
 #include "core/config_manager.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
@@ -40,10 +42,18 @@ void pushKey(SDL_Keycode key, Uint16 modifiers) {
   SDL_PushEvent(&press);
 }
 
+uint32_t PlayClock::tick() {
+  static constexpr uint32_t MAX_FRAME_MS = static_cast<uint32_t>(MAX_FRAME_SECONDS * 1000.0f);
+  const uint32_t now = SDL_GetTicks();
+  m_played += std::min(now - m_last, MAX_FRAME_MS);
+  m_last = now;
+  return m_played;
+}
+
 bool runUntil(const std::function<bool()>& done, int seconds) {
-  const uint32_t start = SDL_GetTicks();
+  PlayClock clock;
   while (!done()) {
-    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
+    if (clock.tick() > static_cast<uint32_t>(seconds) * 1000) return false;
     kz8_cycle();
     SDL_Delay(2);
   }
@@ -71,8 +81,8 @@ bool runSkippingLines(const std::function<bool()>& done, int seconds) {
 }
 
 void runFor(int ms) {
-  const uint32_t start = SDL_GetTicks();
-  runUntil([&] { return SDL_GetTicks() - start >= static_cast<uint32_t>(ms); });
+  PlayClock clock;
+  runUntil([&] { return clock.tick() >= static_cast<uint32_t>(ms); });
 }
 
 MenuButton* findButton(const std::function<bool(const std::string&)>& wanted) {

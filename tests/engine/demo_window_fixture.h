@@ -25,12 +25,27 @@ namespace onscreen {
 void pushMouse(Uint32 type, int x, int y);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
 
-// Frames on the real clock until done answers true (at most seconds).
+// The engine's clock as the game sees it: each frame's real time, capped as
+// the engine caps a slow frame. Limits and pauses counted on it stretch with
+// a loaded machine as the game itself does, and still end a run that hangs
+// (every frame counts for something). tick() once a frame.
+class PlayClock {
+ public:
+  PlayClock() : m_last(SDL_GetTicks()) {}
+  uint32_t tick();  // milliseconds played so far
+
+ private:
+  uint32_t m_last;
+  uint32_t m_played = 0;
+};
+
+// Frames on the real clock until done answers true (at most seconds of play).
 bool runUntil(const std::function<bool()>& done, int seconds = 30);
 // As runUntil, clicking through a movie (two presses on its skip button) and
 // the speech lines (a left press in the interface's skip mode ends the line)
 // on the way.
 bool runSkippingLines(const std::function<bool()>& done, int seconds = 30);
+// Frames for ms milliseconds of play.
 void runFor(int ms);
 
 // The first enabled button of the open menu screen whose label passes.

@@ -344,9 +344,14 @@ void expectCrossFades(const std::string& folder, const std::vector<MusicChange>&
     SCOPED_TRACE(std::string(fade.from) + " to " + fade.to);
     const WaveRecording& wave = parts.at(change.segment);
     const double at = wave.secondAt(change.bytes);
-    ASSERT_LT(at + fade.seconds + 1.5, wave.seconds()) << "recorded through";
-    const CrossFadeLevels l = measureCrossFade(wave, at, fade.seconds, fade.from, fade.to);
-    const std::string levels = "at " + std::to_string(at) + " s; old " + std::to_string(l.oldBefore) + " " +
+    // The fade as the recording holds it: as long as its seconds on a free
+    // machine, longer where slow frames drew it out.
+    const double span = change.fadeEnd ? wave.secondAt(change.fadeEnd) - at : fade.seconds;
+    EXPECT_GT(span, 0.8 * fade.seconds) << "the fade lasts its time; at " << at << " s, " << span << " s";
+    ASSERT_LT(at + span + 1.5, wave.seconds()) << "recorded through";
+    const CrossFadeLevels l = measureCrossFade(wave, at, span, fade.from, fade.to);
+    const std::string levels = "at " + std::to_string(at) + " s over " + std::to_string(span) + " s; old " +
+                               std::to_string(l.oldBefore) + " " +
                                std::to_string(l.oldEarly) + " " + std::to_string(l.oldMiddle) + " " +
                                std::to_string(l.oldLate) + " " + std::to_string(l.oldAfter) + "; new " +
                                std::to_string(l.newBefore) + " " + std::to_string(l.newEarly) + " " +

@@ -176,10 +176,10 @@ void PlaythroughTest::skipLinesAndMovies() {
 }
 
 bool PlaythroughTest::run(const std::function<bool()>& done, int seconds) {
-  const uint32_t start = SDL_GetTicks();
+  onscreen::PlayClock clock;
   watch();
   while (!done()) {
-    if (SDL_GetTicks() - start > static_cast<uint32_t>(seconds) * 1000) return false;
+    if (clock.tick() > static_cast<uint32_t>(seconds) * 1000) return false;
     skipLinesAndMovies();
     kz8_cycle();
     ++m_frame;
@@ -259,17 +259,19 @@ bool PlaythroughTest::clickObject(const char* name, bool right) {
   note(std::string("object ") + name);
   mouse(SDL_MOUSEMOTION, x, y);
   // The pointer follows the hotspot while the view still settles (a slow
-  // machine scrolls for longer than the wait above).
+  // machine scrolls for longer than the wait above), and the press waits for
+  // a frame in which it stood still under the pointer: a view still moving
+  // carries it off the pointer during the press, and the click lands beside.
   const bool onIt = run([&] {
-    if (g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name) return true;
     int nowX = x, nowY = y;
     if (const WorldPoint* hotspot = g_location->findObject(name)->giveHotspot()) screenPoint(*hotspot, &nowX, &nowY);
     if (nowX != x || nowY != y) {
       x = nowX;
       y = nowY;
       mouse(SDL_MOUSEMOTION, x, y);
+      return false;
     }
-    return false;
+    return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
   }, 10);
   if (onIt) click(x, y, right);
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
@@ -345,8 +347,13 @@ std::string PlaythroughTest::state() const {
   std::string text = "frame " + std::to_string(m_frame) + ", top mode " + std::to_string(g_modeStack->topMode());
   if (g_location) text += ", location " + g_location->name();
   if (g_sceneManager) text += ", scenes " + std::to_string(g_sceneManager->runnerCount());
-  if (g_ui)
+  if (g_ui) {
     text += ", interface mode " + std::to_string(g_ui->m_mode) + ", input " + (g_ui->m_inputOn ? "on" : "off");
+    text += ", pointer " + std::to_string(static_cast<int>(g_ui->m_pointerX)) + " " +
+            std::to_string(static_cast<int>(g_ui->m_pointerY));
+    if (g_location && g_ui->m_hoveredObject != NO_OBJECT)
+      text += " over " + g_location->slot(g_ui->m_hoveredObject).m_name;
+  }
   if (g_inventory) text += ", inventory state " + std::to_string(g_inventory->state());
   return text;
 }

@@ -123,17 +123,23 @@ std::vector<Carried> carriedItems() {
   return result;
 }
 
-Snapshot takeSnapshot() {
-  Snapshot s;
-  s.location = g_location->name();
-  s.player = g_game->m_activePlayerName;
+std::vector<Feet> characterFeet() {
+  std::vector<Feet> feet;
   for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
     Mega& mega = g_location->slot(static_cast<int>(i));
     if (!mega.m_live || !mega.m_walking) continue;
     const WorldPoint* at = mega.givePosition();
-    s.feet.push_back({mega.m_name, static_cast<int>(std::trunc(at->x)), static_cast<int>(std::trunc(at->y)),
-                      mega.m_direction});
+    feet.push_back({mega.m_name, static_cast<int>(std::trunc(at->x)), static_cast<int>(std::trunc(at->y)),
+                    mega.m_direction});
   }
+  return feet;
+}
+
+Snapshot takeSnapshot() {
+  Snapshot s;
+  s.location = g_location->name();
+  s.player = g_game->m_activePlayerName;
+  s.feet = characterFeet();
   s.carried = carriedItems();
   for (const auto& [name, var] : g_globalVars->all()) s.globals[name] = var.value;
   for (const char* scratch : UNSAVED_GLOBALS) s.globals.erase(scratch);
@@ -233,7 +239,7 @@ class SavesPlaythrough : public DemoStory {
   void fullScreen();
   void restart();
   bool openMenuOverTheGame(const char* button);
-  int saveFromTheMenu();
+  int saveFromTheMenu(Snapshot* before);
   bool clickSlot(int slot, const std::string& label);
   void saveAndRestore(bool afterRestart);
   void autosaveAndContinue();
@@ -270,11 +276,16 @@ bool SavesPlaythrough::openMenuOverTheGame(const char* button) {
 
 // Into the next of the eight slots, overwriting (with Yes) once all are used;
 // the menu closes by itself after its success page. Answers the slot.
-int SavesPlaythrough::saveFromTheMenu() {
+// Characters that walk (Pim on his rounds) take a step in the frame the
+// Escape key takes to arrive: where they stand is read again once the menu
+// holds the game still, which is what the save keeps.
+int SavesPlaythrough::saveFromTheMenu(Snapshot* before) {
   const int slot = FIRST_MANUAL_SLOT + m_manualSaves++ % MANUAL_SLOTS;
   const bool overwrite = g_saveFileManager->isSlotUsed(slot);
   const std::string label = overwrite ? g_saveFileManager->slotCaption(slot) : TextTable::get("menu_unused");
-  if (!openMenuOverTheGame("main_menu_save") || !clickButton("main_menu_save") || !clickSlot(slot, label)) return -1;
+  if (!openMenuOverTheGame("main_menu_save")) return -1;
+  before->feet = characterFeet();
+  if (!clickButton("main_menu_save") || !clickSlot(slot, label)) return -1;
   if (overwrite && !clickButton("main_menu_yes")) return -1;
   if (!run([] { return onscreen::keyButton("main_menu_save") == nullptr && atRest(); }, 30)) return -1;
   return g_saveFileManager->isSlotUsed(slot) ? slot : -1;
@@ -293,8 +304,8 @@ bool SavesPlaythrough::clickSlot(int slot, const std::string& label) {
 // menu opened again over the game and the save restored with Yes.
 void SavesPlaythrough::saveAndRestore(bool afterRestart) {
   ASSERT_TRUE(run(atRest, 60)) << state();
-  const Snapshot before = takeSnapshot();
-  const int slot = saveFromTheMenu();
+  Snapshot before = takeSnapshot();
+  const int slot = saveFromTheMenu(&before);
   ASSERT_GE(slot, FIRST_MANUAL_SLOT) << "saved; " << state();
   const std::string caption = g_saveFileManager->slotCaption(slot);
   const std::string heading = captionStart(before.percent);

@@ -31,6 +31,7 @@ struct Watch {
   int segment = -1;
   std::string track;  // the current track last seen
   std::vector<MusicChange> changes;
+  bool twoHeard = false;  // two tracks have played since the last change
   std::vector<MusicFrame> frames;
   int frame = 0;
   void (*audioUpdate)(float) = nullptr;  // the frame cycle's own
@@ -61,16 +62,24 @@ std::vector<float> streamingGains() {
   return gains;
 }
 
+void noteFadeEnd(size_t playing) {
+  if (s_watch.changes.empty() || s_watch.changes.back().fadeEnd != 0) return;
+  if (playing >= 2) s_watch.twoHeard = true;
+  else if (s_watch.twoHeard) s_watch.changes.back().fadeEnd = wavBytes();
+}
+
 void watchFrame(float dt) {
   s_watch.audioUpdate(dt);
   ++s_watch.frame;
   if (!g_audioManager) return;
   if (g_audioManager->currentMusic() != s_watch.track) {
     s_watch.track = g_audioManager->currentMusic();
-    s_watch.changes.push_back({s_watch.segment, wavBytes(), s_watch.track});
+    s_watch.changes.push_back({s_watch.segment, wavBytes(), 0, s_watch.track});
+    s_watch.twoHeard = false;
   }
   if (g_modeStack->topMode() != MODE_GAME || g_audioManager->menuMusicOn()) return;
   const std::vector<float> gains = streamingGains();
+  noteFadeEnd(gains.size());
   if (gains.size() != 1) return;
   s_watch.frames.push_back({s_watch.frame, g_audioManager->isSpeechPlaying(), gains[0],
                             g_audioManager->musicTrackVolume() * g_audioManager->musicVolume()});
@@ -114,7 +123,7 @@ void soundWatchStart(const std::string& wavPath) {
 void soundWatchWrite(const std::string& path) {
   std::ofstream out(path);
   for (const MusicChange& change : s_watch.changes)
-    out << "music " << change.segment << " " << change.bytes << " " << change.track << "\n";
+    out << "music " << change.segment << " " << change.bytes << " " << change.fadeEnd << " " << change.track << "\n";
   for (const MusicFrame& frame : s_watch.frames)
     out << "frame " << frame.frame << " " << frame.speech << " " << frame.gain << " " << frame.full << "\n";
 }
@@ -127,7 +136,7 @@ void readSoundWatch(const std::string& path, std::vector<MusicChange>* changes, 
     fields >> kind;
     if (kind == "music") {
       MusicChange change;
-      fields >> change.segment >> change.bytes;
+      fields >> change.segment >> change.bytes >> change.fadeEnd;
       fields >> change.track;  // empty once the game has gone
       changes->push_back(change);
     } else if (kind == "frame") {

@@ -26,17 +26,21 @@ struct MusicFrame {
   float full = 0.0f;  // the track's volume times the music volume setting
 };
 
-// A change of the game's current track, at the recording's size then.
+// A change of the game's current track, at the recording's size then, and
+// at its size when the cross-fade it started was over (two tracks were heard
+// after the change, then one or none). A loaded machine draws a fade out
+// over more frames than its seconds, so the recording holds it for longer.
 struct MusicChange {
-  int segment = 0;      // engine starts so far, less one (each opens the WAV anew)
-  uint64_t bytes = 0;   // size of the WAV file
+  int segment = 0;         // engine starts so far, less one (each opens the WAV anew)
+  uint64_t bytes = 0;      // size of the WAV file
+  uint64_t fadeEnd = 0;    // size of the WAV file at the fade's end; 0: no fade seen
   std::string track;
 };
 
 // Installs the frame hook after each engine start (kz8_init puts the frame
 // cycle's own owners back); the recording restarts with every start.
 void soundWatchStart(const std::string& wavPath);
-// Writes what the hook saw: "music segment bytes track" and
+// Writes what the hook saw: "music segment bytes fadeEnd track" and
 // "frame number speech gain full" lines.
 void soundWatchWrite(const std::string& path);
 
