@@ -75,14 +75,20 @@ void PlaythroughTest::key(SDL_Keycode code, Uint16 modifiers) {
   note("key " + std::string(SDL_GetKeyName(code)) + (modifiers ? " mod " + std::to_string(modifiers) : ""));
 }
 
-void PlaythroughTest::click(int x, int y, bool right) {
+bool PlaythroughTest::click(int x, int y, bool right, const std::function<bool()>& took) {
   const Uint8 button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
   mouse(SDL_MOUSEMOTION, x, y);
   frames(2);
   mouse(SDL_MOUSEBUTTONDOWN, x, y, button);
   frames(2);
   mouse(SDL_MOUSEBUTTONUP, x, y, button);
-  frames(2);
+  bool seen = !took;
+  const int until = m_frame + 2;
+  run([&] {
+    if (took && took()) seen = true;
+    return m_frame >= until;
+  });
+  return seen;
 }
 
 void PlaythroughTest::watch() {
@@ -253,9 +259,27 @@ void PlaythroughTest::screenPoint(const WorldPoint& at, int* x, int* y) const {
   *y = static_cast<int>(std::lround(kz8_world_to_screen_y(at.y) + camera.scrollY())) + 1;
 }
 
+// A character walking by (Pim on his rounds) can come nearer the pointer than
+// the object during the press, and the click goes to him: the player waits
+// for what that started and clicks again.
 bool PlaythroughTest::clickObject(const char* name, bool right) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      note("the click went elsewhere");
+      if (!untilPlayable()) return false;
+    }
+    switch (clickObjectOnce(name, right)) {
+      case ClickResult::TOOK: return true;
+      case ClickResult::NOT_THERE: return false;
+      case ClickResult::ELSEWHERE: break;
+    }
+  }
+  return false;
+}
+
+PlaythroughTest::ClickResult PlaythroughTest::clickObjectOnce(const char* name, bool right) {
   int x = 0, y = 0;
-  if (!hotspotPoint(name, &x, &y)) return false;
+  if (!hotspotPoint(name, &x, &y)) return ClickResult::NOT_THERE;
   note(std::string("object ") + name);
   mouse(SDL_MOUSEMOTION, x, y);
   // The pointer follows the hotspot while the view still settles (a slow
@@ -273,9 +297,17 @@ bool PlaythroughTest::clickObject(const char* name, bool right) {
     }
     return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
   }, 10);
-  if (onIt) click(x, y, right);
+  bool took = false;
+  if (onIt) {
+    const auto clicked = [name] {
+      const int32_t object = g_ui->m_mode == UI_MODE_LIFT_DRAG ? g_ui->m_liftedObject : g_ui->m_clickedObject;
+      return object != NO_OBJECT && g_location->slot(object).m_name == name;
+    };
+    took = click(x, y, right, clicked);
+  }
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  return onIt;
+  if (!onIt) return ClickResult::NOT_THERE;
+  return took ? ClickResult::TOOK : ClickResult::ELSEWHERE;
 }
 
 bool PlaythroughTest::openInventory() {

@@ -39,7 +39,9 @@ class PlaythroughTest : public DemoWindowTest {
   void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
   void key(SDL_Keycode key, Uint16 modifiers = 0);
   // Moves to the screen point, presses and releases there, a few frames apart.
-  void click(int x, int y, bool right = false);
+  // Answers whether took held in one of the frames after the release (true
+  // without it).
+  bool click(int x, int y, bool right = false, const std::function<bool()>& took = nullptr);
   void note(const std::string& text);
 
   // --- Frames on the real clock ---
@@ -62,8 +64,11 @@ class PlaythroughTest : public DemoWindowTest {
   bool hotspotPoint(const char* object, int* x, int* y);
   // The screen point beside a world point through the camera as it stands.
   void screenPoint(const WorldPoint& at, int* x, int* y) const;
-  // A click on the object once the pointer hovers it.
+  // A click on the object once the pointer hovers it, again when the
+  // interface took it for another one.
   bool clickObject(const char* object, bool right = false);
+  enum class ClickResult { TOOK, ELSEWHERE, NOT_THERE };
+  ClickResult clickObjectOnce(const char* object, bool right);
 
   // --- The inventory and the speech menu ---
   bool openInventory();
