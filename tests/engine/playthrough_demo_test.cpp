@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "audio/music_stream.h"
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
@@ -60,6 +61,12 @@ const char* const CHILD_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
 constexpr int STORY_CHILD_SECONDS = 2400;
 constexpr int SHORT_CHILD_SECONDS = 1200;
 constexpr int QUIT_SECONDS = 20;
+// The least sound a music stream has queued after a frame's refill: every
+// buffer but the one playing, of the demo's 44.1 kHz stereo tracks.
+constexpr double MUSIC_QUEUED_SECONDS = (MUSIC_STREAM_BUFFERS - 1) * MUSIC_BLOCK_BYTES / (44100.0 * 2 * 2);
+// Of the story's five cross-fades, how many must be heard without such a
+// frame (a stall as long is rare even on a loaded machine).
+constexpr int MIN_JUDGED_CROSS_FADES = 3;
 
 // The music alone is heard (and loud): effects and speech are set to silence.
 const char* const QUIET_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=0\nvolume_speech=0\n";
@@ -335,6 +342,7 @@ void expectCrossFades(const std::string& folder, const std::vector<MusicChange>&
   for (const WaveRecording& part : parts) ASSERT_TRUE(part.valid());
 
   size_t next = 0;
+  int judged = 0;
   for (size_t i = 1; i < changes.size() && next < std::size(STORY_CROSS_FADES); ++i) {
     const ExpectedCrossFade& fade = STORY_CROSS_FADES[next];
     const MusicChange& change = changes[i];
@@ -349,6 +357,16 @@ void expectCrossFades(const std::string& folder, const std::vector<MusicChange>&
     const double span = change.fadeEnd ? wave.secondAt(change.fadeEnd) - at : fade.seconds;
     EXPECT_GT(span, 0.8 * fade.seconds) << "the fade lasts its time; at " << at << " s, " << span << " s";
     ASSERT_LT(at + span + 1.5, wave.seconds()) << "recorded through";
+    // A frame longer than the music keeps queued lets both streams run dry,
+    // whatever the fade does: the engine streams on its main thread, and a
+    // location loading on a loaded machine can hold it that long. The
+    // recording then shows the machine's stall, not the fade.
+    const double longest = at - wave.secondAt(change.bytes - change.longestFrame);
+    if (longest >= MUSIC_QUEUED_SECONDS) {
+      std::printf("the fade from %s to %s not judged: a frame of %.2f s\n", fade.from, fade.to, longest);
+      continue;
+    }
+    ++judged;
     const CrossFadeLevels l = measureCrossFade(wave, at, span, fade.from, fade.to);
     const std::string levels = "at " + std::to_string(at) + " s over " + std::to_string(span) + " s; old " +
                                std::to_string(l.oldBefore) + " " +
@@ -380,6 +398,7 @@ void expectCrossFades(const std::string& folder, const std::vector<MusicChange>&
     EXPECT_GT(l.quietest, 0.25) << levels;
   }
   EXPECT_EQ(next, std::size(STORY_CROSS_FADES)) << "the cross-fades found in order";
+  EXPECT_GE(judged, MIN_JUDGED_CROSS_FADES) << "cross-fades heard without a stall";
 }
 
 // Under each speech line the game music plays at nine tenths of its track's

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,10 +22,19 @@ namespace {
 constexpr ALuint MAX_PROBED_SOURCE = 256;  // OpenAL Soft numbers its sources from 1
 constexpr double QUIET_STEP = 0.1;         // seconds of the windows the quietest is sought in
 constexpr double PI = 3.14159265358979323846;
+// OpenAL Soft's wave writer as the tests set it up: 44.1 kHz, 16-bit stereo.
+constexpr uint64_t WAV_BYTES_PER_SECOND = 44100 * 4;
 
 // ---------------------------------------------------------------------------
 // The child's hook
 // ---------------------------------------------------------------------------
+
+// A frame as the recording saw it: the WAV file's size at its end and how
+// much the file grew during it.
+struct RecentFrame {
+  uint64_t end = 0;
+  uint64_t grown = 0;
+};
 
 struct Watch {
   std::string wavPath;
@@ -34,6 +44,8 @@ struct Watch {
   bool twoHeard = false;  // two tracks have played since the last change
   std::vector<MusicFrame> frames;
   int frame = 0;
+  uint64_t lastBytes = 0;  // the WAV file's size at the last frame; 0: none yet
+  std::deque<RecentFrame> recent;  // the frames of the last half second
   void (*audioUpdate)(float) = nullptr;  // the frame cycle's own
 };
 Watch s_watch;
@@ -62,6 +74,25 @@ std::vector<float> streamingGains() {
   return gains;
 }
 
+// How much the recording grew since the last frame; the frame joins the
+// recent ones.
+uint64_t frameBytes() {
+  const uint64_t now = wavBytes();
+  const uint64_t grown = s_watch.lastBytes && now > s_watch.lastBytes ? now - s_watch.lastBytes : 0;
+  s_watch.lastBytes = now;
+  s_watch.recent.push_back({now, grown});
+  while (s_watch.recent.front().end + WAV_BYTES_PER_SECOND / 2 < now) s_watch.recent.pop_front();
+  return grown;
+}
+
+// The longest of the recent frames: a location loads a few frames before its
+// music starts, and a stall there can silence the start of the fade.
+uint64_t longestRecentFrame() {
+  uint64_t longest = 0;
+  for (const RecentFrame& frame : s_watch.recent) longest = std::max(longest, frame.grown);
+  return longest;
+}
+
 void noteFadeEnd(size_t playing) {
   if (s_watch.changes.empty() || s_watch.changes.back().fadeEnd != 0) return;
   if (playing >= 2) s_watch.twoHeard = true;
@@ -71,12 +102,15 @@ void noteFadeEnd(size_t playing) {
 void watchFrame(float dt) {
   s_watch.audioUpdate(dt);
   ++s_watch.frame;
+  const uint64_t grown = frameBytes();
   if (!g_audioManager) return;
   if (g_audioManager->currentMusic() != s_watch.track) {
     s_watch.track = g_audioManager->currentMusic();
-    s_watch.changes.push_back({s_watch.segment, wavBytes(), 0, s_watch.track});
+    s_watch.changes.push_back({s_watch.segment, wavBytes(), 0, longestRecentFrame(), s_watch.track});
     s_watch.twoHeard = false;
   }
+  if (!s_watch.changes.empty() && s_watch.changes.back().fadeEnd == 0)
+    s_watch.changes.back().longestFrame = std::max(s_watch.changes.back().longestFrame, grown);
   if (g_modeStack->topMode() != MODE_GAME || g_audioManager->menuMusicOn()) return;
   const std::vector<float> gains = streamingGains();
   noteFadeEnd(gains.size());
@@ -115,6 +149,8 @@ void soundWatchStart(const std::string& wavPath) {
   s_watch.wavPath = wavPath;
   ++s_watch.segment;
   s_watch.track.clear();
+  s_watch.lastBytes = 0;
+  s_watch.recent.clear();
   if (owners.audioUpdate == watchFrame || !owners.audioUpdate) return;
   s_watch.audioUpdate = owners.audioUpdate;
   owners.audioUpdate = watchFrame;
@@ -123,7 +159,8 @@ void soundWatchStart(const std::string& wavPath) {
 void soundWatchWrite(const std::string& path) {
   std::ofstream out(path);
   for (const MusicChange& change : s_watch.changes)
-    out << "music " << change.segment << " " << change.bytes << " " << change.fadeEnd << " " << change.track << "\n";
+    out << "music " << change.segment << " " << change.bytes << " " << change.fadeEnd << " " << change.longestFrame
+        << " " << change.track << "\n";
   for (const MusicFrame& frame : s_watch.frames)
     out << "frame " << frame.frame << " " << frame.speech << " " << frame.gain << " " << frame.full << "\n";
 }
@@ -136,7 +173,7 @@ void readSoundWatch(const std::string& path, std::vector<MusicChange>* changes, 
     fields >> kind;
     if (kind == "music") {
       MusicChange change;
-      fields >> change.segment >> change.bytes >> change.fadeEnd;
+      fields >> change.segment >> change.bytes >> change.fadeEnd >> change.longestFrame;
       fields >> change.track;  // empty once the game has gone
       changes->push_back(change);
     } else if (kind == "frame") {

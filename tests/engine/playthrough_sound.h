@@ -34,13 +34,17 @@ struct MusicChange {
   int segment = 0;         // engine starts so far, less one (each opens the WAV anew)
   uint64_t bytes = 0;      // size of the WAV file
   uint64_t fadeEnd = 0;    // size of the WAV file at the fade's end; 0: no fade seen
+  // The most the WAV file grew in one frame, from half a second before the
+  // change to the fade's end: a frame longer than the music keeps queued (a
+  // location loading on a loaded machine) lets its streams run dry.
+  uint64_t longestFrame = 0;
   std::string track;
 };
 
 // Installs the frame hook after each engine start (kz8_init puts the frame
 // cycle's own owners back); the recording restarts with every start.
 void soundWatchStart(const std::string& wavPath);
-// Writes what the hook saw: "music segment bytes fadeEnd track" and
+// Writes what the hook saw: "music segment bytes fadeEnd longestFrame track" and
 // "frame number speech gain full" lines.
 void soundWatchWrite(const std::string& path);
 

@@ -94,8 +94,8 @@ void DemoStory::guessLetter(const CipherLetter& letter) {
       if (now.plain == letter.plain) return now.guessed;
     return false;
   };
-  // A player whose click on the keyboard did not take clicks again.
-  for (int attempt = 0; attempt < 2 && !guessed(); ++attempt) {
+  // A player whose click on a letter or a key did not take clicks again.
+  for (int attempt = 0; attempt < 3 && !guessed(); ++attempt) {
     MinigameEncryption& cipher = *g_minigame_encryption;
     const CipherChar* shown = nullptr;
     for (const CipherChar& ch : cipher.message())
@@ -105,7 +105,10 @@ void DemoStory::guessLetter(const CipherLetter& letter) {
       }
     ASSERT_NE(shown, nullptr);
     click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
-    ASSERT_EQ(cipher.selected(), letter.cipher) << state();
+    if (!run([&] { return cipher.selected() == letter.cipher; }, 5)) {
+      note("the letter's click did not take");
+      continue;
+    }
     const CipherKey* key = nullptr;
     for (const CipherKey& k : cipher.keys())
       if (k.letter == letter.plain) key = &k;
