@@ -334,15 +334,31 @@ bool PlaythroughTest::clickEntry(const char* name, bool right) {
   return true;
 }
 
+// A player whose click on an entry did not pick it up (the panel closed, or
+// took the press for another entry) opens the panel again if need be and
+// clicks once more, up to three times.
+bool PlaythroughTest::pickUp(const char* item) {
+  constexpr int ATTEMPTS = 3;
+  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+    if (attempt > 0) {
+      note(std::string("the entry's click did not take; ") + state());
+      if (!run([] { return playable() || (g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY); }, 20))
+        return false;
+      if (!g_inventory->isOpen() && !openInventory()) return false;
+    }
+    if (!clickEntry(item)) return false;
+    if (run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 5)) return true;
+  }
+  return false;
+}
+
 bool PlaythroughTest::combine(const char* item, const char* target) {
-  if (!clickEntry(item)) return false;
-  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 10)) return false;
+  if (!pickUp(item)) return false;
   return clickEntry(target);
 }
 
 bool PlaythroughTest::useOn(const char* item, const char* object) {
-  if (!clickEntry(item)) return false;
-  if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 10)) return false;
+  if (!pickUp(item)) return false;
   // Out above the panel with the button up: the panel closes and the item is
   // carried into the scene; then over the object and a press there.
   const InventoryPanel& panel = g_inventory->panel();

@@ -74,6 +74,8 @@ class PlaythroughTest : public DemoWindowTest {
   bool openInventory();
   bool entryPoint(const char* name, int* x, int* y) const;
   bool clickEntry(const char* name, bool right = false);
+  // Clicks the entry until the item is held over the panel.
+  bool pickUp(const char* item);
   bool combine(const char* item, const char* target);
   bool useOn(const char* item, const char* object);
   bool menuOpen() const;
