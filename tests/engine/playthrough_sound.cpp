@@ -75,7 +75,7 @@ std::vector<float> streamingGains() {
 }
 
 // How much the recording grew since the last frame; the frame joins the
-// recent ones.
+// recent ones. The one look at the file's size each frame.
 uint64_t frameBytes() {
   const uint64_t now = wavBytes();
   const uint64_t grown = s_watch.lastBytes && now > s_watch.lastBytes ? now - s_watch.lastBytes : 0;
@@ -96,7 +96,7 @@ uint64_t longestRecentFrame() {
 void noteFadeEnd(size_t playing) {
   if (s_watch.changes.empty() || s_watch.changes.back().fadeEnd != 0) return;
   if (playing >= 2) s_watch.twoHeard = true;
-  else if (s_watch.twoHeard) s_watch.changes.back().fadeEnd = wavBytes();
+  else if (s_watch.twoHeard) s_watch.changes.back().fadeEnd = s_watch.lastBytes;
 }
 
 void watchFrame(float dt) {
@@ -106,7 +106,7 @@ void watchFrame(float dt) {
   if (!g_audioManager) return;
   if (g_audioManager->currentMusic() != s_watch.track) {
     s_watch.track = g_audioManager->currentMusic();
-    s_watch.changes.push_back({s_watch.segment, wavBytes(), 0, longestRecentFrame(), s_watch.track});
+    s_watch.changes.push_back({s_watch.segment, s_watch.lastBytes, 0, longestRecentFrame(), s_watch.track});
     s_watch.twoHeard = false;
   }
   if (!s_watch.changes.empty() && s_watch.changes.back().fadeEnd == 0)
