@@ -189,7 +189,41 @@ XML
 XML
 }
 
-seeds_fuzz_save_body() { _seeds_b_bodies "$1"; }
+# Bodies built of the markup TinyXML reads in its own way, where a nesting
+# guard with rules of its own once lost count: UTF-8 lead bytes that swallow
+# the "<" of a comment, CDATA or processing instruction, or a closing quote;
+# declarations with quoted ">" and encodings; DOCTYPE and unknown markup;
+# entity and character references; white space inside tags; repeated
+# attributes; unclosed tags and a lead byte at the very end.
+_seeds_b_markup() {
+  local out=$1 decl='<?xml version="1.0" ?>\n' loc='<location>room</location>'
+  mkdir -p "$out"
+  printf "$decl<tl3_save_game>\xe2<!--<a><b><c/></b></a>-->$loc</tl3_save_game>\n" > "$out/markup_utf8_comment.xml"
+  printf "$decl<tl3_save_game>\xc3<![CDATA[<a><b/></a>]]>$loc</tl3_save_game>\n" > "$out/markup_utf8_cdata.xml"
+  printf "$decl<tl3_save_game>\xe2<?pi <a><b/></a> ?>$loc</tl3_save_game>\n" > "$out/markup_utf8_pi.xml"
+  printf "$decl<tl3_save_game v=\"\xe2\"x\"><a><b/></a>\"/>\n" > "$out/markup_utf8_quote.xml"
+  printf "\xef\xbb\xbf<tl3_save_game>\xf0<!--<a><b/></a>-->$loc</tl3_save_game>\n" > "$out/markup_bom.xml"
+  printf '<?xml version="1.0" encoding="ISO-8859-1" ?>\n<tl3_save_game>\xe2<!--<a/>-->%s</tl3_save_game>\n' \
+    "$loc" > "$out/markup_legacy.xml"
+  printf '<?xml version="><!--" encoding="utf-8" standalone=\x27>\x27 ?><tl3_save_game>%s</tl3_save_game>-->\n' \
+    "$loc" > "$out/markup_declaration_quotes.xml"
+  printf '<!DOCTYPE tl3_save_game [<!ENTITY e "<a>">]>\n<tl3_save_game>%s</tl3_save_game>\n' "$loc" \
+    > "$out/markup_doctype.xml"
+  printf "$decl<tl3_save_game><!x \"<!--\"><a><b/></a>--><?pi?>$loc</tl3_save_game>\n" > "$out/markup_unknown.xml"
+  printf "$decl<tl3_save_game>&#60;a&#x3c;b&lt;c&amp;&#x10FFFF;&#;&#x;&bogus;<flag name=\"a&#62;\" value=\"&#x31;\"/>$loc</tl3_save_game>\n" \
+    > "$out/markup_entities.xml"
+  printf "$decl<tl3_save_game><flag name=\"a>b\" value='1/'/>< a>< /a><flag  name = 'b'  value=2 / >$loc</tl3_save_game >\n" \
+    > "$out/markup_tags.xml"
+  printf "$decl<tl3_save_game><flag name=\"a\" name=\"b\"><a><b/></a></flag>$loc</tl3_save_game>\n" \
+    > "$out/markup_repeated_attribute.xml"
+  printf "$decl<tl3_save_game>$loc<a><b><c" > "$out/markup_unclosed.xml"
+  printf "$decl<tl3_save_game>$loc<a>\xf0" > "$out/markup_lead_byte_at_end.xml"
+}
+
+seeds_fuzz_save_body() {
+  _seeds_b_bodies "$1"
+  _seeds_b_markup "$1"
+}
 
 # Saved-game files: the bodies packed, and headers the reader refuses.
 seeds_fuzz_save_header() {
@@ -197,6 +231,11 @@ seeds_fuzz_save_header() {
   mkdir -p "$out"
   work=$(mktemp -d)
   _seeds_b_bodies "$work"
+  _seeds_b_markup "$work/markup"
+  local body
+  for body in "$work"/markup/*.xml; do
+    _seeds_b_tool save pack "$body" "$out/$(basename "$body" .xml).sav" > /dev/null
+  done
   _seeds_b_tool save pack "$work/full.xml" "$out/full.sav" --key 0x1234abcd > /dev/null
   _seeds_b_tool save pack "$work/two_locations.xml" "$out/two.sav" > /dev/null
   _seeds_b_tool save pack "$work/two_locations.xml" "$out/version2.sav" --version 2 > /dev/null

@@ -36,31 +36,6 @@ long fileSize(FILE* file) {
   return size;
 }
 
-bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
-// The end of the markup that starts at text with `open`, past `close`; null
-// when it never ends.
-const char* skipPast(const char* text, const char* close) {
-  const char* end = strstr(text, close);
-  return end ? end + strlen(close) : nullptr;
-}
-
-// The '>' that ends the tag starting at tag, with quoted attribute values
-// stepped over; null when the tag never ends.
-const char* tagEnd(const char* tag) {
-  char quote = 0;
-  for (const char* p = tag + 1; *p; ++p) {
-    if (quote) {
-      if (*p == quote) quote = 0;
-    } else if (*p == '"' || *p == '\'') {
-      quote = *p;
-    } else if (*p == '>') {
-      return p;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,37 +138,8 @@ std::vector<uint8_t> packSaveGame(const std::string& body) {
 // Body
 // ---------------------------------------------------------------------------
 
-// Counts the nesting the way TinyXML will recurse: every start tag that is not
-// self-closing goes one level down, every end tag one up; comments,
-// declarations and CDATA are stepped over. An unterminated piece ends the scan
-// (TinyXML refuses such a text anyway).
-int kz8_xml_nesting_depth(const char* text) {
-  int depth = 0;
-  int deepest = 0;
-  const char* p = text;
-  while (p && (p = strchr(p, '<')) != nullptr) {
-    if (startsWith(p, "<!--")) {
-      p = skipPast(p + 4, "-->");
-    } else if (startsWith(p, "<![CDATA[")) {
-      p = skipPast(p, "]]>");
-    } else if (p[1] == '?' || p[1] == '!') {
-      p = skipPast(p, ">");
-    } else {
-      const char* end = tagEnd(p);
-      if (!end) break;
-      if (p[1] == '/') {
-        if (depth > 0) --depth;
-      } else if (end[-1] != '/' && ++depth > deepest) {
-        deepest = depth;
-      }
-      p = end + 1;
-    }
-  }
-  return deepest;
-}
-
 bool kz8_parse_save_body(const std::string& body, KZ8::XMLDocument* document) {
-  if (kz8_xml_nesting_depth(body.c_str()) > MAX_SAVE_NESTING) return false;
+  document->setMaxNesting(MAX_SAVE_NESTING);
   document->Parse(body.c_str());
   return !document->Error() && document->RootElement() != nullptr;
 }

@@ -2,8 +2,8 @@
 // save_format.h) and the guarded parse of its XML body. The file is outside
 // input: saves are copied between machines and edited by hand, so every length
 // is checked against the file and a cap before anything is allocated, and a
-// body nested deeper than the format's two levels never reaches TinyXML's
-// recursive parser. Main thread only.
+// body nested deeper than MAX_SAVE_NESTING is refused before TinyXML's
+// recursive parser sees it (KZ8::XMLDocument's limit). Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +57,6 @@ std::vector<uint8_t> kz8_pack_save_game(const std::string& body, uint32_t key);
 // As above with K = rand(), as every save does.
 std::vector<uint8_t> packSaveGame(const std::string& body);
 
-// The deepest element nesting of an XML text, found without recursion.
-int kz8_xml_nesting_depth(const char* text);
 // Parses a body: false when it is nested deeper than MAX_SAVE_NESTING, does not
 // parse, or has no root element.
 bool kz8_parse_save_body(const std::string& body, KZ8::XMLDocument* document);

@@ -1,6 +1,7 @@
 // Fuzzing target: a saved-game body (the XML a save file inflates to) restored
 // as a slot is restored: the checks made before the running game is given up,
-// then a fresh Game rebuilt from the body.
+// then a fresh Game rebuilt from the body. First, the nesting walk that guards
+// TinyXML's recursion must agree with the tree TinyXML builds from the body.
 //
 // The world is the smallest a restore needs, built once: globals, a globals
 // script that does nothing, the location "room" with two plain objects and the
@@ -15,6 +16,7 @@
 #include "audio/audio_manager.h"
 #include "audio/music_player.h"
 #include "core/hash.h"
+#include "core/xml.h"
 #include "core/play_statistics.h"
 #include "fuzz_support.h"
 #include "saves/save_game_xml.h"
@@ -141,6 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data), size);
+  kz8fuzz::checkNestingWalk(body.c_str(), KZ8::MAX_XML_NESTING);
   return kz8fuzz::run([&] {
     resetWorld();
     if (!kz8_save_body_restorable(body)) return;

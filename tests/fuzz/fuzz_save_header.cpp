@@ -1,6 +1,7 @@
 // Fuzzing target: a saved-game file read as a slot reads it: the 32-byte
 // header and its checks, the compressed body inflated, and the body's guarded
-// parse (nesting depth first, then TinyXML) with the check of the root's children.
+// parse (nesting depth first, then TinyXML) with the check of the root's
+// children; the nesting walk must agree with the tree TinyXML builds.
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!checks.all() && !body.empty()) __builtin_trap();
     }
     if (body.empty()) return;
+    kz8fuzz::checkNestingWalk(body.c_str(), KZ8::MAX_XML_NESTING);
     KZ8::XMLDocument document;
     if (kz8_parse_save_body(body, &document)) kz8_save_children_valid(*document.RootElement());
   });

@@ -22,6 +22,7 @@
 #include "core/data_manager.h"
 #include "core/folders.h"
 #include "core/hash.h"
+#include "core/xml.h"
 #include "support/system/headless_system.h"
 
 namespace kz8fuzz {
@@ -183,6 +184,26 @@ const char* asText(const uint8_t* data, size_t size) {
   s_text.assign(data, data + size);
   s_text.push_back(0);
   return s_text.data();
+}
+
+void checkNestingWalk(const char* text, int limit) {
+  const int walked = kz8_xml_nesting_depth(text, limit);
+  if (walked > limit) return;
+  // The zero padding KZ8::XMLDocument gives the text, without its walk.
+  std::vector<char> padded(strlen(text) + 16, 0);
+  memcpy(padded.data(), text, strlen(text));
+  TiXmlDocument document;
+  document.Parse(padded.data());
+  int built = 0;
+  std::vector<std::pair<const TiXmlNode*, int>> pending = {{&document, 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (node->ToElement()) built = std::max(built, ++depth);
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+      pending.push_back({child, depth});
+  }
+  if (built != walked) __builtin_trap();
 }
 
 void beginInput() {

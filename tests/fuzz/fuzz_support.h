@@ -70,6 +70,13 @@ void mountResources(const std::vector<Resource>& resources);
 // Valid until the next call.
 const char* asText(const uint8_t* data, size_t size);
 
+// The nesting walk that keeps deep documents from TinyXML's recursion
+// (kz8_xml_nesting_depth) must count exactly the depth of the tree TinyXML
+// builds. A text the walk finds at most limit levels deep is parsed by TinyXML
+// alone and its tree measured without recursion; a difference stops the
+// fuzzer (a trap), so the fuzzer looks for the constructs the two read apart.
+void checkNestingWalk(const char* text, int limit);
+
 // Used by run(): the bookkeeping around one input.
 void beginInput();
 void acceptInput();

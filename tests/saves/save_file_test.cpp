@@ -1,7 +1,7 @@
 // The "TL3S" save file and the slot scan: the header's exact bytes, the body
 // inflating back with zlib's own uncompress, one table of damaged files (none
-// may crash or allocate what its header asks), the nesting guard, and the
-// slot captions.
+// may crash or allocate what its header asks, nor nest deeper than the
+// parser's stack allows), and the slot captions.
 #include "saves/save_file.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "core/safe_file.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_format.h"
+#include "saves/save_game_xml.h"
 #include "support/test_support.h"
 
 namespace kz8test {
@@ -74,23 +75,6 @@ TEST(SaveFile, EverySaveTakesItsKeyFromRand) {
   EXPECT_EQ(wordAt(file, 20), wordAt(file, 8) ^ key);
   EXPECT_EQ(wordAt(file, 24), static_cast<uint32_t>(RECORD.size()) ^ key);
   EXPECT_EQ(file.size(), 32u + wordAt(file, 8));
-}
-
-TEST(SaveFile, NestingIsCountedWithoutBeingFooledByMarkup) {
-  struct Case {
-    const char* text;
-    int depth;
-  };
-  const Case cases[] = {
-      {"<a/>", 0},
-      {"<?xml version=\"1.0\" ?><a><b/><c>x</c></a>", 2},
-      {"<a><!-- <b><c><d> --></a>", 1},
-      {"<a><![CDATA[<b><c>]]></a>", 1},
-      {"<a x=\"1>2\" y='/'><b>", 2},  // quoted '>' and '/' are values
-      {"</a></a></a><b><c>", 2},      // stray end tags do not lend depth
-      {"<a><b><c", 2},                // an unterminated tag ends the count
-  };
-  for (const Case& c : cases) EXPECT_EQ(kz8_xml_nesting_depth(c.text), c.depth) << c.text;
 }
 
 // ---------------------------------------------------------------------------
@@ -238,6 +222,39 @@ TEST_F(SlotScan, DamagedFilesLeaveTheirSlotUnused) {
     EXPECT_EQ(scan().isProfileSlotUsed(0, 4), damage.used) << damage.name;
     if (damage.used) { EXPECT_FALSE(g_saveFileManager->profileSlot(0, 4).readFile().empty()) << damage.name; }
   }
+}
+
+// Bodies of a few hundred packed bytes whose 60 000 nested elements hide, from
+// a guard with rules of its own, in markup TinyXML reads otherwise: a comment
+// or CDATA whose "<" a UTF-8 sequence swallows, a quoted value whose closing
+// quote one swallows. TinyXML's recursion through them overran the stack at
+// every start while such a file was in the user folder.
+std::vector<std::string> hostileBodies() {
+  std::string elements;
+  for (int i = 0; i < 60000; ++i) elements += "<a>";
+  const std::string declaration = "<?xml version=\"1.0\" ?>\n";
+  return {
+      declaration + "<tl3_save_game>\xe2<!--" + elements + "--></tl3_save_game>\n",
+      declaration + "<tl3_save_game>\xc3<![CDATA[" + elements + "]]></tl3_save_game>\n",
+      declaration + "<tl3_save_game a=\"\xe2\"x\">" + elements + "\"/>\n",
+  };
+}
+
+TEST_F(SlotScan, ABodyNestedPastTheStackInAnyMarkupLeavesItsSlotUnused) {
+  const std::vector<std::string> bodies = hostileBodies();
+  for (size_t i = 0; i < bodies.size(); ++i) writeFile(path(0, static_cast<int>(i) + 1), packed(bodies[i]));
+  // In a process of its own: a stack overflow must show as this test's failure.
+  EXPECT_EXIT(
+      {
+        SaveFileManager& manager = scan();
+        bool refused = true;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+          refused = refused && !manager.isProfileSlotUsed(0, static_cast<int>(i) + 1);
+          refused = refused && !kz8_save_body_restorable(bodies[i]);
+        }
+        exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SlotScan, AFileAboveTheCapIsRefusedWithoutBeingRead) {

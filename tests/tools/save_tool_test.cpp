@@ -89,6 +89,19 @@ TEST_F(SaveTool, OptionsBuildDamagedFilesWhoseFailingCheckTheDumpNames) {
   }
 }
 
+// 60 000 elements inside a comment whose "<" a UTF-8 sequence swallows: TinyXML
+// parses them, and its recursion once ended the dump with a segmentation fault.
+TEST_F(SaveTool, DumpOfABodyNestedPastTheStackSaysItDoesNotParse) {
+  std::string body = "<?xml version=\"1.0\" ?>\n<tl3_save_game>\xe2<!--";
+  for (int i = 0; i < 60000; ++i) body += "<a>";
+  body += "--></tl3_save_game>\n";
+  writeFile(m_dir.file("body.xml"), body);
+  CommandResult result = runTool({"save", "dump", pack({})});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(checks(result.output)["body inflates"], "pass");
+  EXPECT_EQ(checks(result.output)["body parses"], "FAIL");
+}
+
 TEST_F(SaveTool, BadArgumentsAreRefused) {
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {"save"}, {"save", "frob"}, {"save", "pack", m_dir.file("body.xml")},
