@@ -6,6 +6,7 @@
 #include "core/archive_format.h"
 #include "core/folders.h"
 #include "core/hash.h"
+#include "core/os.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ uint32_t fileSize(const char* path) {
 }
 
 FILE* openUserFile(const char* name, int mode) {
-  return fopen((std::string(getUserDataFolder()) + name).c_str(), mode == 1 ? "wb" : "rb");
+  const std::string path = std::string(getUserDataFolder()) + name;
+  return mode == 1 ? fopen(path.c_str(), "wb") : kz8_os_open_regular_file(path.c_str());
 }
 
 std::string iconPath(const char* name) { return std::string("icons/") + name; }

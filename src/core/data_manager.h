@@ -37,7 +37,9 @@ bool fileExists(const char* path);
 char* loadFile(const char* path, size_t* outSize = nullptr);
 uint32_t fileSize(const char* path);
 
-// A file of the user folder: mode 1 opens for writing ("wb"), any other for reading.
+// A file of the user folder: mode 1 opens for writing ("wb"), any other for
+// reading, and then only a regular file, without waiting (see
+// kz8_os_open_regular_file): anything else there is as good as missing.
 FILE* openUserFile(const char* name, int mode);
 
 std::string iconPath(const char* name);                                // "icons/%s"

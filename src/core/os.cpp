@@ -2,6 +2,7 @@
 #include "core/os.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,22 @@ std::string kz8_os_documents_folder() {
   std::string fromFile = documentsFromUserDirsFile(home);
   if (!fromFile.empty()) return withoutTrailingSeparators(fromFile);
   return withoutTrailingSeparators(home) + "/Documents";
+}
+
+FILE* kz8_os_open_regular_file(const char* path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  // A regular file reads the same either way; the stream gets the usual blocking descriptor.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
 }
 
 bool kz8_os_make_folders(const std::string& path) {

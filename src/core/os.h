@@ -1,10 +1,11 @@
 // The operating-system services the engine asks for outside SDL's reach:
 // the error box, the user's documents folder, the user-interface language, a
-// millisecond clock usable before SDL starts, folder creation and opening a web
-// page. This is the Linux form of each.
+// millisecond clock usable before SDL starts, folder creation, opening a file
+// that may not be one, and opening a web page. This is the Linux form of each.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // A modal error box (SDL's simple message box, which needs no window). Skipped
@@ -16,6 +17,13 @@ void kz8_os_show_error_box(const char* title, const char* text);
 // XDG_DOCUMENTS_DIR from the environment or the user-dirs file, else $HOME/Documents.
 // Relative paths are ignored, so the folder never depends on the working directory.
 std::string kz8_os_documents_folder();
+
+// Opens a file for reading ("rb") only when it is a regular file; null for a
+// missing file and for anything else (a FIFO, a device, a folder). The open
+// itself never waits: a FIFO without a writer would otherwise hold the caller
+// inside open() for good. Used for the files of the user folder, where a name
+// may be anything.
+FILE* kz8_os_open_regular_file(const char* path);
 
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool kz8_os_make_folders(const std::string& path);

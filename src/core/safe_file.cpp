@@ -38,6 +38,21 @@ bool writeAndClose(FILE* file, const void* data, size_t size) {
   return ok && closed;
 }
 
+// The temporary name is the engine's own: whatever is there (a file a kill
+// left, or a FIFO or a link someone put there, which opening for writing
+// would wait on or follow) goes, and a new regular file is made in its place.
+FILE* createTemp(const std::string& temp) {
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    unlink(temp.c_str());
+  }
+  return file;
+}
+
 }  // namespace
 
 SafeFileOps& kz8_safe_file_ops() { return s_ops; }
@@ -45,7 +60,7 @@ void kz8_reset_safe_file_ops() { s_ops = REAL_OPS; }
 
 bool kz8_replace_file(const std::string& path, const void* data, size_t size) {
   const std::string temp = path + SAFE_FILE_TEMP_SUFFIX;
-  FILE* file = fopen(temp.c_str(), "wb");
+  FILE* file = createTemp(temp);
   if (!file) return false;
   if (!writeAndClose(file, data, size) || rename(temp.c_str(), path.c_str()) != 0) {
     remove(temp.c_str());

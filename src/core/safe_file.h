@@ -1,9 +1,10 @@
 // Replacing a file of the user folder so that the old contents survive every
-// failure: the new bytes go to a temporary file beside it, every write is
+// failure: the new bytes go to a temporary file made fresh beside it (never
+// an existing one, which may be a FIFO or a link), every write is
 // checked, the file is flushed, synced and closed, and only then renamed over
 // the old name. A crash, a kill or a full disk at any point leaves either the
-// old file or the new one, never a mixture. Used for save files and the
-// player-history files. Main thread only.
+// old file or the new one, never a mixture. Used for save files, the
+// player-history files and the settings file. Main thread only.
 #pragma once
 
 #include <cstddef>

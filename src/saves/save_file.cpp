@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "core/os.h"
 #include "saves/save_format.h"
 
 namespace {
@@ -90,7 +91,8 @@ bool kz8_inflate_save_body(const SaveHeader& header, const uint8_t* payload, std
 }
 
 std::string kz8_read_save_file(const std::string& path) {
-  FileHandle file(fopen(path.c_str(), "rb"));
+  // A slot's name may be anything in the user folder: a FIFO or a device is no save.
+  FileHandle file(kz8_os_open_regular_file(path.c_str()));
   if (!file) return "";
   long size = fileSize(file.get());
   if (size < 0) return "";

@@ -1,6 +1,7 @@
 // The saved-game slots and their files (see save_file_manager.h).
 #include "saves/save_file_manager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,9 @@ void SaveSlot::scan(int profile, int slot) {
   m_historyFileName = m_fileName + HISTORY_FILE_SUFFIX;
   m_locationNameKey.clear();
   m_percent = m_playTime = m_version = 0;
+  // What a save killed before its rename left beside the slot is no save.
+  remove(userPath(m_fileName + SAFE_FILE_TEMP_SUFFIX).c_str());
+  remove(userPath(m_historyFileName + SAFE_FILE_TEMP_SUFFIX).c_str());
   std::string body = readFile();
   m_used = !body.empty();
   if (m_used) readRecord(body);

@@ -3,7 +3,11 @@
 // temporary file leaves the old file as it was and nothing beside it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "core/safe_file.h"
 #include "support/test_support.h"
@@ -60,6 +64,32 @@ TEST_F(SafeFile, AnyFailureKeepsTheOldFileAndLeavesNoTemporaryOne) {
   }
   kz8_reset_safe_file_ops();
   EXPECT_FALSE(kz8_replace_file(m_dir.file("no/such/folder/slot"), "x", 1));
+}
+
+// The temporary name is the engine's own: a FIFO there (which opening for
+// writing would wait on for good) or a link (which it would follow) is
+// replaced by a new file, and what the link points to stays as it was.
+TEST_F(SafeFile, WhateverHoldsTheTemporaryNameIsReplacedNotWrittenThrough) {
+  const std::string path = m_dir.file("slot");
+  const std::string temp = path + SAFE_FILE_TEMP_SUFFIX;
+  writeFile(m_dir.file("target"), "untouched");
+  const std::function<bool()> makers[] = {
+      [&] { return mkfifo(temp.c_str(), 0600) == 0; },
+      [&] { return symlink(m_dir.file("target").c_str(), temp.c_str()) == 0; },
+  };
+  for (const auto& make : makers) {
+    ASSERT_TRUE(make());
+    EXPECT_EXIT(
+        {
+          alarm(60);
+          exit(kz8_replace_file(path, "new", 3) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(readFile(m_dir.file("target")), "untouched");
+    std::filesystem::remove(temp);
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace

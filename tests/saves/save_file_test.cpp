@@ -5,6 +5,8 @@
 #include "saves/save_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -257,6 +259,36 @@ TEST_F(SlotScan, ABodyNestedPastTheStackInAnyMarkupLeavesItsSlotUnused) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(SlotScan, TheTemporaryFilesOfASaveKilledBeforeItsRenameAreRemoved) {
+  writeFile(path(1, 3), packed());
+  writeFile(path(1, 3) + ".history", "<tl3_history/>");
+  writeFile(path(1, 3) + SAFE_FILE_TEMP_SUFFIX, packed(body("\t<percent>50</percent>\n")));
+  writeFile(path(1, 3) + ".history" + SAFE_FILE_TEMP_SUFFIX, "<tl3_hist");
+  EXPECT_EQ(scan().profileSlot(1, 3).m_percent, 12);
+  EXPECT_FALSE(fileExists(path(1, 3) + SAFE_FILE_TEMP_SUFFIX));
+  EXPECT_FALSE(fileExists(path(1, 3) + ".history" + SAFE_FILE_TEMP_SUFFIX));
+  EXPECT_TRUE(fileExists(path(1, 3) + ".history"));
+}
+
+// A FIFO, a folder or a device under a slot's name is an unused slot, found
+// at once: opening a FIFO for reading used to wait for a writer for good, at
+// every start. (The limit only turns such a wait into a failure.)
+TEST_F(SlotScan, ASlotThatIsNoRegularFileIsUnused) {
+  ASSERT_EQ(mkfifo(path(0, 1).c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(path(0, 2).c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", path(0, 3).c_str()), 0);
+  writeFile(path(0, 4), packed());
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        SaveFileManager& manager = scan();
+        bool unused = !manager.isProfileSlotUsed(0, 1) && !manager.isProfileSlotUsed(0, 2) &&
+                      !manager.isProfileSlotUsed(0, 3) && manager.isProfileSlotUsed(0, 4);
+        exit(unused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SlotScan, AFileAboveTheCapIsRefusedWithoutBeingRead) {
   // Sparse: the header claims the whole file, consistently.
   const size_t size = MAX_SAVE_BYTES + 33;
@@ -286,6 +318,7 @@ TEST_F(SlotScan, TheRecordTakesFourElementsOfTheBody) {
   EXPECT_TRUE(manager.isProfileSlotUsed(2, 6));
   EXPECT_EQ(manager.profileSlot(2, 6).m_version, 2);
   EXPECT_FALSE(manager.isProfileSlotUsed(2, 1)) << "temporary files are never slots";
+  EXPECT_FALSE(fileExists(path(2, 1) + SAFE_FILE_TEMP_SUFFIX)) << "and the scan removes them";
   EXPECT_TRUE(manager.hasAutosave(2));
   EXPECT_TRUE(manager.hasManualSave(2));
   EXPECT_TRUE(manager.hasAnySave(2));

@@ -171,11 +171,11 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
   EXPECT_EQ(kz8_read_save_file(slotPath(1)), firstBody);
-  // A restart scans the old save and ignores the half-written temporary file.
+  EXPECT_EQ(std::filesystem::file_size(slotPath(1) + SAFE_FILE_TEMP_SUFFIX), KILL_AFTER);
+  // A restart scans the old save and removes the half-written temporary file.
   makeManager();
   EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 40);
-  EXPECT_EQ(std::filesystem::file_size(slotPath(1) + SAFE_FILE_TEMP_SUFFIX), KILL_AFTER);
-  // The next save replaces both.
+  EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
   EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
   EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
 }
