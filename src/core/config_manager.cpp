@@ -7,6 +7,7 @@
 #include "core/data_manager.h"
 #include "core/display_config.h"
 #include "core/folders.h"
+#include "core/safe_file.h"
 #include "core/text_table.h"
 
 ConfigManager* g_configManager = nullptr;
@@ -15,36 +16,65 @@ namespace {
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// One line of the file as read: at most MAX_CONFIG_LINE characters are kept;
+// longer says the line had more.
+struct ConfigLine {
+  std::string text;
+  bool longer = false;
+};
+
+// The next line (up to a line feed or the end of the file) with its first
+// carriage return and what follows cut off; false at the end of the file.
+bool readLine(FILE* fp, ConfigLine* line) {
+  line->text.clear();
+  line->longer = false;
+  bool ended = false;  // a carriage return ended the line's text
+  int c = getc(fp);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = getc(fp)) {
+    if (c == '\r') ended = true;
+    if (ended) continue;
+    if (line->text.size() < static_cast<size_t>(MAX_CONFIG_LINE))
+      line->text.push_back(static_cast<char>(c));
+    else
+      line->longer = true;
+  }
+  return true;
+}
+
+// key=value, the key beginning with a letter; anything else is no setting.
+bool isSetting(const ConfigLine& line) {
+  return !line.longer && !line.text.empty() && isLetter(line.text[0]) && line.text.find('\0') == std::string::npos &&
+         line.text.find('=') != std::string::npos;
+}
+
 }  // namespace
 
 ConfigManager::ConfigManager() { load(); }
 
 ConfigManager::~ConfigManager() { save(); }
 
+// A line that is no setting (empty, too long, without "=", not starting with a
+// letter, holding a NUL) is skipped: stopping there would lose every later
+// setting, as the next save writes the file from what was loaded.
 void ConfigManager::load() {
   FILE* fp = DataManager::openUserFile(CONFIG_FILE_NAME, 0);
   if (!fp) return;
-  char line[MAX_CONFIG_LINE + 1];
-  // A line longer than 127 characters is read on as the next line; a line that
-  // does not start with a letter or has no "=" ends the loading.
-  while (fgets(line, sizeof(line), fp)) {
-    if (!isLetter(line[0])) break;
-    line[strcspn(line, "\r\n")] = 0;
-    char* equals = strchr(line, '=');
-    if (!equals) break;
-    *equals = 0;
-    setString(line, equals + 1);
+  ConfigLine line;
+  while (readLine(fp, &line)) {
+    if (!isSetting(line)) continue;
+    size_t equals = line.text.find('=');
+    setString(line.text.substr(0, equals), line.text.substr(equals + 1));
   }
   fclose(fp);
 }
 
+// Replaced whole or not at all: a kill or a full disk in the middle of the
+// write must not leave the player with half the settings.
 void ConfigManager::save() {
   std::string text;
   for (const auto& [key, value] : m_values) text += key + "=" + value + "\n";
-  FILE* fp = DataManager::openUserFile(CONFIG_FILE_NAME, 1);
-  if (!fp) return;
-  fwrite(text.data(), 1, text.size(), fp);
-  fclose(fp);
+  kz8_replace_file(std::string(getUserDataFolder()) + CONFIG_FILE_NAME, text.data(), text.size());
 }
 
 void ConfigManager::setString(const std::string& key, const std::string& value) { m_values[key] = value; }

@@ -1,7 +1,9 @@
 // The player's settings: "kz8.ini" in the user folder, lines of key=value kept in
 // key order. Boolean options are on when their key exists, whatever the value.
-// Setters do not save; callers save after a change (the menus after each one),
-// and the destructor saves once more. One instance, g_configManager.
+// A line that is no setting is skipped; the file is written whole through the
+// safe replacement (see safe_file.h). Setters do not save; callers save after
+// a change (the menus after each one), and the destructor saves once more. One
+// instance, g_configManager.
 #pragma once
 
 #include <map>
@@ -10,7 +12,7 @@
 struct DisplayConfig;
 
 constexpr const char* CONFIG_FILE_NAME = "kz8.ini";
-constexpr int MAX_CONFIG_LINE = 127;  // characters of one settings line as read
+constexpr int MAX_CONFIG_LINE = 127;  // characters of a settings line; a longer line is skipped
 
 class ConfigManager {
  public:

@@ -1,7 +1,12 @@
 // The settings store ("kz8.ini") and the settings rules of start-up.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +15,7 @@
 #include "core/data_manager.h"
 #include "core/display_config.h"
 #include "core/folders.h"
+#include "core/safe_file.h"
 #include "core/text_table.h"
 #include "core_fixtures.h"
 
@@ -47,19 +53,23 @@ TEST_F(ConfigFile, LoadingFollowsTheLineRules) {
   const std::string x125(125, 'x');
   const Case cases[] = {
       {"plain lines", "fullscreen=0\nmonitor=2\n", {{"fullscreen", "0"}, {"monitor", "2"}}},
-      {"an empty line ends loading", "fullscreen=0\n\nmonitor=1\n", {{"fullscreen", "0"}}},
-      {"a line not starting with a letter ends loading", "a=1\n#b=2\nc=3\n", {{"a", "1"}}},
-      {"a leading space ends loading", "a=1\n b=2\n", {{"a", "1"}}},
-      {"a line without = ends loading", "a=1\nnoequals\nc=3\n", {{"a", "1"}}},
+      // Each line that is no setting is skipped, and loading reads on.
+      {"an empty line", "fullscreen=0\n\nmonitor=1\n", {{"fullscreen", "0"}, {"monitor", "1"}}},
+      {"an empty first line", "\nfullscreen=0\nmonitor=1\n", {{"fullscreen", "0"}, {"monitor", "1"}}},
+      {"a line not starting with a letter", "a=1\n#b=2\nc=3\n", {{"a", "1"}, {"c", "3"}}},
+      {"a leading space", "a=1\n b=2\nc=3\n", {{"a", "1"}, {"c", "3"}}},
+      {"a line without =", "a=1\nnoequals\nc=3\n", {{"a", "1"}, {"c", "3"}}},
+      {"a line holding a NUL", std::string("a=1\nb=2\0x\nc=3\n", 14), {{"a", "1"}, {"c", "3"}}},
+      // 127 characters are one line; a longer one is skipped whole.
+      {"a line of 127 characters", "a=" + x125 + "\nb=2\n", {{"a", x125}, {"b", "2"}}},
+      {"a line of 128 characters", "a=" + x125 + "y\nb=2\n", {{"b", "2"}}},
+      {"a line of 128 characters before its carriage return", "a=" + x125 + "y\r\nb=2\n", {{"b", "2"}}},
       {"spaces before = belong to the key", "key =v\n", {{"key ", "v"}}},
       {"the value runs to the end of the line", "k=a=b c\n", {{"k", "a=b c"}}},
       {"an empty value", "k=\n", {{"k", ""}}},
-      {"carriage returns end the line", "a=1\r\nb=2\r\n", {{"a", "1"}, {"b", "2"}}},
+      {"carriage returns end the line", "a=1\r\nb=2\rtail\n", {{"a", "1"}, {"b", "2"}}},
       {"no final newline", "a=1", {{"a", "1"}}},
       {"a later line replaces an earlier one", "a=1\na=2\n", {{"a", "2"}}},
-      // 127 characters are one line; the rest of a longer one is read as the next.
-      {"a long line goes on as the next line", "a=" + x125 + "y=1\nb=2\n", {{"a", x125}, {"y", "1"}, {"b", "2"}}},
-      {"a long line's rest without = ends loading", "a=" + x125 + "tail\nb=2\n", {{"a", x125}}},
       {"an empty file", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(loadIni(c.file), c.values) << c.what;
@@ -111,6 +121,50 @@ TEST_F(ConfigFile, AFailedSaveIsSilentAndKeepsTheValues) {
   config.setInt("monitor", 3);
   config.save();
   EXPECT_EQ(config.getInt("monitor"), 3);
+}
+
+// A bad line once ended loading, and the save at shutdown then wrote the
+// file without every setting after it.
+TEST_F(ConfigFile, ABadLineLosesNoSettingAtTheNextSave) {
+  writeIni("fullscreen=0\n\nmonitor=1\n" + std::string(200, 'z') + "\nclassic_inv=42\n");
+  { ConfigManager config; }
+  EXPECT_EQ(kz8test::readFile(iniPath()), "classic_inv=42\nfullscreen=0\nmonitor=1\n");
+}
+
+TEST_F(ConfigFile, AFailingWriteKeepsThePreviousFileWhole) {
+  writeIni("fullscreen=0\nmonitor=1\n");
+  ConfigManager config;
+  config.setInt("monitor", 2);
+  kz8_safe_file_ops().write = [](const void*, size_t, FILE*) -> size_t { return 0; };
+  config.save();
+  kz8_reset_safe_file_ops();
+  EXPECT_EQ(kz8test::readFile(iniPath()), "fullscreen=0\nmonitor=1\n");
+  EXPECT_FALSE(kz8test::fileExists(iniPath() + SAFE_FILE_TEMP_SUFFIX));
+  config.save();
+  EXPECT_EQ(kz8test::readFile(iniPath()), "fullscreen=0\nmonitor=2\n");
+}
+
+// A FIFO, a folder or a device where the settings file should be gives the
+// default settings, at once: opening a FIFO for reading used to wait for a
+// writer for good, at every start. (The limit only turns such a wait into a
+// failure; a sound run never comes near it.)
+TEST_F(ConfigFile, ASettingsFileThatIsNoRegularFileGivesTheDefaults) {
+  const std::function<bool(const std::string&)> makers[] = {
+      [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+      [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; },
+      [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; },
+  };
+  for (const auto& make : makers) {
+    ASSERT_TRUE(make(iniPath()));
+    EXPECT_EXIT(
+        {
+          alarm(60);
+          ConfigManager config;
+          exit(config.values().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(iniPath());
+  }
 }
 
 // ---------------------------------------------------------------------------
