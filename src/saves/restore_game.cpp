@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_game_xml.h"
+#include "saves/restore_check.h"
 #include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "system/system.h"

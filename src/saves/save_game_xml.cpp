@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "audio/audio_manager.h"
-#include "core/data_manager.h"
 #include "core/hash.h"
 #include "core/log.h"
 #include "core/play_statistics.h"
@@ -355,18 +354,4 @@ bool restoreSaveGameXml(Game& game, const std::string& body) {
   g_location->cameraFollowPlayer();
   if (g_playStatistics) g_playStatistics->restartClock();
   return true;
-}
-
-bool kz8_save_body_restorable(const std::string& body) {
-  KZ8::XMLDocument document;
-  if (!kz8_parse_save_body(body, &document) || !kz8_save_children_valid(*document.RootElement())) return false;
-  // Every "location" is loaded in turn: each must exist.
-  bool hasLocation = false;
-  for (const Element* e = document.RootElement()->FirstChildElement("location"); e;
-       e = e->NextSiblingElement("location")) {
-    const char* name = text(*e);
-    if (!*name || !DataManager::fileExists(kz8_format("locations/%s/compiled.kessa", name))) return false;
-    hasLocation = true;
-  }
-  return hasLocation;
 }

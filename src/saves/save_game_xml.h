@@ -18,8 +18,3 @@ std::string writeSaveGameXml(Game& game);
 // an element nor a comment under the root; false after the rebuild when the
 // body names no location (nothing then is current).
 bool restoreSaveGameXml(Game& game, const std::string& body);
-
-// The checks a restore makes before it gives up the running game: the body
-// parses, the root's children are elements or comments, and a "location"
-// names a location whose script exists in the data.
-bool kz8_save_body_restorable(const std::string& body);

@@ -45,6 +45,12 @@ constexpr int32_t INV_TYPE_OBJECT = 0;
 constexpr int32_t INV_TYPE_TEXT_SUBJECT = 1;
 constexpr int32_t INV_TYPE_PHONE_NUMBER = 2;
 
+// The script globals that choose each player character's phone handset, and
+// the highest type a handset's graphic exists for (0 to 2).
+constexpr const char* TAMSEL_PHONE_GLOBAL = "tamsel_phone";
+constexpr const char* ZARIN_PHONE_GLOBAL = "zarin_phone";
+constexpr int32_t MAX_PHONE_TYPE = 2;
+
 constexpr const char* INVENTORY_FILE = "globals/inventory.xml";
 constexpr const char* BACK_SUBJECT = "back_button";
 constexpr const char* MISSING_ICON = "missing_icon";
@@ -126,6 +132,8 @@ class Inventory {
   void closeAtOnce() { m_state = INV_CLOSED; }
 
   // --- Carried items ---
+  // One entry per owner, item and type, MAX_inv_items in all; a new one beyond
+  // them is fatal.
   bool addItem(const char* owner, const char* item, int32_t type, bool phone);
   void removeItem(const char* owner, const char* item);
   bool isConnectable(const char* item) const;

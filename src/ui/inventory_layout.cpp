@@ -344,8 +344,8 @@ Animation* Inventory::setPhoneGraphic() const {
   static const char* const TAMSEL[] = {"phone_tamsel_apple", "phone_tamsel_android", "phone_zarin_windows"};
   static const char* const ZARIN[] = {"phone_zarin_apple", "phone_zarin_android", "phone_zarin_windows"};
   bool tamsel = g_game && g_game->m_activePlayerName == "tamsel";
-  int32_t kind = g_globalVars ? g_globalVars->getGVar(tamsel ? "tamsel_phone" : "zarin_phone") : 0;
-  if (kind < 0 || kind > 2) kz8_fatal("illegal tamsel phone type in Inventory::setPhoneGraphic");
+  int32_t kind = g_globalVars ? g_globalVars->getGVar(tamsel ? TAMSEL_PHONE_GLOBAL : ZARIN_PHONE_GLOBAL) : 0;
+  if (kind < 0 || kind > MAX_PHONE_TYPE) kz8_fatal("illegal tamsel phone type in Inventory::setPhoneGraphic");
   const char* name = tamsel ? TAMSEL[kind] : ZARIN[kind];
   return g_resourceCaches ? g_resourceCaches->getAnimation(DataManager::iconPath(name).c_str(), 0) : nullptr;
 }

@@ -172,3 +172,10 @@ LookupChain kz8_ui_lookup_chain(int32_t verb, const std::string& player, const s
   chain.steps.push_back({true, std::string()});
   return chain;
 }
+
+std::vector<std::string> kz8_ui_player_fallbacks(const std::string& player) {
+  std::vector<std::string> names;
+  for (int32_t verb : {UI_VERB_ACTION, UI_VERB_CARRY, UI_VERB_LIFT})
+    names.push_back(kz8_ui_lookup_chain(verb, player, "", "", "", "").fallback);
+  return names;
+}

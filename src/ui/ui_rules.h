@@ -92,3 +92,8 @@ struct LookupChain {
 // (click, look, carry or lift-drop script), I the held item, L the lifted object.
 LookupChain kz8_ui_lookup_chain(int32_t verb, const std::string& player, const std::string& object,
                                 const std::string& scriptName, const std::string& item, const std::string& lifted);
+
+// The fallbacks of the globals script that the player's lookup chains end in,
+// one per chain: a player character is a name for which the globals script
+// holds them all (an interaction of any other player stops the engine).
+std::vector<std::string> kz8_ui_player_fallbacks(const std::string& player);

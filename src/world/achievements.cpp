@@ -54,10 +54,15 @@ void Achievements::load(const char* xmlText) {
   }
 }
 
-Achievement& Achievements::find(const char* id) {
+const Achievement* Achievements::lookup(const char* id) const {
   for (int i = 0; i < m_count; ++i) {
-    if (m_entries[i].id == id) return m_entries[i];
+    if (m_entries[i].id == id) return &m_entries[i];
   }
+  return nullptr;
+}
+
+Achievement& Achievements::find(const char* id) {
+  if (const Achievement* entry = lookup(id)) return const_cast<Achievement&>(*entry);
   kz8_fatal(kz8_format("can't find achievement [%s]", id));
 }
 
@@ -110,4 +115,9 @@ void Achievements::setPercent(const char* id, int32_t percent) {
   Achievement& entry = find(id ? id : "");
   if (entry.type != ACHIEVEMENT_PERCENTAGE) KZ8_CHECK(percent<=100);
   entry.percent = percent;
+}
+
+bool Achievements::restorable(const char* id, int32_t percent) const {
+  const Achievement* entry = lookup(id ? id : "");
+  return entry && (entry->type == ACHIEVEMENT_PERCENTAGE || percent <= 100);
 }

@@ -49,8 +49,12 @@ class Achievements {
 
   // Saved state: one "achievement" (name, percent) per entry with progress.
   void save(KZ8::XMLNode* parent) const;
-  // Restore: the entry's percent, without report or banner.
+  // Restore: the entry's percent, without report or banner. An unknown id, or
+  // more than 100 for an achievement that is not a percentage, is fatal.
   void setPercent(const char* id, int32_t percent);
+  // Whether setPercent takes the pair: a saved game is checked with it before
+  // its restore begins.
+  bool restorable(const char* id, int32_t percent) const;
 
   int count() const { return m_count; }
   int percentageCount() const { return m_percentageCount; }
@@ -59,6 +63,7 @@ class Achievements {
  private:
   void load(const char* xmlText);
   Achievement& find(const char* id);
+  const Achievement* lookup(const char* id) const;  // null when the table has no such id
 
   int32_t m_count = 0;
   int32_t m_percentageCount = 0;

@@ -104,6 +104,34 @@ class SavesEngine : public EngineTest {
     ASSERT_EQ(g_location->name(), NEW_GAME_LOCATION);
   }
 
+  // A developer start in the hall (its opening skipped), until the player may act.
+  void playInTheHall() {
+    toMainMenu();
+    newGame(NEW_GAME_LOCATION, 1);
+    g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades it
+    for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && mainMenuHooks().uiAcceptsInput()); ++i)
+      frame();
+    ASSERT_TRUE(mainMenuHooks().uiAcceptsInput()) << "the player may act";
+  }
+
+  // Escape during play, until the menu over the game shows the button.
+  void escapeToMenu(const char* button) {
+    system()->queueInput({640, 360, INPUT_KEY_DOWN, UI_KEY_ESCAPE});
+    for (int i = 0; i < 200 && !(g_modeStack->topMode() == MODE_MENU && menuButton(button) &&
+                                 !g_screenEffects->inEffect());
+         ++i)
+      frame();
+  }
+
+  // The pointer onto the button, then a press and a release there.
+  void click(const MenuButton& button) {
+    system()->queueMouseMove(button.getX() + 2, button.getY() + 2);
+    frame();
+    system()->queueInput({button.getX() + 2, button.getY() + 2, INPUT_LEFT_DOWN, 0});
+    frame();
+    system()->queueInput({button.getX() + 2, button.getY() + 2, INPUT_LEFT_UP, 0});
+  }
+
   Mega& tamsel() { return *dynamic_cast<Mega*>(g_location->findObject("tamsel")); }
 };
 
@@ -161,6 +189,73 @@ TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
   EXPECT_NE(again, saved) << "the session count went up";
 }
 
+// Saves the slot scan lists whose restore would stop the engine once the
+// running game is gone (the achievements' fatal errors, the inventory's, the
+// player's first interaction, the location the game goes back to, the phone's
+// handset): each restore is refused before, and the game plays on; from the
+// menu, its page says the game could not be restored.
+TEST_F(SavesEngine, ARestoreThatWouldStopTheEngineIsRefusedAndPlayGoesOn) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(playInTheHall());
+  ASSERT_TRUE(mainMenuHooks().saveToSlot(5));
+  const std::string saved = g_saveFileManager->slot(5).readFile();
+  auto withChildren = [&](const std::string& children) {
+    std::string body = saved;
+    body.insert(body.rfind("</tl3_save_game>"), children);
+    return body;
+  };
+  auto playedBy = [&](const std::string& player) {
+    std::string body = saved;
+    const std::string element = "<player_name>tamsel</player_name>";
+    size_t at = body.find(element);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) body.replace(at, element.size(), "<player_name>" + player + "</player_name>");
+    return body;
+  };
+  std::string items;
+  for (int i = 0; i <= MAX_inv_items; ++i)
+    items += "\t<inventory owner=\"tamsel\" item=\"thing_" + std::to_string(i) + "\" type=\"object\" />\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"an achievement the data lacks", withChildren("\t<achievement name=\"ACH_NOBODY\" percent=\"100\" />\n")},
+      {"an achievement above 100", withChildren("\t<achievement name=\"ACH_TUTORIAL\" percent=\"101\" />\n")},
+      {"a player that is nobody", playedBy("nobody")},
+      {"a player that is a character but no player", playedBy("pim")},
+      {"more items than the inventory holds", withChildren(items)},
+      {"a location to go back to that does not exist", withChildren("\t<pop_location>nowhere</pop_location>\n")},
+      {"a phone without a handset", withChildren("\t<flag name=\"tamsel_phone\" value=\"9\" />\n")},
+  };
+  Game* running = g_game;
+  Location* location = g_location;
+  for (const auto& [what, body] : cases) {
+    SCOPED_TRACE(what);
+    writeFile(m_user.file("TL3Save_0.005"), kz8_pack_save_game(body, 1));
+    EXPECT_FALSE(mainMenuHooks().restoreGame(5));
+    EXPECT_EQ(g_game, running);
+    EXPECT_EQ(g_location, location);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(g_modeStack->topMode(), MODE_GAME);
+  }
+
+  // The slot is listed (its record is the save's), so the menu offers it.
+  escapeToMenu("main_menu_restore");
+  press("main_menu_restore");
+  ASSERT_EQ(mainMenuPage(), PAGE_RESTORE);
+  MenuButton* slot = nullptr;
+  for (MenuElement* element : g_menuManager->top()->elements()) {
+    auto* button = dynamic_cast<MenuButton*>(element);
+    if (button && button->isEnabled() && button->getValue() == 5) slot = button;
+  }
+  ASSERT_NE(slot, nullptr);
+  click(*slot);
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(mainMenuPage(), PAGE_CONFIRM_RESTORE);
+  press("main_menu_yes");
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(mainMenuPage(), PAGE_RESTORE_FAILED);
+  EXPECT_EQ(g_game, running);
+  EXPECT_EQ(g_location, location);
+}
+
 TEST_F(SavesEngine, AProfileNumberOutOfRangeSavesIntoProfileZero) {
   writeFile(m_user.file(CONFIG_FILE_NAME), "profile_number=7\n");
   start();
@@ -216,17 +311,8 @@ TEST_F(SavesEngine, ContinueOnAnAutosaveThatCannotBeRestoredTurnsItselfOff) {
 
 TEST_F(SavesEngine, AWriteThatFailsDuringASaveFromTheMenuShowsTheSaveFailedPage) {
   start();
-  toMainMenu();
-  newGame(NEW_GAME_LOCATION, 1);  // a developer start: the hall's opening is skipped
-  g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades it
-  for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && mainMenuHooks().uiAcceptsInput()); ++i)
-    frame();
-  ASSERT_TRUE(mainMenuHooks().uiAcceptsInput()) << "the player may act";
-  system()->queueInput({640, 360, INPUT_KEY_DOWN, UI_KEY_ESCAPE});
-  for (int i = 0; i < 200 && !(g_modeStack->topMode() == MODE_MENU && menuButton("main_menu_save") &&
-                               !g_screenEffects->inEffect());
-       ++i)
-    frame();
+  ASSERT_NO_FATAL_FAILURE(playInTheHall());
+  escapeToMenu("main_menu_save");
   press("main_menu_save");
   ASSERT_EQ(mainMenuPage(), PAGE_SAVE);
 
@@ -241,11 +327,7 @@ TEST_F(SavesEngine, AWriteThatFailsDuringASaveFromTheMenuShowsTheSaveFailedPage)
   }
   ASSERT_NE(slot, nullptr);
   const int slotNumber = slot->getValue();
-  system()->queueMouseMove(slot->getX() + 2, slot->getY() + 2);
-  frame();
-  system()->queueInput({slot->getX() + 2, slot->getY() + 2, INPUT_LEFT_DOWN, 0});
-  frame();
-  system()->queueInput({slot->getX() + 2, slot->getY() + 2, INPUT_LEFT_UP, 0});
+  click(*slot);
   frame();
   kz8_reset_safe_file_ops();
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE_FAILED);

@@ -4,8 +4,10 @@
 // TinyXML's recursion must agree with the tree TinyXML builds from the body.
 //
 // The world is the smallest a restore needs, built once: globals, a globals
-// script that does nothing, the location "room" with two plain objects and the
-// empty "attic", on the headless System with an audio manager without devices.
+// script whose scripts do nothing (they include the fallbacks that make
+// "tamsel" a player character), the achievements "first" and the percentage
+// "count", the location "room" with two plain objects and the empty "attic",
+// on the headless System with an audio manager without devices.
 // Per input only the Game (with its location) and the pushed characters are
 // made again, so an input costs a parse and at most a few small location loads.
 #include <cstdint>
@@ -20,9 +22,11 @@
 #include "core/play_statistics.h"
 #include "fuzz_support.h"
 #include "saves/save_game_xml.h"
+#include "saves/restore_check.h"
 #include "saves/save_sections.h"
 #include "script/script_format.h"
 #include "system/system.h"
+#include "ui/ui_rules.h"
 #include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -57,12 +61,20 @@ void putU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// A compiled script file of one script, "noop", that ends at once.
-std::vector<uint8_t> noopScript() {
+// A compiled script file whose scripts all end at once: "noop", and with
+// players, the fallbacks of that player character's interactions.
+std::vector<uint8_t> noopScript(bool players = false) {
+  std::vector<std::string> names = {"noop"};
+  if (players) {
+    for (const std::string& fallback : kz8_ui_player_fallbacks("tamsel")) names.push_back(fallback);
+  }
   std::vector<uint8_t> file;
-  putU16(file, 1);
-  putU32(file, kz8_hash("noop"));
-  putU32(file, SCRIPT_DIRECTORY_START + SCRIPT_DIRECTORY_ENTRY);
+  putU16(file, static_cast<uint32_t>(names.size()));
+  const uint32_t code = SCRIPT_DIRECTORY_START + SCRIPT_DIRECTORY_ENTRY * static_cast<uint32_t>(names.size());
+  for (const std::string& name : names) {
+    putU32(file, kz8_hash(name.c_str()));
+    putU32(file, code);  // one shared body
+  }
   putU16(file, 0);       // header length: the code follows at once
   putU16(file, SC_END);
   return file;
@@ -70,6 +82,10 @@ std::vector<uint8_t> noopScript() {
 
 void mountWorld() {
   static const std::vector<uint8_t> s_script = noopScript();
+  static const std::vector<uint8_t> s_globalsScript = noopScript(true);
+  static const std::string s_achievements =
+      "<achievements><achievement id=\"first\" type=\"public\" graphic=\"g\"/>"
+      "<achievement id=\"count\" type=\"percent\" graphic=\"g\"/></achievements>";
   static const std::vector<uint8_t> s_functs = {0, 0};
   static const std::string s_names = "<functions></functions>";
   static const std::string s_globals =
@@ -81,7 +97,8 @@ void mountWorld() {
   auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
   kz8fuzz::mountResources({
       {"globals/globals.xml", bytes(s_globals), s_globals.size()},
-      {"globals/compiled.kessa", s_script.data(), s_script.size()},
+      {"globals/compiled.kessa", s_globalsScript.data(), s_globalsScript.size()},
+      {"globals/achievements.xml", bytes(s_achievements), s_achievements.size()},
       {"globals/compiled.kessa.funct", s_functs.data(), s_functs.size()},
       {"globals/compiled.kessa.funct.xml", bytes(s_names), s_names.size()},
       {"locations/room/room.xml", bytes(s_room), s_room.size()},

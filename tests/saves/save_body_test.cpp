@@ -7,10 +7,12 @@
 #include <functional>
 
 #include "audio/audio_manager.h"
+#include "saves/restore_check.h"
 #include "saves/save_game_xml.h"
 #include "saves/save_sections.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
+#include "ui/inventory.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -274,6 +276,44 @@ TEST_F(SaveBody, OnlyBodiesThatNameAnExistingLocationAreRestorable) {
       {"<tl3_save_game>", false},
   };
   for (const auto& [text, restorable] : cases) EXPECT_EQ(kz8_save_body_restorable(text), restorable) << text;
+}
+
+// What the restore would stop the engine on, once the running game is gone,
+// is refused by the check before: a player that is no character, an
+// achievement the data lacks or above 100 (a percentage one may pass it),
+// more carried items than the inventory holds, a location to go back to that
+// does not exist, a phone type without a handset.
+TEST_F(SaveBody, BodiesWhoseRestoreWouldStopTheEngineAreNotRestorable) {
+  auto items = [](int count, const char* owner = "tamsel") {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += std::string("\t<inventory owner=\"") + owner + "\" item=\"i" + std::to_string(i) + "\" />\n";
+    return text;
+  };
+  const std::string room = "\t<location>room</location>\n";
+  const std::pair<std::string, bool> cases[] = {
+      {room + "\t<player_name>tamsel</player_name>\n", true},
+      {room + "\t<player_name>zarin</player_name>\n", false},  // no fallbacks in this world
+      {room + "\t<player_name>none</player_name>\n", false},
+      {room + "\t<player_name></player_name>\n", false},
+      {room + "\t<achievement name=\"first\" percent=\"100\" />\n", true},
+      {room + "\t<achievement name=\"first\" percent=\"101\" />\n", false},
+      {room + "\t<achievement name=\"count\" percent=\"250\" />\n", true},
+      {room + "\t<achievement name=\"ghost\" percent=\"10\" />\n", false},
+      {room + "\t<achievement percent=\"10\" />\n", true},  // passed over
+      {room + items(MAX_inv_items), true},
+      {room + items(MAX_inv_items + 1), false},
+      {room + items(MAX_inv_items) + items(1), true},  // the same item again
+      {room + items(MAX_inv_items / 2) + items(MAX_inv_items / 2, "zarin") + items(1, "zarin"), true},
+      {items(MAX_inv_items + 1) + room, true},  // the location empties them
+      {room + "\t<pop_location>attic</pop_location>\n", true},
+      {room + "\t<pop_location>cellar</pop_location>\n", false},
+      {room + "\t<pop_location></pop_location>\n", true},  // not kept
+      {room + "\t<flag name=\"tamsel_phone\" value=\"2\" />\n", true},
+      {room + "\t<flag name=\"tamsel_phone\" value=\"3\" />\n", false},
+      {room + "\t<flag name=\"zarin_phone\" value=\"-1\" />\n", false},
+  };
+  for (const auto& [children, restorable] : cases) EXPECT_EQ(kz8_save_body_restorable(body(children)), restorable) << children;
 }
 
 }  // namespace

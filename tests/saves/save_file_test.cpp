@@ -19,7 +19,7 @@
 #include "core/safe_file.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_format.h"
-#include "saves/save_game_xml.h"
+#include "saves/restore_check.h"
 #include "support/test_support.h"
 
 namespace kz8test {

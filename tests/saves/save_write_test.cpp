@@ -189,6 +189,7 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   game.m_sessions = 4;
   g_globalVars->setGVar("tamsel_idle_counter", 12);
   g_globalVars->setGVar("a", 5);
+  game.m_activePlayerName = "tamsel";
   makeManager();
   ASSERT_TRUE(g_saveFileManager->saveToSlot(3));
   startGame("attic");

@@ -23,12 +23,19 @@ namespace kz8test {
 namespace {
 
 const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
-const char* const GLOBALS = "a b result tamsel_idle_counter zarin_idle_counter";
+// The globals script of a game whose player character is "tamsel": the
+// fallbacks of its interactions.
+const char* const GLOBALS_SCRIPT =
+    ".funct table\n.script \"noop\"\n.logic\n    end\n"
+    ".script \"default-interact-script-missing-tamsel\"\n.logic\n    end\n"
+    ".script \"default-carry-fail-tamsel\"\n.logic\n    end\n"
+    ".script \"default-lift-fail-tamsel\"\n.logic\n    end\n";
+const char* const GLOBALS = "a b result tamsel_idle_counter zarin_idle_counter tamsel_phone";
 
-void assemble(const TempDir& work, const std::string& stage, const std::string& path) {
+void assemble(const TempDir& work, const std::string& stage, const std::string& path, const char* source = NOOP) {
   static int s_count = 0;
   const std::string stem = work.file("s" + std::to_string(++s_count));
-  writeFile(stem + ".kasm", NOOP);
+  writeFile(stem + ".kasm", source);
   CommandResult result = runTool({"script", "-o", stem, stem + ".kasm"});
   ASSERT_EQ(result.status, 0) << result.output;
   for (const char* suffix : {"", ".funct", ".funct.xml"})
@@ -42,10 +49,13 @@ const std::string& sharedData() {
   if (s_built) return s_dir.path();
   const std::string stage = s_dir.file("stage/");
   std::string globals = "<globals>";
-  for (std::string name : {"a", "b", "result", "tamsel_idle_counter", "zarin_idle_counter"})
+  for (std::string name : {"a", "b", "result", "tamsel_idle_counter", "zarin_idle_counter", "tamsel_phone"})
     globals += "<global name=\"" + name + "\" value=\"0\"/>";
   writeFile(stage + "globals/globals.xml", globals + "</globals>");
-  assemble(s_dir, stage, "globals/compiled.kessa");
+  writeFile(stage + "globals/achievements.xml",
+            "<achievements><achievement id=\"first\" type=\"public\" graphic=\"g\"/>"
+            "<achievement id=\"count\" type=\"percent\" graphic=\"g\"/></achievements>");
+  assemble(s_dir, stage, "globals/compiled.kessa", GLOBALS_SCRIPT);
   writeFile(stage + "locations/room/room.xml", "<location><object>obj0</object><object>obj1</object></location>");
   writeFile(stage + "locations/room/obj0.xml", "<object-definition></object-definition>");
   writeFile(stage + "locations/room/obj1.xml", "<object-definition></object-definition>");

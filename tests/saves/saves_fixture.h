@@ -1,6 +1,7 @@
 // The world the saved-game tests run in: a small data folder built once per
-// process (script globals, a globals script and two locations, "room" with two
-// plain objects and "attic" empty), the services a Game reaches (the headless
+// process (script globals, a globals script with the interaction fallbacks of
+// the player character "tamsel", two achievements, "first" and the percentage
+// "count", and two locations, "room" with two plain objects and "attic" empty), the services a Game reaches (the headless
 // System, settings and saves in a temporary user folder, play statistics, the
 // saved character positions) and an audio manager without a driver whose game
 // music goes to a recording player. The sections of later owners are filled
