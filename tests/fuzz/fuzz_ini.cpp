@@ -1,11 +1,15 @@
 // Fuzzing target: the settings file "kz8.ini", loaded and then put through the
-// start-up rules that read it.
+// start-up rules that read it, and saved again.
 #include "core/config_manager.h"
 #include "core/display_config.h"
+#include "core/safe_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kz8fuzz::initCore();
+  // Every input ends with the settings saved through the safe replacement;
+  // its sync to the disk has nothing to find here and would set the pace.
+  kz8_safe_file_ops().sync = [](FILE*) { return 0; };
   return 0;
 }
 
