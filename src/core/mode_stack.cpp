@@ -2,11 +2,11 @@
 
 ModeStack* g_modeStack = nullptr;
 
-void ModeStack::push(int32_t m) {
-  if (top <= MAX_MODES - 2 && modes[top] != m) {
-    ++top;
-    modes[top] = m;
-  }
+bool ModeStack::push(int32_t m) {
+  if (top > MAX_MODES - 2 || modes[top] == m) return false;
+  ++top;
+  modes[top] = m;
+  return true;
 }
 
 void ModeStack::pop() {

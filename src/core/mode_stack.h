@@ -28,8 +28,9 @@ struct ModeStack {
   int32_t modes[MAX_MODES] = {};  // entry 0 stays MODE_NONE: the first push lands at 1
   int32_t top = 0;
 
-  // Pushes m above the top unless the top is already m or the stack is full.
-  void push(int32_t m);
+  // Pushes m above the top unless the top is already m or the stack is full;
+  // false when it refused.
+  bool push(int32_t m);
   // Clears the top entry and lowers the top unless it is 0.
   void pop();
   int32_t topMode() const { return modes[top]; }

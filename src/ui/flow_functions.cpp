@@ -5,6 +5,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/hash.h"
+#include "core/log.h"
 #include "core/mode_stack.h"
 #include "graphics/screen_effects.h"
 #include "script/script_error.h"
@@ -97,11 +98,15 @@ uint8_t autoSave(unsigned argc, int32_t* ints, const char** strings) {
 
 }  // namespace
 
+// Only the movie mode unloads a movie when it ends: a movie left loaded
+// without it would make the next load fatal.
 bool kz8_play_movie(const char* name) {
   MoviePlayer* player = g_system ? g_system->moviePlayer() : nullptr;
   if (!player || !player->load(name)) return false;
-  if (g_modeStack) g_modeStack->push(MODE_MOVIE);
-  return true;
+  if (g_modeStack && g_modeStack->push(MODE_MOVIE)) return true;
+  player->unload();
+  kz8_log(kz8_format("Movie '%s' not played: the movie mode could not be entered", name), "WARNING: ");
+  return false;
 }
 
 void kz8_install_flow_functions() {

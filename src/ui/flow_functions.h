@@ -9,6 +9,8 @@
 void kz8_install_flow_functions();
 
 // Loads the movie through the platform's player and, when it loads, pushes the
-// movie mode; false (nothing pushed) without a player or a movie. The script
-// function "play_movie" and the main menu's New game share it.
+// movie mode; false (nothing pushed) without a player or a movie, and false
+// with the movie unloaded again (and a warning logged) when the mode stack
+// refuses the push. The script function "play_movie" and the main menu's New
+// game share it.
 bool kz8_play_movie(const char* name);

@@ -11,6 +11,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/music_player.h"
+#include "core/log.h"
 #include "core/mode_stack.h"
 #include "graphics/screen_effects.h"
 #include "script/kessascript.h"
@@ -65,10 +66,16 @@ class RecordingMusic : public MusicPlayer {
   bool m_playing = false;
 };
 
-// A movie that loads when its name is "yes"; the mode loop would run it.
+// A movie that loads when its name is "yes"; the mode loop would run it. As
+// the real player, it cannot load a second movie before the first is unloaded.
 class NamedMovie : public MoviePlayer {
  public:
-  bool load(const char* name) override { return std::string(name) == "yes"; }
+  bool load(const char* name) override {
+    if (loaded) kz8_fatal("a movie is loaded already");
+    return loaded = std::string(name) == "yes";
+  }
+  void unload() override { loaded = false; }
+  bool loaded = false;
 };
 
 int s_autosaves = 0;
@@ -208,6 +215,29 @@ TEST_F(FlowFunctions, PlayMovieEntersTheMovieModeOnlyWhenTheMovieLoads) {
   EXPECT_EQ(g_modeStack->topMode(), MODE_GAME);
   EXPECT_EQ(call("play_movie", {"yes"}), 1);
   EXPECT_EQ(g_modeStack->topMode(), MODE_MOVIE);
+  system().setMoviePlayer(nullptr);
+}
+
+// The mode stack refuses the movie mode when it is full or already has it on
+// top; the movie loaded for it was once left loaded, and the next play_movie
+// stopped the engine.
+TEST_F(FlowFunctions, AMovieWhoseModeIsRefusedIsUnloadedAgain) {
+  auto* movie = new NamedMovie();
+  system().setMoviePlayer(movie);
+  const ModeStack before = *g_modeStack;
+  while (g_modeStack->top < MAX_MODES - 1) g_modeStack->push(g_modeStack->top % 2 ? MODE_MENU : MODE_GAME);
+  EXPECT_FALSE(kz8_play_movie("yes"));
+  EXPECT_FALSE(movie->loaded);
+  EXPECT_NE(g_modeStack->topMode(), MODE_MOVIE);
+  *g_modeStack = before;
+
+  g_modeStack->push(MODE_MOVIE);
+  EXPECT_FALSE(kz8_play_movie("yes")) << "the movie mode is on top already";
+  EXPECT_FALSE(movie->loaded);
+  g_modeStack->pop();
+  EXPECT_EQ(call("play_movie", {"yes"}), 1);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_MOVIE);
+  EXPECT_TRUE(movie->loaded);
   system().setMoviePlayer(nullptr);
 }
 
