@@ -50,6 +50,14 @@ ArchiveFile* openArchive(const char* name) {
 
 bool fileExists(const char* path) { return archiveHolding(path) != nullptr; }
 
+std::string absence(const char* path, const char* archive) {
+  const std::string file = getDataFolder() + std::string(archive) + ARCHIVE_EXTENSION;
+  auto mounted = registry().find(archive);
+  if (mounted == registry().end()) return file + " is missing";
+  if (mounted->second->entries().empty()) return file + " holds no entries";
+  return file + " holds no " + path;
+}
+
 char* loadFile(const char* path, size_t* outSize) {
   ArchiveFile* archive = archiveHolding(path);
   return archive ? archive->getFileByName(path, outSize) : nullptr;

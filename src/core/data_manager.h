@@ -32,6 +32,10 @@ ArchiveFile* openArchive(const char* name);
 FILE* openDataFile(const char* name);
 
 bool fileExists(const char* path);
+// Why the data lacks a resource the engine cannot start without, naming the
+// archive it belongs in, for the error: "<data folder>general.kz8a is missing",
+// "... holds no entries" or "... holds no globals/globals.xml".
+std::string absence(const char* path, const char* archive);
 // The whole resource in a malloc'd buffer the caller frees (see FileBuffer); null
 // when no archive holds it. A path containing ".xml" gets a terminating 0 byte.
 char* loadFile(const char* path, size_t* outSize = nullptr);

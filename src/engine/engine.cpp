@@ -55,6 +55,9 @@ Splash* s_splash = nullptr;    // only while kz8_init runs
 SystemFactory s_systemFactory = nullptr;
 ModeOwners s_modeOwners;
 
+// The resource a data folder must hold for the engine to start.
+const char* const GLOBALS_XML_PATH = "globals/globals.xml";
+
 const int WORLD_WIDTH = 1920;
 const int WORLD_HEIGHT = 1080;
 
@@ -179,7 +182,8 @@ void kz8_init(const DisplayConfig* requested) {
   kz8_seed_crt_rand();
   installModeOwners();
   DataManager::init();
-  if (!DataManager::fileExists("globals/globals.xml")) kz8_fatal("Couldn't find game assets!");
+  if (!DataManager::fileExists(GLOBALS_XML_PATH))
+    kz8_fatal(kz8_format("Couldn't find game assets! (%s)", DataManager::absence(GLOBALS_XML_PATH, "general").c_str()));
 
   g_configManager = new ConfigManager();
   kz8_apply_startup_settings(g_configManager, &request);

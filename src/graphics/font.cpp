@@ -270,7 +270,8 @@ void FontManager::loadFont(int id) {
   std::string base = std::string(FONT_FOLDER) + FONT_FILES[id];
   std::string description = base + ".xml";
   FileBuffer text(DataManager::loadFile(description.c_str()));
-  if (!text) kz8_fatal("Couldn't open font file!");
+  if (!text)
+    kz8_fatal(kz8_format("Couldn't open font file! (%s)", DataManager::absence(description.c_str(), "graphics").c_str()));
   Texture2D* texture = g_system ? g_system->loadTexture((base + "_0.tex").c_str()) : nullptr;
   s_fonts[id] = new Font(text.get(), texture, description.c_str());
 }

@@ -159,6 +159,17 @@ TEST_F(Archives, NoArchivesMeansNothingIsFound) {
   EXPECT_EQ(DataManager::openArchive("general"), nullptr);
 }
 
+// What the start-up errors say about a resource the engine cannot start
+// without: the archive it belongs in, and why that one lacks it.
+TEST_F(Archives, TheAbsenceOfAResourceNamesItsArchive) {
+  writeArchive("general", sortedArchiveBytes({}));
+  writeArchive("graphics", sortedArchiveBytes({entryFor("ui/pointer", "p")}));
+  DataManager::init();
+  EXPECT_EQ(DataManager::absence("globals/globals.xml", "general"), archivePath("general") + " holds no entries");
+  EXPECT_EQ(DataManager::absence("fonts/a.xml", "graphics"), archivePath("graphics") + " holds no fonts/a.xml");
+  EXPECT_EQ(DataManager::absence("door", "sfx"), archivePath("sfx") + " is missing");
+}
+
 TEST_F(Archives, InitDropsArchivesMountedBefore) {
   writeArchive("sfx", sortedArchiveBytes({entryFor("door", "creak")}));
   DataManager::init();

@@ -173,7 +173,9 @@ TEST(GameBinary, RefusesAnEmptyDataFolder) {
       kz8test::run({"sh", "-c", "HOME=\"$1\" KZ8_NO_MESSAGE_BOX=1 \"$0\" --data-dir \"$2\" 2>&1 >/dev/null", KZ8_GAME,
                     home.path(), empty.path()});
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets!\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets! (" + empty.path() + "general.kz8a is missing)\n"),
+            std::string::npos)
+      << result.output;
 }
 
 }  // namespace

@@ -167,11 +167,38 @@ TEST(BootEntry, CtrlQInTheMainMenuEndsTheEngineWithStatusZero) {
   EXPECT_EXIT(runTheEntryUntilCtrlQ(home.path()), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(BootWithoutData, AFolderWithoutAssetsEndsWithTheFatalError) {
-  TempDir empty, home;
-  CommandResult result = run({"env", "HOME=" + home.path(), "KZ8_NO_MESSAGE_BOX=1", KZ8_GAME, "--data-dir", empty.path()});
+CommandResult runTheGame(const std::string& data) {
+  TempDir home;
+  return run({"env", "HOME=" + home.path(), "KZ8_NO_MESSAGE_BOX=1", KZ8_GAME, "--data-dir", data});
+}
+
+// The error names the archive to replace: missing, or holding nothing.
+TEST(BootWithoutData, AFolderWithoutAssetsEndsWithTheFatalErrorNamingTheArchive) {
+  TempDir data, nothing;
+  CommandResult result = runTheGame(data.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets!"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets! (" + data.path() + "general.kz8a is missing)"),
+            std::string::npos)
+      << result.output;
+  packArchive(data.file("general.kz8a"), nothing.path());
+  result = runTheGame(data.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("ERROR: Couldn't find game assets! (" + data.path() + "general.kz8a holds no entries)"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST(BootWithoutData, AFolderWithoutGraphicsEndsWithTheFontErrorNamingTheArchive) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
+  TempDir data;
+  for (const char* archive : {"general.kz8a", "sfx.kz8a"})
+    writeFile(data.file(archive), readFile(std::string(KZ8_DEMO_DATA) + archive));
+  CommandResult result = runTheGame(data.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("ERROR: Couldn't open font file! (" + data.path() + "graphics.kz8a is missing)"),
+            std::string::npos)
+      << result.output;
 }
 
 }  // namespace
