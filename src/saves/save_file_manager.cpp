@@ -78,8 +78,19 @@ bool SaveSlot::write() {
   if (body.empty()) return false;
   std::vector<uint8_t> packed = packSaveGame(body);
   if (packed.empty()) return false;
+  // The history beside a save belongs to it: the old one goes aside before
+  // the new save takes the slot, so that a kill between the save and its
+  // history leaves the new save without one, never with the previous game's
+  // (the next scan removes what a kill left aside). A failed save puts it back.
+  const std::string history = userPath(m_historyFileName);
+  const std::string historyAside = history + SAFE_FILE_TEMP_SUFFIX;
+  const bool hadHistory = rename(history.c_str(), historyAside.c_str()) == 0;
   // The old file stays whole until the new one is complete on disk.
-  if (!kz8_replace_file(userPath(m_fileName), packed.data(), packed.size())) return false;
+  if (!kz8_replace_file(userPath(m_fileName), packed.data(), packed.size())) {
+    if (hadHistory) rename(historyAside.c_str(), history.c_str());
+    return false;
+  }
+  remove(historyAside.c_str());
   if (kz8_save_sections().writePlayerHistory) kz8_save_sections().writePlayerHistory(m_historyFileName.c_str());
 
   m_locationNameKey = g_location ? g_location->nameKey() : "";

@@ -2,8 +2,10 @@
 // 0 of each the autosave, one "TL3Save_<profile>.<slot>" file per used slot in
 // the user folder. Every file is read once at start-up into a SaveSlot record
 // (what the menus show: location, percent, play time, version); a save writes
-// the file safely (the old one survives any failure) and updates the record; a
-// restore reads the file anew. The current profile is the profile manager's.
+// the file safely (the old one survives any failure), then its history file
+// (a save is never left beside the previous game's history), and updates the
+// record; a restore reads the file anew. The scan removes the temporary files
+// a killed save left. The current profile is the profile manager's.
 // Main thread only.
 #pragma once
 

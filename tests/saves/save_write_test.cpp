@@ -180,6 +180,51 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
   EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
 }
 
+// A history writer as the game's: the file beside the save, replaced safely.
+void writeHistoryOfTheGame(const char* name) {
+  const std::string text = "history at " + std::to_string(g_game->m_percent) + "%";
+  kz8_replace_file(std::string(getUserDataFolder()) + name, text.data(), text.size());
+}
+
+// The history file follows its save: a kill between the two once left the new
+// save beside the previous game's history. Now the new save goes without one
+// (the history is of no use to a restore), and a failed save keeps both.
+TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
+  kz8_save_sections().writePlayerHistory = writeHistoryOfTheGame;
+  saveFirstGame();
+  const std::string history = slotPath(1) + ".history";
+  ASSERT_EQ(readFile(history), "history at 40%");
+
+  kz8_safe_file_ops().write = shortWrite;
+  EXPECT_FALSE(g_saveFileManager->saveToSlot(1));
+  kz8_reset_safe_file_ops();
+  EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
+  EXPECT_EQ(readFile(history), "history at 40%") << "a failed save keeps its history";
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The save goes through; the process dies in the history's write.
+    kz8_safe_file_ops().write = [](const void* data, size_t size, FILE* file) -> size_t {
+      static int s_writes = 0;
+      if (++s_writes == 2) killedWrite(data, size, file);
+      return fwrite(data, 1, size, file);
+    };
+    g_saveFileManager->saveToSlot(1);
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_NE(kz8_read_save_file(slotPath(1)).find("<percent>90</percent>"), std::string::npos) << "the new save";
+  EXPECT_FALSE(fileExists(history));
+  makeManager();
+  EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 90);
+  EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"}));
+  EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
+  EXPECT_EQ(readFile(history), "history at 90%");
+}
+
 // ---------------------------------------------------------------------------
 // restoreGame
 // ---------------------------------------------------------------------------
