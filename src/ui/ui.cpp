@@ -275,13 +275,15 @@ void UI::stepCameraDragMode() {
   }
 }
 
-// Modes 5 and 7: the press is spent; play resumes once both buttons are up.
+// Modes 5 and 7: the press is spent; play resumes once both buttons are up,
+// or the open puzzle (the HUD's buttons work during a puzzle: the inventory
+// opened from its button closes back onto the puzzle, whose clicks go on).
 void UI::stepWaitRelease() {
   stepRings();
   if (m_leftDown || m_rightDown || !m_inputOn) return;
   refreshButtons();
   m_pressTimer = 0.0f;
-  m_mode = UI_MODE_PLAY;
+  m_mode = restingMode();
 }
 
 void UI::stepLiftDrag() {
@@ -297,10 +299,14 @@ void UI::stepLiftDrag() {
 // Input on and off
 // ---------------------------------------------------------------------------
 
+int32_t UI::restingMode() const {
+  if (kz8_ui_seams().cipherActive && kz8_ui_seams().cipherActive()) return UI_MODE_CIPHER;
+  if (kz8_ui_seams().cuneformActive && kz8_ui_seams().cuneformActive()) return UI_MODE_CUNEFORM;
+  return UI_MODE_PLAY;
+}
+
 void UI::enable() {
-  bool cipher = kz8_ui_seams().cipherActive && kz8_ui_seams().cipherActive();
-  bool cuneform = kz8_ui_seams().cuneformActive && kz8_ui_seams().cuneformActive();
-  m_mode = cipher ? UI_MODE_CIPHER : cuneform ? UI_MODE_CUNEFORM : UI_MODE_PLAY;
+  m_mode = restingMode();
   m_inputOn = true;
   m_leftDown = false;
   m_rightDown = false;

@@ -153,6 +153,8 @@ class UI {
   bool inToolMode() const { return m_mode >= UI_MODE_TOOL_FIRST && m_mode <= UI_MODE_TOOL_LAST; }
 
   // --- Input on and off ---
+  // The mode input rests in: an open puzzle's (24 or 25), else play.
+  int32_t restingMode() const;
   void enable();
   void disable();
   void disableButtons();

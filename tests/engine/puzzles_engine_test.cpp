@@ -22,7 +22,9 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/ui.h"
+#include "ui/ui_button.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -140,9 +142,54 @@ class DemoPuzzles : public ::testing::Test {
     }
     return done();
   }
+  // The player's click at a point of the logical screen, through the window.
+  void clickAt(float x, float y) {
+    const float sx = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
+    const float sy = static_cast<float>(g_system->displayHeight()) / static_cast<float>(g_system->logicalHeight());
+    const int wx = static_cast<int>(std::lround(x * sx)), wy = static_cast<int>(std::lround(y * sy));
+    onscreen::pushMouse(SDL_MOUSEMOTION, wx, wy);
+    runUntil([] { return false; }, 2);
+    onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, wx, wy);
+    runUntil([] { return false; }, 2);
+    onscreen::pushMouse(SDL_MOUSEBUTTONUP, wx, wy);
+    runUntil([] { return false; }, 2);
+  }
+  // The HUD's inventory button during a puzzle opens the carried items; a
+  // click away from the panel closes them again. The interface then rests in
+  // the puzzle's mode: it once fell back to play, where the puzzle on screen
+  // took no clicks and a click on its object started it afresh.
+  void useTheInventoryButton(int32_t puzzleMode) {
+    ASSERT_EQ(g_ui->m_mode, puzzleMode);
+    clickAt(g_ui->m_inventoryButton->centreX(), g_ui->m_inventoryButton->centreY());
+    ASSERT_TRUE(runUntil([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 600))
+        << "the inventory opens from its button; mode " << g_ui->m_mode;
+    clickAt(0.5f * static_cast<float>(g_system->logicalWidth()), 20.0f);
+    ASSERT_TRUE(runUntil([] { return g_inventory->isClosed() && g_ui->m_mode != UI_MODE_WAIT_RELEASE; }, 600));
+    EXPECT_EQ(g_ui->m_mode, puzzleMode);
+  }
   TempDir m_user;
   bool m_started = false;
 };
+
+TEST_F(DemoPuzzles, TheInventoryOpenedFromItsButtonClosesBackOntoTheCuneform) {
+  ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-clay_tablet"), false));
+  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+  MinigameCuneform& puzzle = *g_minigame_cuneform;
+  ASSERT_TRUE(puzzle.isActive());
+  runUntil([] { return false; }, 2);  // drawn: the HUD's button has its place
+  const CuneformTile& gull = puzzle.tiles()[1];
+  clickAt(gull.x + gull.r, gull.y + gull.r);
+  ASSERT_TRUE(puzzle.tileSelected());
+  ASSERT_EQ(puzzle.selectedTile(), 1);
+  useTheInventoryButton(UI_MODE_CUNEFORM);
+  ASSERT_FALSE(HasFatalFailure());
+  // The puzzle takes the next click, with its selection kept until then.
+  EXPECT_EQ(puzzle.selectedTile(), 1);
+  const CuneformTile& sky = puzzle.tiles()[11];
+  clickAt(sky.x + sky.r, sky.y + sky.r);
+  EXPECT_EQ(puzzle.selectedTile(), 11);
+  EXPECT_TRUE(puzzle.isActive());
+}
 
 TEST_F(DemoPuzzles, TheTabletOpensTheCuneformPuzzleWithTheDemosTilesAndReadsWhenSolved) {
   ASSERT_EQ(g_location->name(), CLOSEUP);
@@ -316,6 +363,28 @@ class DemoArchiveCipher : public DemoPuzzles {
     FAIL() << "no key for " << letter.plain;
   }
 };
+
+TEST_F(DemoArchiveCipher, TheInventoryOpenedFromItsButtonClosesBackOntoTheCipher) {
+  openCipher();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<CipherLetter> letters = g_minigame_encryption->letters();
+  ASSERT_GE(letters.size(), 2u);
+  guess(letters[0]);
+  ASSERT_FALSE(HasFatalFailure());
+  useTheInventoryButton(UI_MODE_CIPHER);
+  ASSERT_FALSE(HasFatalFailure());
+  // The puzzle takes the next click, and the guess on screen stays.
+  MinigameEncryption& puzzle = *g_minigame_encryption;
+  for (const CipherChar& ch : puzzle.message())
+    if (ch.code == letters[1].plain) {
+      clickAt(ch.hitX, ch.hitY);
+      break;
+    }
+  EXPECT_EQ(puzzle.selected(), letters[1].cipher);
+  EXPECT_TRUE(puzzle.isActive());
+  EXPECT_TRUE(puzzle.letters()[0].guessed);
+  EXPECT_EQ(puzzle.letters()[0].guess, letters[0].plain);
+}
 
 TEST_F(DemoArchiveCipher, TheTelegraphOpensTheTelegramWhichDecodesAndClosesThePuzzle) {
   openCipher();
