@@ -14,17 +14,11 @@
 #include "menus/menu_screen.h"
 #include "system/movie_player.h"
 #include "system/system.h"
-#include "system/system_sdl_gl.h"
 #include "ui/ui.h"
 #include "world/location.h"
 
 namespace kz8test {
 namespace onscreen {
-
-void movePointer(int x, int y) {
-  auto* platform = dynamic_cast<System_SDL_GL*>(g_system);
-  if (platform && platform->window()) SDL_WarpMouseInWindow(platform->window(), x, y);
-}
 
 void pushMouse(Uint32 type, int x, int y) {
   SDL_Event event = {};
@@ -32,7 +26,6 @@ void pushMouse(Uint32 type, int x, int y) {
   if (type == SDL_MOUSEMOTION) {
     event.motion.x = x;
     event.motion.y = y;
-    movePointer(x, y);
   } else {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.x = x;

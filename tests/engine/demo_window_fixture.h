@@ -22,17 +22,7 @@ class MenuButton;
 namespace kz8test {
 namespace onscreen {
 
-// A motion also takes the X server's own pointer to the window point (see
-// movePointer); presses and releases leave it.
 void pushMouse(Uint32 type, int x, int y);
-// Takes the X server's pointer to the point of the game's window. The test
-// command runs several window tests on one display: a window of another test
-// that appears over the game and goes again makes SDL report the pointer's
-// real place to the game (a motion on entering the window), which fell
-// between an injected motion and the press after it, so the press landed
-// elsewhere. With the real pointer where the injected one is, such a report
-// changes nothing.
-void movePointer(int x, int y);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
 
 // The engine's clock as the game sees it: each frame's real time, capped as

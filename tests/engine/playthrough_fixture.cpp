@@ -54,7 +54,6 @@ void PlaythroughTest::mouse(Uint32 type, int x, int y, Uint8 button) {
   if (type == SDL_MOUSEMOTION) {
     event.motion.x = wx;
     event.motion.y = wy;
-    onscreen::movePointer(wx, wy);
   } else {
     event.button.button = button;
     event.button.x = wx;
