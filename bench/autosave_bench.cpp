@@ -1,17 +1,22 @@
 // One autosave in the demo's Gallery Hall, so that the puzzles' autosave on
 // every click can be judged: the body (the game, its globals, the hall's
 // characters and objects, printed), its compression into the "TL3S" file, the
-// safe write (temporary file, flush, fsync, rename) and the whole autosave.
+// safe write (temporary file, flush, fsync, rename), the whole autosave, and
+// the main thread's pause at each of a puzzle's autosaves.
 // The engine starts on a real window: it needs an X display (Mesa's llvmpipe
 // under Xvfb is fine) and the demo data of the build ("<build>/demo-data/", or
 // the folder in KZ8_DEMO_DATA). Times are wall-clock: the write waits on disk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/display_config.h"
 #include "core/folders.h"
@@ -84,6 +89,27 @@ void BM_Autosave(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pause each autosave makes on the main thread when they come as a quick
+// player's clicks in the cuneform puzzle make them, a quarter of a second
+// apart: the median and the longest of 40 (the wall time of the call; what
+// is left of the writing goes on meanwhile).
+void BM_AutosavePause(benchmark::State& state) {
+  if (!ready(state)) return;
+  std::vector<double> pauses;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!g_saveFileManager->autosave()) state.SkipWithError("the autosave failed");
+    pauses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    state.ResumeTiming();
+  }
+  std::sort(pauses.begin(), pauses.end());
+  state.counters["pause_median_ms"] = pauses[pauses.size() / 2];
+  state.counters["pause_max_ms"] = pauses.back();
+}
+BENCHMARK(BM_AutosavePause)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
 

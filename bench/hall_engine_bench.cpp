@@ -113,6 +113,15 @@ void BM_HallFrameCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_HallFrameCpu)->Unit(benchmark::kMicrosecond);
 
+// The same whole frames, a fixed number of them, for callgrind's count
+// (scripts/bench.sh takes the sound's update out of it: under valgrind's
+// slowdown the music's decoding catches up with the real clock).
+void BM_HallFrameCycleCpu(benchmark::State& state) {
+  if (!ready(state)) return;
+  for (auto _ : state) cycle();
+}
+BENCHMARK(BM_HallFrameCycleCpu)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 // This thread's CPU time in microseconds: on a shared machine the wall clock
 // counts other processes' turns too.
 double threadMicroseconds() {

@@ -12,11 +12,13 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis vorbisenc og
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 add_library(kz8::vorbis ALIAS PkgConfig::VORBIS)
 add_library(kz8::theora ALIAS PkgConfig::THEORA)
 add_library(kz8::freetype ALIAS PkgConfig::FREETYPE)
 add_library(kz8::png ALIAS PkgConfig::PNG)
+add_library(kz8::deflate ALIAS PkgConfig::DEFLATE)
 
 # TinyXML 2.6 ships no CMake or pkg-config file on Debian. The library is built
 # with TIXML_USE_STL, and its headers must see the same define.

@@ -6,9 +6,9 @@
 # --benchmark_filter=Hall).
 #
 # KZ8_CALLGRIND=1 also counts the instructions of the draw list's build, the
-# drawing calls and the logic step in the demo hall on the headless System
-# under valgrind's callgrind (slow; for when wall time is too noisy on a shared
-# machine).
+# drawing calls, the logic step and the whole frame cycle in the demo hall on
+# the headless System under valgrind's callgrind (slow; for when wall time is
+# too noisy on a shared machine).
 #
 # Like the tests it runs on a temporary user folder, plays sound through OpenAL
 # Soft's null output and draws with Mesa's software OpenGL on its own Xvfb when
@@ -71,10 +71,12 @@ if [ "${KZ8_CALLGRIND:-0}" = 1 ] && ! command -v valgrind > /dev/null; then
 elif [ "${KZ8_CALLGRIND:-0}" = 1 ]; then
   # Each part of a hall frame runs a fixed number of times in its benchmark;
   # only those runs are counted, on the main thread only. BM_HallStart makes
-  # the engine's start-up outside them. (A whole frame cycle is not counted:
-  # under valgrind's slowdown the music's decoding on the main thread catches
-  # up with the real clock and swamps it.)
-  for part in BM_HallListBuildCpu:20000 BM_HallDrawCallsCpu:5000 BM_HallLogicStepCpu:50000; do
+  # the engine's start-up outside them. The whole frame cycle is also counted
+  # without the sound's update: the music decodes on the main thread as fast
+  # as the real clock plays it, and under valgrind's slowdown a frame takes far
+  # longer than its 17 ms.
+  for part in BM_HallListBuildCpu:20000 BM_HallDrawCallsCpu:5000 BM_HallLogicStepCpu:50000 \
+      BM_HallFrameCycleCpu:3000; do
     bench=${part%%:*}
     runs=${part##*:}
     rm -f "$work"/callgrind.out*
@@ -85,6 +87,12 @@ elif [ "${KZ8_CALLGRIND:-0}" = 1 ]; then
     collected=$(sed -n 's/^\(summary\|totals\): \([0-9]*\).*/\2/p' "$work/callgrind.out-01" 2> /dev/null | tail -1)
     if [ -n "$collected" ]; then
       printf '%-20s %-56s %s\n' hall_engine_bench "callgrind: $bench" "$((collected / runs)) instructions a run"
+      if [ "$bench" = BM_HallFrameCycleCpu ]; then
+        sound=$(callgrind_annotate --inclusive=yes "$work/callgrind.out-01" 2> /dev/null |
+          awk '/AudioManager::update\(float\)/ { gsub(",", "", $1); print $1; exit }')
+        printf '%-20s %-56s %s\n' hall_engine_bench "callgrind: $bench without the sound's update" \
+          "$(((collected - ${sound:-0}) / runs)) instructions a run"
+      fi
     else
       echo "callgrind gave no count for $bench:" >&2
       tail -5 "$work/callgrind.err" >&2

@@ -8,7 +8,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git
   # engine dependencies
   libsdl2-dev libglew-dev libgl-dev libopenal-dev libopenal1
-  libogg-dev libvorbis-dev libtheora-dev zlib1g-dev libtinyxml-dev
+  libogg-dev libvorbis-dev libtheora-dev zlib1g-dev libdeflate-dev libtinyxml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils

@@ -1,13 +1,17 @@
 // kz8-data hash / pack / list / cat: the "KZ8A" resource archives.
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "core/archive_file.h"
 #include "core/archive_format.h"
 #include "core/hash.h"
+#include "graphics/strm_format.h"
+#include "system/texture_file.h"
 #include "tool.h"
 #include "tool_io.h"
+#include "world/shadow_map.h"
 
 namespace {
 
@@ -31,6 +35,17 @@ struct PackedFile {
   Bytes stored;  // what goes into the archive: raw or zlib-wrapped bytes
   bool packed = false;
 };
+
+// Files whose contents are compressed already, known by their magic: textures,
+// animation streams and shadow maps (zlib inside) and Ogg sound. Packing them
+// again saves a few percent and costs an inflate at every load.
+bool alreadyCompressed(const Bytes& raw) {
+  static const char* const MAGICS[] = {TEXTURE_FILE_MAGIC, STREAM_MAGIC, SHADOW_MAP_MAGIC, "OggS"};
+  if (raw.size() < 4) return false;
+  for (const char* magic : MAGICS)
+    if (memcmp(raw.data(), magic, 4) == 0) return true;
+  return false;
+}
 
 int runPack(const ToolArgs& args) {
   bool storeAll = false;
@@ -65,7 +80,7 @@ int runPack(const ToolArgs& args) {
     if (!tool_read_file(dir + "/" + path, &raw)) return tool_fail("pack: cannot read " + dir + "/" + path);
     if (raw.size() > 0xFFFFFFFFu) return tool_fail("pack: " + path + " is larger than 4 GiB");
     file.size = static_cast<uint32_t>(raw.size());
-    if (!storeAll && !raw.empty()) {
+    if (!storeAll && !raw.empty() && !alreadyCompressed(raw)) {
       Bytes packed = tool_zlib_compress(raw.data(), raw.size());
       if (packed.size() < raw.size()) {
         file.stored = std::move(packed);
@@ -139,9 +154,10 @@ KZ8DATA_COMMAND(pack, "pack", "pack a folder into a KZ8A archive",
                 "usage: kz8-data pack [--store] OUT.kz8a DIR\n"
                 "Packs every file below DIR, named by its path relative to DIR with '/' separators.\n"
                 "Entries are sorted by unsigned hash. An entry is zlib-packed when that makes it\n"
-                "smaller, else stored; --store stores every entry (music and movie archives are\n"
-                "read in place and must be stored). Two paths with one hash are refused and\n"
-                "nothing is written.\n",
+                "smaller, else stored; files compressed already (RTEX textures, STRM streams,\n"
+                "shadow maps, Ogg sound) are stored. --store stores every entry (music and movie\n"
+                "archives are read in place and must be stored). Two paths with one hash are\n"
+                "refused and nothing is written.\n",
                 runPack);
 
 KZ8DATA_COMMAND(list, "list", "list the entries of a KZ8A archive",

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "audio/music_player.h"
 #include "audio/speech_archive.h"
@@ -155,13 +156,16 @@ bool AudioManager::playFile(int channel, const char* path, float volume, bool lo
   size_t size = 0;
   FileBuffer bytes(DataManager::loadFile(path, &size));
   if (!bytes || size > INT_MAX) return false;
-  return playOgg(channel, bytes.get(), static_cast<int>(size), volume, loop);
+  const bool decodedBefore = m_decodedPaths.count(path) != 0;
+  playOgg(channel, bytes.get(), static_cast<int>(size), volume, loop, decodedBefore);
+  if (!decodedBefore && m_channelPcm[channel].byteCount > 0) m_decodedPaths.insert(path);
+  return true;
 }
 
-bool AudioManager::playOgg(int channel, const char* bytes, int size, float volume, bool loop) {
+bool AudioManager::playOgg(int channel, const char* bytes, int size, float volume, bool loop, bool decodersStarted) {
   if (!bytes) return false;
   PcmBuffer& pcm = m_channelPcm[channel];
-  if (decodeVorbisMemory(bytes, size, pcm) && m_driver)
+  if (decodeVorbisMemory(bytes, size, pcm, MAX_VORBIS_MEMORY_BYTES, decodersStarted) && m_driver)
     m_driver->play(channel, pcm.samples, pcm.byteCount, pcm.rate, pcm.channels, 0, volume * m_sfxVolume, loop);
   return true;
 }
@@ -176,13 +180,17 @@ void AudioManager::loadSfx(const char* name, bool decode) {
 
   SfxCacheEntry entry;
   if (decode) {
-    // Charged, and so checked, at its decoded size.
-    int needed = 0, byteCount = 0, channels = 0, rate = 0;
-    if (!queryVorbisMemory(bytes.get(), static_cast<int>(size), &needed, &byteCount, &channels, &rate)) return;
-    if (int64_t{m_sfxCacheBytes} + needed > SFX_CACHE_LIMIT) return;
-    entry.pcm = new PcmBuffer();
-    decodeVorbisMemory(bytes.get(), static_cast<int>(size), *entry.pcm);
-    m_sfxCacheBytes += entry.pcm->capacity;
+    // Charged, and so checked, at its decoded size; the decoder measures it
+    // and decodes in one opening of the stream (setting a decoder up is most
+    // of the work for a short sound).
+    std::unique_ptr<PcmBuffer> pcm(new PcmBuffer());
+    const bool decodedBefore = m_decodedPaths.count(path) != 0;
+    if (!decodeVorbisMemory(bytes.get(), static_cast<int>(size), *pcm, SFX_CACHE_LIMIT - int64_t{m_sfxCacheBytes},
+                            decodedBefore))
+      return;
+    m_decodedPaths.insert(path);
+    m_sfxCacheBytes += pcm->capacity;
+    entry.pcm = pcm.release();
   } else {
     entry.size = static_cast<int>(size);
     entry.ogg = bytes.release();

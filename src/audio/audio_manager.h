@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "audio/audio_driver.h"
@@ -96,7 +97,8 @@ class AudioManager {
   bool musicHeldByMenu() const { return m_menuMusicOn && m_musicHeldByMenu; }
 
  private:
-  bool playOgg(int channel, const char* bytes, int size, float volume, bool loop);
+  // decodersStarted: the bytes decoded before (see decodeVorbisMemory).
+  bool playOgg(int channel, const char* bytes, int size, float volume, bool loop, bool decodersStarted = false);
   bool playFile(int channel, const char* path, float volume, bool loop);
 
   float m_musicVolume = 0.55f;
@@ -121,6 +123,10 @@ class AudioManager {
   PcmBuffer m_channelPcm[NUM_AUDIO_CHANNELS];
   std::map<std::string, SfxCacheEntry> m_sfxCache;
   int m_sfxCacheBytes = 0;
+  // Effect paths whose bytes have decoded: the archives do not change while
+  // the engine runs, so their decoders need no set-up check at the next load
+  // (the effect cache empties at every location, this does not).
+  std::set<std::string> m_decodedPaths;
 };
 
 extern AudioManager* g_audioManager;

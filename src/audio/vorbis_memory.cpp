@@ -23,11 +23,13 @@ struct StreamShape {
 
 // Opens the stream and reads its length and shape. False (with the decoder
 // already cleared) for anything that is not a decodable stream: no Vorbis
-// headers, headers no decoder starts with (see vorbis_headers.h), no samples,
+// headers, headers no decoder starts with (see vorbis_headers.h; not checked
+// again for bytes that decoded before), no samples,
 // or more decoded bytes than MAX_VORBIS_MEMORY_BYTES - a damaged length must
 // turn into neither a huge nor a negative allocation.
-bool openStream(OggVorbis_File* vf, VorbisMemorySource* source, StreamShape* shape) {
-  if (!kz8_vorbis_decoders_can_start(source->data, static_cast<size_t>(source->size))) return false;
+bool openStream(OggVorbis_File* vf, VorbisMemorySource* source, StreamShape* shape, bool decodersStarted = false) {
+  if (!decodersStarted && !kz8_vorbis_decoders_can_start(source->data, static_cast<size_t>(source->size)))
+    return false;
   if (ov_open_callbacks(source, vf, nullptr, 0, MEMORY_CALLBACKS) < 0) return false;
   vorbis_info* info = ov_info(vf, -1);
   ogg_int64_t frames = ov_pcm_total(vf, -1);
@@ -51,6 +53,10 @@ PcmBuffer::~PcmBuffer() { free(samples); }
 // ---------------------------------------------------------------------------
 
 int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out) {
+  return decodeVorbisMemory(ogg, size, out, MAX_VORBIS_MEMORY_BYTES);
+}
+
+int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out, int64_t maxBytes, bool decodersStarted) {
   out.byteCount = 0;
   out.channels = 0;
   out.rate = 0;
@@ -60,7 +66,11 @@ int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out) {
   VorbisMemorySource source = {static_cast<const uint8_t*>(ogg), size, 0};
   OggVorbis_File vf;
   StreamShape shape;
-  if (!openStream(&vf, &source, &shape)) return nullptr;
+  if (!openStream(&vf, &source, &shape, decodersStarted)) return nullptr;
+  if (shape.neededBytes > maxBytes) {
+    ov_clear(&vf);
+    return nullptr;
+  }
 
   const int needed = static_cast<int>(shape.neededBytes);
   if (out.capacity < needed) {

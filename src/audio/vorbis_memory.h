@@ -40,6 +40,14 @@ struct PcmBuffer {
 // the decoding and leaves the rest silent, and sound past that length (a
 // damaged last page) is dropped.
 int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out);
+// The same for a sound that may take at most maxBytes once decoded (a cache's
+// room): a longer one is refused like a block that is no stream, before any
+// decoding. One opening of the stream both measures and decodes it.
+// decodersStarted: these very bytes were decoded before (the same effect from
+// the archives, loaded again at the next location), so the decoder set-up
+// check (vorbis_headers.h) is not made again.
+int16_t* decodeVorbisMemory(const void* ogg, int size, PcmBuffer& out, int64_t maxBytes,
+                            bool decodersStarted = false);
 
 // Reports the decoded form without decoding: the bytes a buffer needs, the byte
 // count, channels and rate. All outputs are 0 first; false when the block is

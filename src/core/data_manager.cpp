@@ -73,17 +73,23 @@ FILE* openUserFile(const char* name, int mode) {
   return mode == 1 ? fopen(path.c_str(), "wb") : kz8_os_open_regular_file(path.c_str());
 }
 
-std::string iconPath(const char* name) { return std::string("icons/") + name; }
-std::string uiPath(const char* name) { return std::string("ui/") + name; }
+std::string iconPath(const char* name) { return std::string(ICON_FOLDER) + name; }
+std::string uiPath(const char* name) { return std::string(UI_FOLDER) + name; }
 std::string megaPath(const char* name) { return std::string("mega/") + name; }
-std::string menuPath(const char* name) { return std::string("menu/") + name; }
+std::string menuPath(const char* name) { return std::string(MENU_FOLDER) + name; }
 
 std::string moviePath(int renderWidth, int renderHeight, const char* name) {
   return "movie/" + std::to_string(renderWidth) + "x" + std::to_string(renderHeight) + "/" + name;
 }
 
 std::string locationPath(const char* location, const char* item) {
-  return std::string("location/") + location + "/" + item;
+  std::string path;
+  locationPath(location, item, &path);
+  return path;
+}
+
+void locationPath(const char* location, const char* item, std::string* into) {
+  into->assign("location/").append(location).append("/").append(item);
 }
 
 std::string locationAnimationPath(const char* location, const char* animation) {

@@ -46,12 +46,20 @@ uint32_t fileSize(const char* path);
 // kz8_os_open_regular_file): anything else there is as good as missing.
 FILE* openUserFile(const char* name, int mode);
 
+// The folders of the graphics paths below, for lookups that take a path in
+// two parts instead of building it.
+constexpr const char* ICON_FOLDER = "icons/";
+constexpr const char* UI_FOLDER = "ui/";
+constexpr const char* MENU_FOLDER = "menu/";
+
 std::string iconPath(const char* name);                                // "icons/%s"
 std::string uiPath(const char* name);                                  // "ui/%s"
 std::string megaPath(const char* name);                                // "mega/%s"
 std::string menuPath(const char* name);                                // "menu/%s"
 std::string moviePath(int renderWidth, int renderHeight, const char* name);  // "movie/%dx%d/%s"
 std::string locationPath(const char* location, const char* item);     // "location/%s/%s"
+// The same path written into an existing string, reusing its storage.
+void locationPath(const char* location, const char* item, std::string* into);
 std::string locationAnimationPath(const char* location, const char* animation);  // "location/%s/animation/%s"
 
 }  // namespace DataManager

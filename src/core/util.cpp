@@ -1,6 +1,9 @@
 #include "core/util.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Powers of two
@@ -18,36 +21,46 @@ uint32_t kz8_next_pow2(uint32_t n) {
 // ---------------------------------------------------------------------------
 
 namespace {
+
 constexpr uint32_t ZLIB_HEADER_BYTES = 2;
 constexpr uint32_t ZLIB_TRAILER_BYTES = 4;
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// One decompressor per thread, made on first use: it holds only tables that
+// every inflate rebuilds.
+libdeflate_decompressor* threadDecompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> s_decompressor(
+      libdeflate_alloc_decompressor());
+  return s_decompressor.get();
+}
+
 }  // namespace
 
+// The whole buffer is at hand, so libdeflate inflates it in one call, in about
+// half of zlib's time; zlib stays for data that streams.
 int kz8_uncompress(void* dest, uint32_t* destLen, const void* source, uint32_t sourceLen) {
   // Too short to hold even the header and the checksum: the deflate length
   // would wrap below zero.
   if (sourceLen < ZLIB_HEADER_BYTES + ZLIB_TRAILER_BYTES) return Z_DATA_ERROR;
+  libdeflate_decompressor* decompressor = threadDecompressor();
+  if (!decompressor) return Z_MEM_ERROR;
 
-  z_stream stream = {};
-  stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(source) + ZLIB_HEADER_BYTES);
-  stream.avail_in = sourceLen - ZLIB_HEADER_BYTES - ZLIB_TRAILER_BYTES;
-  stream.next_out = static_cast<Bytef*>(dest);
-  stream.avail_out = *destLen;
-
-  int result = inflateInit2(&stream, -MAX_WBITS);
-  if (result != Z_OK) return result;
-
-  result = inflate(&stream, Z_FINISH);
-  if (result == Z_STREAM_END) {
-    *destLen = static_cast<uint32_t>(stream.total_out);
-    return inflateEnd(&stream);
+  size_t produced = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress(
+      decompressor, static_cast<const uint8_t*>(source) + ZLIB_HEADER_BYTES,
+      sourceLen - ZLIB_HEADER_BYTES - ZLIB_TRAILER_BYTES, dest, *destLen, &produced);
+  switch (result) {
+    case LIBDEFLATE_SUCCESS:
+      *destLen = static_cast<uint32_t>(produced);
+      return Z_OK;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      return Z_BUF_ERROR;
+    default:  // damaged, or cut short
+      return Z_DATA_ERROR;
   }
-  inflateEnd(&stream);
-  // With Z_FINISH zlib reports an unfinished stream as Z_BUF_ERROR; an
-  // unfinished stream must never come back as Z_OK without its length.
-  if (result == Z_OK) result = Z_BUF_ERROR;
-  if (result == Z_NEED_DICT) return Z_DATA_ERROR;
-  if (result == Z_BUF_ERROR && stream.avail_in == 0) return Z_DATA_ERROR;  // cut short
-  return result;
 }
 
 // ---------------------------------------------------------------------------

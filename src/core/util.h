@@ -9,11 +9,11 @@ constexpr int MAX_WIDE_TEXT = 4096;  // UTF-16 units of the kz8_widen buffer, te
 // n when n is a power of two, 2 for 0, else the next power of two above n.
 uint32_t kz8_next_pow2(uint32_t n);
 
-// Inflates zlib-wrapped data as raw deflate: the two-byte header is stepped over
-// and the four-byte checksum is neither inflated nor verified. Returns a zlib
-// code: Z_OK with *destLen the bytes produced; Z_DATA_ERROR for a damaged or
-// truncated stream (or input shorter than header and trailer); Z_BUF_ERROR when
-// the output room was too small.
+// Inflates zlib-wrapped data as raw deflate, the whole buffer at once: the
+// two-byte header is stepped over and the four-byte checksum is neither
+// inflated nor verified. Returns a zlib code: Z_OK with *destLen the bytes
+// produced; Z_DATA_ERROR for a damaged or truncated stream (or input shorter
+// than header and trailer); Z_BUF_ERROR when the output room was too small.
 int kz8_uncompress(void* dest, uint32_t* destLen, const void* source, uint32_t sourceLen);
 
 // Converts NUL-terminated UTF-8 into at most capacity - 1 units and a 0; returns

@@ -30,9 +30,8 @@ void autosave() {
 }
 
 // Step 5 of a save: the player history beside the save file.
-void writePlayerHistory(const char* historyFileName) {
-  if (g_playerHistory) g_playerHistory->write(historyFileName);
-}
+std::string playerHistoryText() { return g_playerHistory ? g_playerHistory->text() : std::string(); }
+uint64_t playerHistoryRevision() { return g_playerHistory ? g_playerHistory->revision() : 0; }
 
 }  // namespace
 
@@ -47,7 +46,8 @@ void kz8_start_saves() {
   hooks.restoreGame = restoreGame;
   hooks.restoreAutoSave = restoreAutoSave;
   kz8_ui_seams().autosave = autosave;
-  kz8_save_sections().writePlayerHistory = writePlayerHistory;
+  kz8_save_sections().playerHistoryText = playerHistoryText;
+  kz8_save_sections().playerHistoryRevision = playerHistoryRevision;
 }
 
 void kz8_stop_saves() {
@@ -67,5 +67,6 @@ void kz8_stop_saves() {
   hooks.restoreGame = fresh.restoreGame;
   hooks.restoreAutoSave = fresh.restoreAutoSave;
   kz8_ui_seams().autosave = nullptr;
-  kz8_save_sections().writePlayerHistory = nullptr;
+  kz8_save_sections().playerHistoryText = nullptr;
+  kz8_save_sections().playerHistoryRevision = nullptr;
 }

@@ -24,8 +24,8 @@ int64_t animationBudget(int height) {
 
 // Names come from scripts and scene data; a missing one is caught here, where
 // the message can still say which lookup it reached.
-void checkName(const char* name, const char* lookup) {
-  if (!name) kz8_fatal(kz8_format("ResourceCaches::%s(): null name", lookup));
+void checkName(const ResourceKey& key, const char* lookup) {
+  if (!key.name) kz8_fatal(kz8_format("ResourceCaches::%s(): null name", lookup));
 }
 
 }  // namespace
@@ -63,33 +63,33 @@ void ResourceCaches::flushAll() {
   m_images.evictAll();
 }
 
-Animation* ResourceCaches::getAnimation(const char* name, int priority) {
+Animation* ResourceCaches::getAnimation(const ResourceKey& name, int priority) {
   checkName(name, "getAnimation");
   return m_animations.get(name, priority, m_folder.c_str(), loadAnimation);
 }
 
-Animation* ResourceCaches::getLayerAnimation(const char* name, int priority) {
+Animation* ResourceCaches::getLayerAnimation(const ResourceKey& name, int priority) {
   checkName(name, "getLayerAnimation");
   return m_layerAnimations.get(name, priority, m_folder.c_str(), loadAnimation);
 }
 
-Sprite* ResourceCaches::getLayerImage(const char* name, int priority) {
+Sprite* ResourceCaches::getLayerImage(const ResourceKey& name, int priority) {
   checkName(name, "getLayerImage");
   return m_layerImages.get(name, priority, m_folder.c_str(), createSprite);
 }
 
-Sprite* ResourceCaches::getImage(const char* name, int priority) {
+Sprite* ResourceCaches::getImage(const ResourceKey& name, int priority) {
   checkName(name, "getImage");
   return m_images.get(name, priority, m_folder.c_str(), createSprite);
 }
 
-PackedAnimation* ResourceCaches::getPackedAnimation(const char* name, int priority) {
+PackedAnimation* ResourceCaches::getPackedAnimation(const ResourceKey& name, int priority) {
   checkName(name, "getPackedAnimation");
   Animation* animation = getAnimation(name, priority);
   return animation && animation->isPacked() ? static_cast<PackedAnimation*>(animation) : nullptr;
 }
 
-PackedAnimation* ResourceCaches::getPackedAnimationWithAnim(const char* name, int index, int priority) {
+PackedAnimation* ResourceCaches::getPackedAnimationWithAnim(const ResourceKey& name, int index, int priority) {
   checkName(name, "getPackedAnimationWithAnim");
   PackedAnimation* packed = getPackedAnimation(name, priority);
   return packed && packed->entryFrameCount(index) != 0 ? packed : nullptr;

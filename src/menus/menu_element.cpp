@@ -20,12 +20,12 @@ constexpr uint8_t DISABLED_IMAGE_ALPHA = 127;
 
 Sprite* menuImage(const std::string& name) {
   if (name.empty() || !g_resourceCaches) return nullptr;
-  return g_resourceCaches->getImage(DataManager::menuPath(name.c_str()).c_str(), 0);
+  return g_resourceCaches->getImage(ResourceKey(DataManager::MENU_FOLDER, name.c_str()), 0);
 }
 
 Animation* menuAnimation(const std::string& name) {
   if (name.empty() || !g_resourceCaches) return nullptr;
-  return g_resourceCaches->getAnimation(DataManager::menuPath(name.c_str()).c_str(), 0);
+  return g_resourceCaches->getAnimation(ResourceKey(DataManager::MENU_FOLDER, name.c_str()), 0);
 }
 
 int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/folders.h"
 #include "core/log.h"
@@ -72,32 +73,32 @@ void SaveSlot::readRecord(const std::string& body) {
 
 std::string SaveSlot::readFile() const { return kz8_read_save_file(userPath(m_fileName)); }
 
-bool SaveSlot::write() {
+bool SaveSlot::prepareSave(SaveFiles* files, SaveSlot* saved) const {
   if (!g_game) return false;
   std::string body = writeSaveGameXml(*g_game);
   if (body.empty()) return false;
-  std::vector<uint8_t> packed = packSaveGame(body);
-  if (packed.empty()) return false;
-  // The history beside a save belongs to it: the old one goes aside before
-  // the new save takes the slot, so that a kill between the save and its
-  // history leaves the new save without one, never with the previous game's
-  // (the next scan removes what a kill left aside). A failed save puts it back.
-  const std::string history = userPath(m_historyFileName);
-  const std::string historyAside = history + SAFE_FILE_TEMP_SUFFIX;
-  const bool hadHistory = rename(history.c_str(), historyAside.c_str()) == 0;
-  // The old file stays whole until the new one is complete on disk.
-  if (!kz8_replace_file(userPath(m_fileName), packed.data(), packed.size())) {
-    if (hadHistory) rename(historyAside.c_str(), history.c_str());
-    return false;
-  }
-  remove(historyAside.c_str());
-  if (kz8_save_sections().writePlayerHistory) kz8_save_sections().writePlayerHistory(m_historyFileName.c_str());
+  files->save = packSaveGame(body);
+  if (files->save.empty()) return false;
+  files->savePath = userPath(m_fileName);
 
-  m_locationNameKey = g_location ? g_location->nameKey() : "";
-  m_percent = g_game->m_percent;
-  m_playTime = g_game->m_playTime;
-  m_version = SAVE_BODY_VERSION;
-  m_used = true;
+  *saved = *this;
+  const SaveSections& sections = kz8_save_sections();
+  if (sections.playerHistoryText && sections.playerHistoryRevision) {
+    // The cuneform autosaves at every click, which the history does not
+    // record: its file would be written again as it is.
+    const uint64_t revision = sections.playerHistoryRevision();
+    if (!m_historyWritten || m_historyRevision != revision) {
+      files->history = sections.playerHistoryText();
+      if (!files->history.empty()) files->historyPath = userPath(m_historyFileName);
+      saved->m_historyWritten = true;
+      saved->m_historyRevision = revision;
+    }
+  }
+  saved->m_locationNameKey = g_location ? g_location->nameKey() : "";
+  saved->m_percent = g_game->m_percent;
+  saved->m_playTime = g_game->m_playTime;
+  saved->m_version = SAVE_BODY_VERSION;
+  saved->m_used = true;
   return true;
 }
 
@@ -111,23 +112,51 @@ SaveFileManager::SaveFileManager() {
   }
 }
 
+SaveFileManager::~SaveFileManager() { finishSaving(); }
+
 int SaveFileManager::currentProfile() { return g_profileManager ? g_profileManager->currentProfile() : 0; }
+
+bool SaveFileManager::startSave(SaveSlot& target) {
+  finishSaving();
+  SaveFiles files;
+  if (!target.prepareSave(&files, &m_saved)) return false;
+  m_saving = &target;
+  m_savingHistory = !files.historyPath.empty();
+  m_writer.start(std::move(files));
+  return true;
+}
+
+// The record changes only when the save file is in place, as if the save had
+// been made there and then; a history that could not be written is tried
+// again at the next save.
+bool SaveFileManager::finishSaving() {
+  if (!m_writer.busy()) return false;
+  const SaveFilesWritten written = m_writer.finish();
+  SaveSlot* target = m_saving;
+  m_saving = nullptr;
+  if (!target || !written.save) return false;
+  if (m_savingHistory && !written.history) m_saved.m_historyWritten = false;
+  *target = m_saved;
+  return true;
+}
 
 bool SaveFileManager::saveToSlot(int slotNum) {
   KZ8_CHECK(slotNum >= 0 && slotNum<NUM_SLOTS);
-  return slot(slotNum).write();
+  return startSave(slot(slotNum)) && finishSaving();
 }
 
-bool SaveFileManager::autosave() { return slot(AUTOSAVE_SLOT_NUMBER).write(); }
+bool SaveFileManager::autosave() { return startSave(slot(AUTOSAVE_SLOT_NUMBER)); }
 
 SaveSlot& SaveFileManager::slot(int slotNum) {
   KZ8_CHECK(slotNum >= 0 && slotNum < NUM_SLOTS);
+  finishSaving();
   return m_slots[currentProfile()][slotNum];
 }
 
 SaveSlot& SaveFileManager::profileSlot(int profile, int slotNum) {
   KZ8_CHECK(profile >= 0 && profile<MAX_PROFILES);
   KZ8_CHECK(slotNum >= 0 && slotNum<NUM_SLOTS);
+  finishSaving();
   return m_slots[profile][slotNum];
 }
 
@@ -153,6 +182,7 @@ int SaveFileManager::slotVersion(int slotNum) { return slot(slotNum).m_version; 
 std::string SaveFileManager::slotCaption(int slotNum) { return kz8_slot_caption(slot(slotNum)); }
 
 void SaveFileManager::noteExistingSaveFiles() {
+  finishSaving();
   for (auto& profile : m_slots) {
     for (SaveSlot& record : profile) {
       if (record.m_used && g_system)

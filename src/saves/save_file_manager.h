@@ -6,13 +6,19 @@
 // (a save is never left beside the previous game's history), and updates the
 // record; a restore reads the file anew. The scan removes the temporary files
 // a killed save left. The current profile is the profile manager's.
-// Main thread only.
+//
+// An autosave does not wait for the disk: its files are written on the save
+// writer's thread (save_writer.h) while the game goes on, and its record
+// changes once they are in place. Everything that reads the slots, and the
+// next save, first waits for it; a save from the menu waits for its answer.
+// Main thread only (but for that writer).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/profile_manager.h"
+#include "saves/save_writer.h"
 
 constexpr int NUM_SLOTS = 9;
 constexpr int AUTOSAVE_SLOT_NUMBER = 0;
@@ -26,9 +32,11 @@ class SaveSlot {
   void scan(int profile, int slot);
   // The file's body, read anew; "" on any failure.
   std::string readFile() const;
-  // Saves the running game into this slot; false (record and file unchanged)
-  // on any failure.
-  bool write();
+  // The files of a save of the running game into this slot, and what this
+  // record becomes once they are written: the history file only when this
+  // slot's file may not hold the history as it is. False (nothing to write)
+  // when the game gives no body or it does not pack.
+  bool prepareSave(SaveFiles* files, SaveSlot* saved) const;
 
   int32_t m_slotNumber = 0;
   std::string m_fileName;         // relative to the user folder
@@ -38,6 +46,9 @@ class SaveSlot {
   int32_t m_playTime = 0;         // ms
   int32_t m_version = 0;          // the body's "version"
   bool m_used = false;
+  // The player history's revision that this run wrote into the history file.
+  bool m_historyWritten = false;
+  uint64_t m_historyRevision = 0;
 
  private:
   void readRecord(const std::string& body);
@@ -47,9 +58,15 @@ class SaveFileManager {
  public:
   // Builds and scans all 36 records.
   SaveFileManager();
+  ~SaveFileManager();  // waits for an autosave under way
 
-  bool saveToSlot(int slot);  // the current profile
-  bool autosave();            // slot 0 of the current profile
+  bool saveToSlot(int slot);  // the current profile; waits for the answer
+  // Slot 0 of the current profile; true when the save is under way (false:
+  // the game gave nothing to save). A failed write keeps the previous one.
+  bool autosave();
+  // Waits for a save under way and brings its record up to date; true when it
+  // was written (false when it failed, or none was under way).
+  bool finishSaving();
 
   SaveSlot& slot(int slotNum);                     // the current profile
   SaveSlot& profileSlot(int profile, int slotNum);
@@ -69,8 +86,14 @@ class SaveFileManager {
 
  private:
   static int currentProfile();
+  // Prepares and starts a save into the slot, after the one before.
+  bool startSave(SaveSlot& slot);
 
   SaveSlot m_slots[MAX_PROFILES][NUM_SLOTS];
+  SaveWriter m_writer;
+  SaveSlot* m_saving = nullptr;  // the slot of the save under way
+  SaveSlot m_saved;              // what its record becomes once written
+  bool m_savingHistory = false;  // it writes the history file too
 };
 
 extern SaveFileManager* g_saveFileManager;

@@ -26,13 +26,15 @@
 // restored; forgetPuzzles drops what the puzzles kept of the game a restore
 // replaces (guesses and placements waiting for the next opening, the
 // selections), so that only the restored body's sections reach them;
-// writePlayerHistory writes the history file beside a save (the file name is
-// relative to the user folder; it replaces the file safely, and the save's
-// answer does not depend on it, as the save file is already in place by then).
-// Main thread only.
+// playerHistoryText gives the text of the history file beside a save, and
+// playerHistoryRevision a number that changes whenever the history does (a
+// slot's history file is not written again while it holds the history as it
+// is; the save's answer does not depend on it, as the save file is in place
+// before its history is written). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/xml.h"
 
@@ -57,7 +59,8 @@ struct SaveSections {
   void (*cuneformSelected)(int cune) = nullptr;
 
   // The history file beside a save.
-  void (*writePlayerHistory)(const char* historyFileName) = nullptr;
+  std::string (*playerHistoryText)() = nullptr;
+  uint64_t (*playerHistoryRevision)() = nullptr;
 };
 
 // The one table; never null.

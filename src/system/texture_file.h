@@ -11,16 +11,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 constexpr char TEXTURE_FILE_MAGIC[4] = {'R', 'T', 'E', 'X'};
 constexpr size_t TEXTURE_FILE_HEADER_SIZE = 24;
 
+// Leaves the bytes of a resized buffer as they come: the reader inflates over
+// every one of them, and filling them with zeros first is a pass over the
+// whole image for nothing.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 struct TextureImage {
   int width = 0;
   int height = 0;
   int bytesPerPixel = 0;  // 3 (RGB) or 4 (RGBA)
-  std::vector<uint8_t> pixels;  // width x height x bytes per pixel, top row first
+  PixelBytes pixels;      // width x height x bytes per pixel, top row first
 };
 
 // Reads an "RTEX" file image. Anything wrong (magic, bytes per pixel other than

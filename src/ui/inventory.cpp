@@ -68,8 +68,8 @@ bool kz8_classic_inventory() {
 
 Animation* kz8_inventory_icon(const std::string& name) {
   if (!g_resourceCaches) return nullptr;
-  Animation* icon = g_resourceCaches->getAnimation(DataManager::iconPath(name.c_str()).c_str(), 0);
-  if (!icon) icon = g_resourceCaches->getAnimation(DataManager::iconPath(MISSING_ICON).c_str(), 0);
+  Animation* icon = g_resourceCaches->getAnimation(ResourceKey(DataManager::ICON_FOLDER, name.c_str()), 0);
+  if (!icon) icon = g_resourceCaches->getAnimation(ResourceKey(DataManager::ICON_FOLDER, MISSING_ICON), 0);
   return icon;
 }
 

@@ -12,7 +12,19 @@
 
 PlayerHistoryManager* g_playerHistory = nullptr;
 
+namespace {
+uint64_t s_lastRevision = 0;  // shared by every record, so that no two records of a run share one
+}  // namespace
+
+void PlayerHistoryManager::changed() { m_revision = ++s_lastRevision; }
+
+void PlayerHistoryManager::clear() {
+  m_events.clear();
+  changed();
+}
+
 PlayerHistoryEvent& PlayerHistoryManager::append(int32_t type) {
+  changed();
   PlayerHistoryEvent event;
   event.cycle = g_game ? g_game->m_logicFrames : 0;
   event.type = type;
@@ -108,6 +120,13 @@ void writeEventAttributes(const PlayerHistoryEvent& event, KZ8::XMLElement* elem
 }  // namespace
 
 void PlayerHistoryManager::write(const char* fileName) const {
+  // Replaced whole or not at all; a history that cannot be written is not
+  // worth failing the save it belongs to.
+  const std::string contents = text();
+  kz8_replace_file(std::string(getUserDataFolder()) + fileName, contents.data(), contents.size());
+}
+
+std::string PlayerHistoryManager::text() const {
   KZ8::XMLDocument doc;
   doc.InsertEndChild(TiXmlDeclaration("1.0", "", ""));
   KZ8::XMLElement root("tl3_history");
@@ -123,7 +142,5 @@ void PlayerHistoryManager::write(const char* fileName) const {
   doc.InsertEndChild(root);
   TiXmlPrinter printer;
   doc.Accept(&printer);
-  // Replaced whole or not at all; a history that cannot be written is not
-  // worth failing the save it belongs to.
-  kz8_replace_file(std::string(getUserDataFolder()) + fileName, printer.CStr(), printer.Size());
+  return std::string(printer.CStr(), printer.Size());
 }

@@ -40,7 +40,7 @@ struct PlayerHistoryEvent {
 
 class PlayerHistoryManager {
  public:
-  void clear() { m_events.clear(); }
+  void clear();
   // UIM_LOCATION with the current location's name.
   void addLocation();
   void addFloor(int32_t x, int32_t y);
@@ -58,6 +58,12 @@ class PlayerHistoryManager {
   // file replacement); when that fails the old file stays and nothing is
   // reported.
   void write(const char* fileName) const;
+  // The history file's text.
+  std::string text() const;
+  // Changes whenever the record does, and is never the same for two different
+  // records of one run: a file written at one revision holds the record as it
+  // still is while the revision stays.
+  uint64_t revision() const { return m_revision; }
 
   const std::vector<PlayerHistoryEvent>& events() const { return m_events; }
 
@@ -65,7 +71,10 @@ class PlayerHistoryManager {
   PlayerHistoryEvent& append(int32_t type);
   static const char* typeName(int32_t type);
 
+  void changed();
+
   std::vector<PlayerHistoryEvent> m_events;
+  uint64_t m_revision = 0;  // 0: empty since it was made
 };
 
 extern PlayerHistoryManager* g_playerHistory;

@@ -13,9 +13,9 @@ namespace {
 
 constexpr float TWO_PI = 6.283185307179586f;
 
-Animation* menuAnimation(const std::string& name) {
+Animation* menuAnimation(const std::string& name, CacheHint* hint = nullptr) {
   if (name.empty() || !g_resourceCaches) return nullptr;
-  return g_resourceCaches->getAnimation(DataManager::menuPath(name.c_str()).c_str(), 0);
+  return g_resourceCaches->getAnimation(ResourceKey(DataManager::MENU_FOLDER, name.c_str(), hint), 0);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void UI_BUTTON::stepAlpha(float dt) {
 // ---------------------------------------------------------------------------
 
 void UI_BUTTON::render(float dt) {
-  Animation* anim = menuAnimation(m_imageName);
+  Animation* anim = menuAnimation(m_imageName, &m_animationHint);
   if (!anim || m_hidden) return;
   anim->setFrame(m_frame, 0);
   int frame = anim->currentFrame();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/resource_manager.h"
 #include "menus/menu_element.h"
 
 enum UiButtonState : int32_t {
@@ -61,4 +62,6 @@ class UI_BUTTON : public MenuButtonGraphical {
   void stepFrames();
   void stepPulse(float dt);
   void stepAlpha(float dt);
+
+  CacheHint m_animationHint;  // where the graphics cache last found the image
 };

@@ -17,7 +17,7 @@ namespace {
 
 Animation* buttonAnimation(const UI_BUTTON* button) {
   if (!button || button->imageName().empty() || !g_resourceCaches) return nullptr;
-  return g_resourceCaches->getAnimation(DataManager::menuPath(button->imageName().c_str()).c_str(), 0);
+  return g_resourceCaches->getAnimation(ResourceKey(DataManager::MENU_FOLDER, button->imageName().c_str()), 0);
 }
 
 }  // namespace

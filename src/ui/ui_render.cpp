@@ -31,7 +31,7 @@ constexpr float LABEL_FADE_PER_SECOND = 3200.0f;
 
 Animation* uiAnimation(const char* name) {
   if (!g_resourceCaches) return nullptr;
-  return g_resourceCaches->getAnimation(DataManager::uiPath(name).c_str(), 0);
+  return g_resourceCaches->getAnimation(ResourceKey(DataManager::UI_FOLDER, name), 0);
 }
 
 uint8_t byteOf(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }

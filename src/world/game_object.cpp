@@ -26,10 +26,6 @@ namespace {
 constexpr int SPEECH_CHANNEL_MIN = 130;
 constexpr int SPEECH_CHANNEL_MAX = 255;
 
-Animation* animationOf(const std::string& path) {
-  return g_resourceCaches ? g_resourceCaches->getAnimation(path.c_str(), 0) : nullptr;
-}
-
 // The frame count of one entry: the cache's animation is shared, so its own
 // current entry may be another user's.
 int frameCountOf(Animation* animation, int entry) {
@@ -121,15 +117,19 @@ void GameObject::setAnimation(const char* name, const char* location, bool lastF
   m_frame = 0;
   m_entry = 0;
   if (lastFrame) {
-    if (Animation* animation = animationOf(m_animPath)) m_frame = frameCountOf(animation, m_entry) - 1;
+    if (Animation* current = animation()) m_frame = frameCountOf(current, m_entry) - 1;
   }
   m_hasGraphic = true;
 }
 
+Animation* GameObject::animation() {
+  return g_resourceCaches ? g_resourceCaches->getAnimation(ResourceKey(m_animPath, &m_animHint), 0) : nullptr;
+}
+
 void GameObject::setLastFrame() {
-  Animation* animation = animationOf(m_animPath);
-  if (!animation) kz8_fatal("GameObject::setLastFrame says cant find anim");
-  m_frame = frameCountOf(animation, m_entry) - 1;
+  Animation* current = animation();
+  if (!current) kz8_fatal("GameObject::setLastFrame says cant find anim");
+  m_frame = frameCountOf(current, m_entry) - 1;
 }
 
 void GameObject::stopTalking() {
@@ -183,32 +183,31 @@ bool GameObject::setHotspotPolyNotLive(uint32_t nameHash) {
 }
 
 void GameObject::updateAutoAnchors() {
+  if (m_speechBoxSet && !m_autoHotspot) return;
+  Animation* current = animation();
+  if (!current) return;
   if (!m_speechBoxSet) {
-    if (Animation* animation = animationOf(m_animPath)) {
-      animation->setFrame(m_frame, m_entry);
-      int frame = animation->currentFrame();
-      float xo = animation->frameXOffset(frame);
-      float yo = animation->frameYOffset(frame);
-      int w = animation->frameWidth(frame);
-      int h = animation->frameHeight(frame);
-      m_speechBox.x = kz8_screen_to_world_x(xo + static_cast<float>(w / 2));
-      m_speechBox.y = kz8_screen_to_world_y(yo - 0.05f * static_cast<float>(h));
-    }
+    current->setFrame(m_frame, m_entry);
+    int frame = current->currentFrame();
+    float xo = current->frameXOffset(frame);
+    float yo = current->frameYOffset(frame);
+    int w = current->frameWidth(frame);
+    int h = current->frameHeight(frame);
+    m_speechBox.x = kz8_screen_to_world_x(xo + static_cast<float>(w / 2));
+    m_speechBox.y = kz8_screen_to_world_y(yo - 0.05f * static_cast<float>(h));
   }
   if (m_autoHotspot) {
-    if (Animation* animation = animationOf(m_animPath)) {
-      if (m_hotspotFollowsFrame)
-        animation->setFrame(m_frame, m_entry);
-      else
-        animation->setFrame(m_autoHotspotFrame, 0);
-      int frame = animation->currentFrame();
-      float xo = animation->frameXOffset(frame);
-      float yo = animation->frameYOffset(frame);
-      int w = animation->frameWidth(frame);
-      int h = animation->frameHeight(frame);
-      m_hotspot.x = kz8_screen_to_world_x(xo + static_cast<float>(w / 2)) + m_positionOffset.x + m_autoHotspotOffset.x;
-      m_hotspot.y = kz8_screen_to_world_y(yo + static_cast<float>(h / 2)) + m_positionOffset.y + m_autoHotspotOffset.y;
-    }
+    if (m_hotspotFollowsFrame)
+      current->setFrame(m_frame, m_entry);
+    else
+      current->setFrame(m_autoHotspotFrame, 0);
+    int frame = current->currentFrame();
+    float xo = current->frameXOffset(frame);
+    float yo = current->frameYOffset(frame);
+    int w = current->frameWidth(frame);
+    int h = current->frameHeight(frame);
+    m_hotspot.x = kz8_screen_to_world_x(xo + static_cast<float>(w / 2)) + m_positionOffset.x + m_autoHotspotOffset.x;
+    m_hotspot.y = kz8_screen_to_world_y(yo + static_cast<float>(h / 2)) + m_positionOffset.y + m_autoHotspotOffset.y;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/xml.h"
+#include "graphics/resource_manager.h"
 #include "script/script_context.h"
 #include "system/system.h"
 #include "world/action_kind.h"
@@ -130,6 +131,9 @@ class GameObject {
   void setLabelKey(const char* text, const char* locationName);
   void setLastFrame();
   const std::string& giveAnimPath() const { return m_animPath; }
+  // The current animation from the graphics cache; null when it is missing.
+  // The lookups of a frame after the first find it through the object's hint.
+  Animation* animation();
   // The pseudo-objects of a location script's "music-poll" and "audio-init".
   void setupMusicPoll();
   void runAudioInit();
@@ -215,6 +219,7 @@ class GameObject {
   bool m_hasGraphic = false;
   bool m_rendered = true;
   std::string m_animPath;  // "location/<graphics location>/animation/<name>"
+  CacheHint m_animHint;    // where the cache last found m_animPath
   std::string m_animName;
   int32_t m_frame = 0;
   int32_t m_entry = 0;  // entry of a packed animation

@@ -24,13 +24,8 @@ namespace {
 constexpr float CHANGE_LOCATION_FADE_SECONDS = 0.5f;
 constexpr float FADE_TO_BLACK_SECONDS = 1.0f;
 
-Animation* animationOf(const std::string& path) {
-  return g_resourceCaches ? g_resourceCaches->getAnimation(path.c_str(), 0) : nullptr;
-}
-
-// Frames of the object's entry; 0 when its animation is missing.
-int frameCountOf(const std::string& path, int entry) {
-  Animation* animation = animationOf(path);
+// Frames of the entry; 0 when the animation is missing.
+int frameCountOf(Animation* animation, int entry) {
   if (!animation) return 0;
   if (animation->isPacked()) return static_cast<PackedAnimation*>(animation)->entryFrameCount(entry);
   return animation->frameCount();
@@ -144,9 +139,9 @@ void GameObject::queueTurnToObject(uint32_t nameHash) {
 void GameObject::startAnimationEvents(bool forward) {
   m_eventMode = forward ? 1 : 2;
   m_eventIndex = -1;
-  Animation* animation = animationOf(m_animPath);
-  if (!animation || !animation->isPacked()) return;
-  auto* pack = static_cast<PackedAnimation*>(animation);
+  Animation* current = animation();
+  if (!current || !current->isPacked()) return;
+  auto* pack = static_cast<PackedAnimation*>(current);
   if (m_entry < 0 || m_entry >= pack->entryCount()) return;
   int events = pack->eventCount(m_entry);
   if (events > 0) m_eventIndex = forward ? 0 : events - 1;
@@ -167,9 +162,9 @@ void GameObject::clearAnimationEvents() {
 // an event on a frame the animation skips holds back the later ones.
 void GameObject::stepAnimationEvents() {
   if (m_eventIndex < 0) return;
-  Animation* animation = animationOf(m_animPath);
-  if (!animation || !animation->isPacked()) return;
-  auto* pack = static_cast<PackedAnimation*>(animation);
+  Animation* current = animation();
+  if (!current || !current->isPacked()) return;
+  auto* pack = static_cast<PackedAnimation*>(current);
   StreamEvent event = pack->event(m_entry, m_eventIndex);
   if (event.frame != m_frame) return;
   KZ8_CHECK(g_location);
@@ -351,7 +346,7 @@ void GameObject::stepAnimation(GameObjectAction& action, bool forward) {
     }
     return;
   }
-  int count = frameCountOf(m_animPath, m_entry);
+  int count = frameCountOf(animation(), m_entry);
   if (count <= 0) return;
   if (action.kind == ACTION_LOOP_ANIMATION) {
     if (++m_frame >= count) {
@@ -379,7 +374,7 @@ void GameObject::stepTimedAnimation(GameObjectAction& action) {
     return;
   }
   if (static_cast<uint32_t>(action.ints[1]) > now) return;
-  Animation* anim = animationOf(m_animPath);
+  Animation* anim = animation();
   KZ8_CHECK(anim);
   int count = anim->isPacked() ? static_cast<PackedAnimation*>(anim)->entryFrameCount(m_entry) : anim->frameCount();
   if (m_frame >= count - 1) {

@@ -60,10 +60,6 @@ float logicalHeight() { return static_cast<float>(g_system->logicalHeight()); }
 
 uint8_t clampByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
 
-Animation* objectAnimation(const std::string& path) {
-  return g_resourceCaches ? g_resourceCaches->getAnimation(path.c_str(), 0) : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,7 +176,7 @@ void Location::addLayerItems() {
   const float unit = RENDER_LAYER_SORT_UNIT * g_screenScaleY;
   for (int i = 0; i < m_backgroundCount; ++i) {
     RenderItem& item = addItem();
-    item.resource = DataManager::locationPath(m_graphicsLocation.c_str(), m_backgroundLayers[i].c_str());
+    DataManager::locationPath(m_graphicsLocation.c_str(), m_backgroundLayers[i].c_str(), &item.resource);
     item.layer = static_cast<uint8_t>(i);
     item.sortKey = -unit * static_cast<float>(i + 1);
   }
@@ -188,26 +184,27 @@ void Location::addLayerItems() {
     if (!light.isLit()) continue;
     RenderItem& item = addItem();
     item.kind = RENDER_LIGHT_MASK;
-    item.resource = DataManager::locationPath(m_graphicsLocation.c_str(), m_lightMaskName.c_str());
+    DataManager::locationPath(m_graphicsLocation.c_str(), m_lightMaskName.c_str(), &item.resource);
     item.sortKey = RENDER_LIGHT_MASK_SORT_OFFSET - unit;
     break;
   }
   for (int j = 0; j < m_foregroundCount; ++j) {
     RenderItem& item = addItem();
-    item.resource = DataManager::locationPath(m_graphicsLocation.c_str(), m_foregroundLayers[j].c_str());
+    DataManager::locationPath(m_graphicsLocation.c_str(), m_foregroundLayers[j].c_str(), &item.resource);
     item.layer = static_cast<uint8_t>(m_backgroundCount + j);
     item.sortKey = unit * static_cast<float>(j + 1);
   }
 }
 
 void Location::addObjectItem(Mega& object) {
-  Animation* animation = objectAnimation(object.m_animPath);
+  Animation* animation = object.animation();
   if (!animation) kz8_fatal(kz8_format("missing anim [%s %s]", object.m_name.c_str(), object.m_animName.c_str()));
   animation->setFrame(object.m_frame, object.m_entry);
 
   RenderItem& item = addItem();
   item.kind = RENDER_OBJECT;
   item.resource = object.m_animPath;
+  item.hint = object.m_animHint;
   item.frame = object.m_frame;
   item.object = &object;
 
@@ -321,6 +318,7 @@ void Location::addGhostItem(const RenderItem& item, Mega& object, float pointerX
   RenderItem& ghost = addItem();
   ghost.kind = RENDER_OBJECT;
   ghost.resource = item.resource;
+  ghost.hint = item.hint;
   ghost.frame = item.frame;
   ghost.object = item.object;
   ghost.anchorX = item.anchorX;
@@ -373,7 +371,7 @@ void Location::drawRenderList() {
 // all layers reach their far edges together.
 void Location::drawLayer(const RenderItem& item) {
   m_camera.applyLayer(item.layer);
-  Animation* animation = g_resourceCaches->getLayerAnimation(item.resource.c_str(), 0);
+  Animation* animation = g_resourceCaches->getLayerAnimation(ResourceKey(item.resource, &item.hint), 0);
   if (!animation) return;
   const int frame = animation->currentFrame();
   const float shiftX = m_camera.m_x.layerShift(static_cast<float>(animation->frameWidth(frame)), logicalWidth());
@@ -387,7 +385,7 @@ void Location::drawLayer(const RenderItem& item) {
 void Location::drawDropShadows(const RenderItem& item) {
   if (m_casterCount == 0) return;
   m_camera.applyLayer(0);
-  Sprite* mask = g_resourceCaches->getLayerImage(item.resource.c_str(), 0);
+  Sprite* mask = g_resourceCaches->getLayerImage(ResourceKey(item.resource, &item.hint), 0);
   if (!mask || !mask->texture) return;
   const float scrollX = m_camera.scrollX();
   const float scrollY = m_camera.scrollY();
@@ -415,7 +413,8 @@ void Location::drawDropShadows(const RenderItem& item) {
 }
 
 void Location::drawObject(RenderItem& item) {
-  Animation* animation = objectAnimation(item.resource);
+  Animation* animation =
+      g_resourceCaches ? g_resourceCaches->getAnimation(ResourceKey(item.resource, &item.hint), 0) : nullptr;
   if (!animation) return;
   Mega& object = static_cast<Mega&>(*item.object);
   const ObjectLighting& lighting = object.m_lighting;

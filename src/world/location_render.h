@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/resource_manager.h"
 #include "system/system.h"
 
 class GameObject;
@@ -43,6 +44,7 @@ struct RenderItem {
   float y = 0.0f;
   Colour colour = {255, 255, 255, 255};
   std::string resource;  // layer: "location/<graphics location>/<layer>"; object: its animation path
+  mutable CacheHint hint;  // where the graphics cache last found the resource
   int32_t kind = RENDER_LAYER;
   int32_t frame = 0;
   uint8_t brightness = 255;  // the shadow map's brightness at the object

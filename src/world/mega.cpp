@@ -249,10 +249,9 @@ void Mega::placeSpeechAnchor(float frameHeight) {
 float Mega::sortKey() const { return m_feet.y * g_screenScaleY + g_screenOffsetY; }
 
 int32_t Mega::updateAnchors() {
-  if (!g_resourceCaches) return m_anchorMask;
-  Animation* animation = g_resourceCaches->getAnimation(m_animPath.c_str(), 0);
-  if (!animation || !animation->isPacked()) return m_anchorMask;
-  auto* pack = static_cast<PackedAnimation*>(animation);
+  Animation* current = animation();
+  if (!current || !current->isPacked()) return m_anchorMask;
+  auto* pack = static_cast<PackedAnimation*>(current);
   StreamPoint points[4];
   if (m_frame < 0 || m_frame >= pack->entryFrameCount(m_entry) || !pack->giveAnchors(m_entry, m_frame, points))
     return m_anchorMask;

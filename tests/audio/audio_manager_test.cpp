@@ -68,6 +68,8 @@ class AudioManagerTest : public testing::Test {
     kz8test::writeFile(sfx + "UI_click.ogg", encodeOgg(sineDescription(22050, 1, 0.5, EFFECT_TONE, 0.5), 0.8f));
     kz8test::writeFile(sfx + "huge.ogg", hugeClaim());
     kz8test::writeFile(sfx + "lowered.ogg", loweredClaim(EFFECT_TONE));
+    kz8test::writeFile(sfx + "refused.ogg",
+                       kz8test::readFile(corpusFile("fuzz_music_stream", "codebook-refused-then-decoded.ogg")));
     kz8test::packArchive(s_data->file("sfx.kz8a"), s_data->file("sfx"));
 
     const std::string music = s_data->file("music/audio/music/");
@@ -246,6 +248,26 @@ TEST_F(AudioManagerTest, TheEffectCacheKeepsInterfaceSoundsAndPreloads) {
   audio.loadSfx("huge", true);
   DataManager::shutdown();
   EXPECT_FALSE(audio.playSfx("huge", 3, 1.0f, false));
+}
+
+// An effect is spared the decoder set-up check at a later load only once it has
+// decoded: one whose codebooks no decoder takes is refused at every load, and
+// never plays (unchecked, vorbisfile would take it for a silent sound).
+TEST_F(AudioManagerTest, AnEffectNoDecoderStartsWithIsRefusedAtEveryLoad) {
+  AudioManager& audio = create();
+  for (int load = 0; load < 3; ++load) {
+    SCOPED_TRACE(load);
+    audio.loadSfx("refused", true);
+    EXPECT_TRUE(audio.playSfx("refused", 0, 1.0f, false));  // from its file: nothing to play
+    EXPECT_FALSE(m_driver->isPlaying(0));
+    audio.clearSfxCache();  // as a location load does
+  }
+  audio.loadSfx("tone", true);
+  audio.clearSfxCache();
+  audio.loadSfx("tone", true);  // the second time without the check
+  DataManager::shutdown();      // from here on only the cache has it
+  ASSERT_TRUE(audio.playSfx("tone", 1, 1.0f, false));
+  EXPECT_GT(rms(m_driver->render(4410)), 0.01);
 }
 
 // One damaged effect or line must not end the game: it plays for the length

@@ -38,6 +38,9 @@ std::vector<uint8_t> encodeOgg(const std::string& description, float quality = 0
 // A sine of the given amplitude (0..1) and frequency: "format" plus one tone.
 std::string sineDescription(int rate, int channels, double seconds, double frequency, double amplitude);
 
+// The path of a committed fuzzing input, tests/fuzz/corpus/<target>/<name>.
+std::string corpusFile(const char* target, const char* name);
+
 std::string asString(const std::vector<uint8_t>& bytes);
 
 // The pages of an Ogg file, as byte ranges.

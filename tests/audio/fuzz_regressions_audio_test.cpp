@@ -46,11 +46,6 @@ TEST(VorbisMemoryFuzzRegressions, AnAnnouncedLengthAboveTheLimitIsNotAStream) {
   }
 }
 
-std::string corpusFile(const char* target, const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/tests/fuzz/corpus/" + target + "/" + name;
-}
-
 // Setup headers that parse, with codebooks the decoder refuses: vorbisfile
 // sets the decoder up when it first decodes, the failure leaves half-built
 // tables, and the next read or seek set it up again from them and divided by

@@ -193,6 +193,66 @@ TEST_F(ResourceManagerTest, ResourceAsLargeAsTheBudgetIsFatal) {
               "'menu/huge' is too large! \\(size: 12582912, limit: 12582912\\)");
 }
 
+TEST_F(ResourceManagerTest, NameInTwoPartsFindsTheWholeNameOnly) {
+  ResourceManager<4, FakeResource> cache;
+  cache.setLimit(100);
+  define("ui/cogs", 10);
+  define("ui/cog", 10);
+  FakeResource* cogs = get(cache, "ui/cogs", 0);
+  EXPECT_EQ(cache.get(ResourceKey("ui/", "cogs"), 0, "dir/", loadFake), cogs);
+  EXPECT_EQ(cache.get(ResourceKey("ui", "/cogs"), 0, "dir/", loadFake), cogs);
+  // A name that is the start of a cached one is another name: it loads.
+  FakeResource* cog = cache.get(ResourceKey("ui/", "cog"), 0, "dir/", loadFake);
+  ASSERT_NE(cog, nullptr);
+  EXPECT_NE(cog, cogs);
+  EXPECT_EQ(cache.slot(1).name, "ui/cog");
+  EXPECT_EQ(g_loads, 2);
+}
+
+// A hint may be stale in every way: its slot emptied and refilled, the name
+// it was taken for no longer the one asked, an earlier slot now holding the
+// same name. The answer is always the scan's.
+TEST_F(ResourceManagerTest, HintedLookupsAnswerAsTheScanDoes) {
+  ResourceManager<4, FakeResource> cache;
+  cache.setLimit(100);
+  define("a", 10);
+  define("b", 10);
+  const std::string a = "a", b = "b";
+  auto lookup = [&](const std::string& name, CacheHint* hint, int priority = 0) {
+    return cache.get(ResourceKey(name, hint), priority, "dir/", loadFake);
+  };
+
+  CacheHint hint;
+  FakeResource* first = lookup(a, &hint);
+  EXPECT_EQ(hint.slot, 0);
+  m_system.setTicks(2000);
+  EXPECT_EQ(lookup(a, &hint, 3), first);  // through the hint: the same refresh as a scan
+  EXPECT_EQ(cache.slot(0).lastUse, 2000u);
+  EXPECT_EQ(cache.slot(0).priority, 3);
+
+  // The slot emptied and refilled with another name.
+  cache.evict(0);
+  FakeResource* other = get(cache, "b", 0);
+  ASSERT_EQ(cache.slot(0).name, "b");
+  FakeResource* again = lookup(a, &hint);
+  EXPECT_NE(again, other);
+  EXPECT_EQ(cache.slot(hint.slot).name, "a");
+
+  // The hint taken for "a" asked for "b".
+  EXPECT_EQ(lookup(b, &hint), other);
+  EXPECT_EQ(hint.slot, 0);
+
+  // An earlier slot given the same name: the scan finds that one first.
+  CacheHint late;
+  EXPECT_EQ(lookup(a, &late), again);
+  cache.evict(0);
+  FakeResource* duplicate = new FakeResource{10, &g_destroyed};
+  ASSERT_TRUE(cache.insert("a", 0, duplicate));
+  ASSERT_EQ(cache.slot(0).name, "a");
+  EXPECT_EQ(lookup(a, &late), duplicate);
+  EXPECT_EQ(lookup(a, nullptr), duplicate);
+}
+
 TEST_F(ResourceManagerTest, NullNameIsFatalAtEveryLookup) {
   ResourceCaches caches(1280, 720);
   ResourceManager<4, FakeResource> cache;

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "core/folders.h"
 #include "core/safe_file.h"
@@ -68,9 +72,8 @@ class SaveSlots : public SavesTest {
 };
 
 TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
-  std::vector<std::string> histories;
-  static std::vector<std::string>* s_histories = &histories;
-  kz8_save_sections().writePlayerHistory = [](const char* name) { s_histories->push_back(name); };
+  kz8_save_sections().playerHistoryText = [] { return std::string("<tl3_history/>"); };
+  kz8_save_sections().playerHistoryRevision = [] { return uint64_t{7}; };
   saveFirstGame();
   const SaveSlot& slot = g_saveFileManager->slot(1);
   EXPECT_TRUE(slot.m_used);
@@ -78,7 +81,7 @@ TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
   EXPECT_EQ(slot.m_percent, 40);
   EXPECT_EQ(slot.m_playTime, 3900000);
   EXPECT_EQ(slot.m_version, 1);
-  EXPECT_EQ(histories, std::vector<std::string>({"TL3Save_0.001.history"}));
+  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), "<tl3_history/>");
   // The record a restart reads is the one the save left.
   makeManager();
   EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
@@ -91,6 +94,7 @@ TEST_F(SaveSlots, TheAutosaveIsSlotZeroOfTheCurrentProfile) {
   g_profileManager->setCurrentProfile(2);
   makeManager();
   EXPECT_TRUE(g_saveFileManager->autosave());
+  EXPECT_TRUE(g_saveFileManager->finishSaving());  // written off the main thread
   EXPECT_TRUE(fileExists(m_user.file("TL3Save_2.000")));
   EXPECT_TRUE(g_saveFileManager->hasAutosave(2));
   EXPECT_FALSE(g_saveFileManager->hasAutosave(0));
@@ -180,17 +184,13 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
   EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
 }
 
-// A history writer as the game's: the file beside the save, replaced safely.
-void writeHistoryOfTheGame(const char* name) {
-  const std::string text = "history at " + std::to_string(g_game->m_percent) + "%";
-  kz8_replace_file(std::string(getUserDataFolder()) + name, text.data(), text.size());
-}
-
 // The history file follows its save: a kill between the two once left the new
 // save beside the previous game's history. Now the new save goes without one
 // (the history is of no use to a restore), and a failed save keeps both.
 TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
-  kz8_save_sections().writePlayerHistory = writeHistoryOfTheGame;
+  // The history of the game being saved: it changes with the game.
+  kz8_save_sections().playerHistoryText = [] { return "history at " + std::to_string(g_game->m_percent) + "%"; };
+  kz8_save_sections().playerHistoryRevision = [] { return uint64_t(g_game->m_percent); };
   saveFirstGame();
   const std::string history = slotPath(1) + ".history";
   ASSERT_EQ(readFile(history), "history at 40%");
@@ -223,6 +223,160 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"}));
   EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
   EXPECT_EQ(readFile(history), "history at 90%");
+}
+
+// ---------------------------------------------------------------------------
+// Autosaves written off the main thread
+// ---------------------------------------------------------------------------
+
+// The save writer's file steps, recorded in order ("write", "sync", "synced"),
+// with every sync held until the gate opens. The gate opens when the test
+// opens it, when a write comes while a sync is held (a save that did not wait
+// for the one before), or after a few seconds, so a broken order shows as a
+// failure and never as a hang.
+class SyncGate {
+ public:
+  SyncGate() {
+    s_gate = this;
+    SafeFileOps& ops = kz8_safe_file_ops();
+    ops.write = [](const void* data, size_t size, FILE* file) {
+      s_gate->record("write");
+      return fwrite(data, 1, size, file);
+    };
+    ops.sync = [](FILE* file) {
+      s_gate->hold();
+      return fsync(fileno(file));
+    };
+  }
+  ~SyncGate() {
+    open();
+    kz8_reset_safe_file_ops();
+    s_gate = nullptr;
+  }
+
+  void open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+  // Waits until a sync is held (true), or a few seconds pass (false).
+  bool waitForHeldSync() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_held; });
+  }
+  // Opens the gate after a while, or at once when a write comes meanwhile.
+  void openAfter(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const size_t writes = count("write");
+    m_changed.wait_for(lock, wait, [&] { return count("write") > writes; });
+    m_open = true;
+    m_changed.notify_all();
+  }
+  std::vector<std::string> steps() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_steps;
+  }
+
+ private:
+  void record(const char* step) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_steps.push_back(step);
+    m_changed.notify_all();
+  }
+  void hold() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_steps.push_back("sync");
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_open; });
+    m_steps.push_back("synced");
+  }
+  size_t count(const char* step) const { return std::count(m_steps.begin(), m_steps.end(), step); }
+
+  static SyncGate* s_gate;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::string> m_steps;
+  bool m_held = false;
+  bool m_open = false;
+};
+SyncGate* SyncGate::s_gate = nullptr;
+
+class Autosaves : public SavesTest {
+ protected:
+  // An autosave of a game at 40 percent in place, and the game gone on to 90.
+  void SetUp() override {
+    SavesTest::SetUp();
+    startGame("room");
+    g_game->m_percent = 40;
+    makeManager();
+    ASSERT_TRUE(g_saveFileManager->autosave());
+    ASSERT_TRUE(g_saveFileManager->finishSaving());
+    m_oldBody = kz8_read_save_file(slotPath(0));
+    ASSERT_NE(m_oldBody.find("<percent>40</percent>"), std::string::npos);
+    g_game->m_percent = 90;
+  }
+
+  std::string m_oldBody;
+};
+
+TEST_F(Autosaves, TheGameGoesOnWhileTheSyncIsUnderWayAndTheOldSaveStaysWhole) {
+  SyncGate gate;
+  ASSERT_TRUE(g_saveFileManager->autosave());  // answers with the sync held
+  ASSERT_TRUE(gate.waitForHeldSync());
+  EXPECT_EQ(kz8_read_save_file(slotPath(0)), m_oldBody) << "a kill now leaves the old save";
+  gate.open();
+  EXPECT_TRUE(g_saveFileManager->finishSaving());
+  EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>90</percent>"), std::string::npos);
+  EXPECT_EQ(g_saveFileManager->slot(0).m_percent, 90);
+  EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.000"}));
+}
+
+TEST_F(Autosaves, TheNextSaveWaitsForThePreviousOnesSync) {
+  SyncGate gate;
+  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(gate.waitForHeldSync());
+  std::thread opener([&] { gate.openAfter(std::chrono::milliseconds(300)); });
+  g_game->m_percent = 95;
+  const bool saved = g_saveFileManager->autosave();
+  opener.join();
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(g_saveFileManager->finishSaving());
+  const std::vector<std::string> steps = gate.steps();
+  EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + std::min<size_t>(steps.size(), 4)),
+            std::vector<std::string>({"write", "sync", "synced", "write"}));
+  EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>95</percent>"), std::string::npos);
+}
+
+TEST_F(Autosaves, ARestoreReadsTheSaveUnderWayOnceItIsWhole) {
+  SyncGate gate;
+  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(gate.waitForHeldSync());
+  std::thread opener([&] { gate.openAfter(std::chrono::milliseconds(300)); });
+  startGame("attic");
+  const bool restored = restoreAutoSave();
+  opener.join();
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(g_game->m_percent, 90);
+  EXPECT_EQ(g_location->name(), "room");
+}
+
+TEST_F(Autosaves, AProcessKilledDuringTheSyncLeavesTheOldSave) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kz8_safe_file_ops().sync = [](FILE*) -> int {
+      raise(SIGKILL);
+      return 0;
+    };
+    g_saveFileManager->autosave();
+    g_saveFileManager->finishSaving();
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(kz8_read_save_file(slotPath(0)), m_oldBody);
 }
 
 // ---------------------------------------------------------------------------

@@ -67,12 +67,13 @@ TEST(TextureFile, ReadsHandMadeFiles) {
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.bytesPerPixel, 3);
-  EXPECT_EQ(image.pixels, pixels);
+  EXPECT_EQ(Bytes(image.pixels.begin(), image.pixels.end()), pixels);
 
   // The zlib checksum is not verified (raw inflate), and bytes after the packed data are ignored.
   file[file.size() - 1] ^= 0xFF;
   file.push_back(0xAB);
-  EXPECT_EQ(kz8_read_texture_file(file.data(), file.size(), "hand.tex").pixels, pixels);
+  const PixelBytes again = kz8_read_texture_file(file.data(), file.size(), "hand.tex").pixels;
+  EXPECT_EQ(Bytes(again.begin(), again.end()), pixels);
 }
 
 TEST(TextureFile, DataToolWritesWhatTheReaderReads) {
@@ -91,7 +92,7 @@ TEST(TextureFile, DataToolWritesWhatTheReaderReads) {
     EXPECT_EQ(image.width, 5);
     EXPECT_EQ(image.height, 4);
     EXPECT_EQ(image.bytesPerPixel, channels);
-    EXPECT_EQ(image.pixels, pixels) << channels << " channels";
+    EXPECT_EQ(Bytes(image.pixels.begin(), image.pixels.end()), pixels) << channels << " channels";
   }
 }
 

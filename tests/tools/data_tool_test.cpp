@@ -78,6 +78,11 @@ class DataToolArchive : public ::testing::Test {
         {"empty.txt", ""},
         {"deep/a/b/c.dat", std::string(3000, '\0') + noise(64, 8) + std::string(3000, 'c')},
         {"with space.txt", "spaces are part of the path"},
+        // Compressed inside already (by their magic): stored, however well they would pack.
+        {"location/hall/wall.tex", "RTEX" + std::string(3000, '\0')},
+        {"location/hall/animation/clock.stream", "STRM" + std::string(3000, 's')},
+        {"location/hall/shadowmap.sdw", std::string("sdw\0", 4) + std::string(3000, '\1')},
+        {"audio/sfx/knock.ogg", "OggS" + std::string(3000, 'o')},
     };
     for (const auto& [path, bytes] : m_files) writeFile(m_source.file(path), bytes);
   }
