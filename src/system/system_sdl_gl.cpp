@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/run_clock.h"
 #include "core/text_table.h"
 #include "system/movie_player.h"
 
@@ -185,7 +186,14 @@ void System_SDL_GL::pollEvents() {
 }
 
 InputState System_SDL_GL::input() { return m_input; }
-uint32_t System_SDL_GL::ticks() { return SDL_GetTicks(); }
-void System_SDL_GL::delay(int ms) { SDL_Delay(static_cast<Uint32>(ms > 0 ? ms : 0)); }
+// On a run's fixed clock the platform's time is that clock's, and a wait
+// passes on it without holding the process.
+uint32_t System_SDL_GL::ticks() { return g_runClock.fixed() ? g_runClock.nowMs() : SDL_GetTicks(); }
+
+void System_SDL_GL::delay(int ms) {
+  const Uint32 wait = static_cast<Uint32>(ms > 0 ? ms : 0);
+  if (g_runClock.fixed()) g_runClock.wait(wait);
+  else SDL_Delay(wait);
+}
 const char* System_SDL_GL::platformName() { return "linux"; }
 int System_SDL_GL::random() { return rand(); }
