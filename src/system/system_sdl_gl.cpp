@@ -155,11 +155,26 @@ void System_SDL_GL::handleKeyDown(const SDL_KeyboardEvent& key) {
   else if (key.keysym.sym == SDLK_RETURN && (mod & KMOD_ALT)) toggleFullscreen();
 }
 
+// A press of a button that was released earlier in the frame waits, with
+// everything after it, for the next frame. A frame that holds a press and a
+// release of one button then always holds the press first: a tap (a
+// touchpad's, or a quick click on a slow frame), which the interface reads as
+// a press held for that frame. Each tap of a double tap gets a frame.
+bool System_SDL_GL::waitsForNextFrame(const SDL_Event& event) const {
+  if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+  if (event.button.button == SDL_BUTTON_LEFT) return (m_input.flags & INPUT_LEFT_UP) != 0;
+  if (event.button.button == SDL_BUTTON_RIGHT) return (m_input.flags & INPUT_RIGHT_UP) != 0;
+  return false;
+}
+
 void System_SDL_GL::pollEvents() {
   m_input.flags = 0;
   m_input.key = 0;
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (waitsForNextFrame(event)) break;
+    SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     switch (event.type) {
       case SDL_QUIT: m_quit = true; break;
       case SDL_KEYDOWN: handleKeyDown(event.key); break;

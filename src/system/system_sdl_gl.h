@@ -41,6 +41,7 @@ class System_SDL_GL : public System_GL {
  private:
   void destroyWindow();
   void handleKeyDown(const SDL_KeyboardEvent& key);
+  bool waitsForNextFrame(const SDL_Event& event) const;
   void toggleFullscreen();
 
   DisplayConfig m_config;  // the current display
