@@ -168,6 +168,11 @@ class UI {
   void sceneFinished();
   void hintChanged() {}
   void setSpeakingObject(const char* name);
+  // The line a click skips: the speaker's, else (while input is off) any
+  // other line still showing in the location, one not skipped yet; null when
+  // none shows.
+  GameObject* lineToSkip() const;
+  void armSkipForShowingLine();
   bool speechWaitsForClick() const;
 
   // --- Autosave ---
