@@ -4,9 +4,11 @@
 # again) and reports crashes, fatal errors, hangs, restored saves that never
 # reach play, and the resident memory every minute. Builds nothing: it runs
 # build/kz8-soak on build/demo-data (KZ8_BUILD names another build folder).
-# Exit status non-zero on a crash, a fatal error, a hang or a stuck restore;
-# the logs are then kept, and the input log named in the output replays it
-# (build/kz8-soak --replay LOG).
+# Exit status non-zero on a crash, a fatal error, a hang or a stuck restore.
+# The logs of every run stay in build/soak-logs/DATE-TIME-seedSEED/ (or under
+# KZ8_SOAK_LOGS): the soak's own output with its figures (soak.log), each
+# player's input log (input-K.log, which `build/kz8-soak --replay LOG`
+# plays again frame for frame) and the engine's output (engine-K.log).
 #
 # Like the tests it never touches the real user folder, never blocks on an
 # error box, plays sound through OpenAL Soft's null output, and draws with
@@ -22,12 +24,12 @@ seconds=$1
 seed=${2:-$(date +%s)}
 build=${KZ8_BUILD:-build}
 
-work=$(mktemp -d /tmp/kz8-soak.XXXXXX)
+work=${KZ8_SOAK_LOGS:-$build/soak-logs}/$(date +%Y%m%d-%H%M%S)-seed$seed
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
 source scripts/xvfb.sh
-keep=1  # the logs stay unless the soak ends clean
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  if [ "$keep" = 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -40,7 +42,10 @@ export LIBGL_ALWAYS_SOFTWARE=1
 xvfb_start "$work/xvfb.log"
 
 echo "== soak: $seconds s, seed $seed (logs in $work)"
-status=0
-"$build/kz8-soak" --data-dir "$build/demo-data/" --seconds "$seconds" --seed "$seed" --out "$work" || status=$?
-if [ "$status" = 0 ]; then keep=0; fi
+set +e
+"$build/kz8-soak" --data-dir "$build/demo-data/" --seconds "$seconds" --seed "$seed" --out "$work" 2>&1 |
+  tee "$work/soak.log"
+status=${PIPESTATUS[0]}
+set -e
+echo "== soak: logs kept in $work"
 exit "$status"

@@ -1,6 +1,7 @@
 // The audio manager's output: ten numbered channels, each playing one whole
 // buffer of 16-bit PCM at a time, once or looping, at a gain. One back end per
-// sound library (AudioDriver_OpenAL). Main thread only.
+// sound library (AudioDriver_OpenAL), and one that plays nothing on the run's
+// clock (AudioDriver_Silent). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,7 @@ class AudioDriver {
   virtual void setVolume(int channel, float gain) = 0;
   // Sample frames played of the channel's current buffer.
   virtual int getSampleOffset(int channel) = 0;
+  // Once a frame, from the audio manager's update: a back end that keeps its
+  // own time notes what happened since (sounds that ended or looped).
+  virtual void update() {}
 };

@@ -113,6 +113,7 @@ AudioManager::~AudioManager() {
 }
 
 void AudioManager::update(float dt) {
+  if (m_driver) m_driver->update();
   if (m_musicPlayer && m_musicPlayer->isPlaying()) {
     if (m_driver && m_driver->isPlaying(SPEECH_CHANNEL)) {
       if (!m_musicDucked) m_musicPlayer->setVolume(DUCKED_MUSIC * m_musicTrackVolume);

@@ -7,8 +7,11 @@
 #include <cstdlib>
 
 #include "audio/audio_driver_openal.h"
+#include "audio/audio_driver_silent.h"
 #include "audio/audio_manager.h"
 #include "audio/music_player_openal.h"
+#include "audio/music_player_silent.h"
+#include "audio/sound_record.h"
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/display_config.h"
@@ -18,6 +21,8 @@
 #include "core/os.h"
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
+#include "core/random.h"
+#include "core/run_clock.h"
 #include "core/text_table.h"
 #include "engine/game_owners.h"
 #include "engine/splash.h"
@@ -143,7 +148,40 @@ void preloadAnimations() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The run's choices
+// ---------------------------------------------------------------------------
+
+RunOptions s_runOptions;
+SoundRecord s_soundRecord;
+
+// The clock and the random draws the run asked for.
+void startRun() {
+  g_runClock.start(s_runOptions.fixedStepMs);
+  s_soundRecord.clear();
+  if (!s_runOptions.seeded) {
+    kz8_seed_crt_rand();
+    return;
+  }
+  srand(s_runOptions.seed);
+  kz8_rand_seed(&g_randomState, static_cast<int32_t>(s_runOptions.seed));
+}
+
+AudioDriver* makeAudioDriver() {
+  if (s_runOptions.silentSound) return new AudioDriver_Silent(&s_soundRecord);
+  return new AudioDriver_OpenAL();
+}
+
+MusicPlayer* makeMusicPlayer(SoundSource which) {
+  if (s_runOptions.silentSound) return new MusicPlayer_Silent(&s_soundRecord, which);
+  return new MusicPlayer_OpenAL();
+}
+
 }  // namespace
+
+void kz8_set_run_options(const RunOptions& options) { s_runOptions = options; }
+const RunOptions& kz8_run_options() { return s_runOptions; }
+SoundRecord& kz8_sound_record() { return s_soundRecord; }
 
 ModeOwners& kz8_mode_owners() { return s_modeOwners; }
 void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
@@ -179,7 +217,7 @@ int kz8_run() {
 void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
 
-  kz8_seed_crt_rand();
+  startRun();
   installModeOwners();
   DataManager::init();
   if (!DataManager::fileExists(GLOBALS_XML_PATH))
@@ -191,9 +229,9 @@ void kz8_init(const DisplayConfig* requested) {
   g_system = s_systemFactory ? s_systemFactory() : new System_SDL_GL();
   g_system->setDisplayReapplyHook(kz8_apply_display);
   // Handed to the audio manager below, which owns them from then on.
-  AudioDriver* audioDriver = new AudioDriver_OpenAL();
-  MusicPlayer* gameMusic = new MusicPlayer_OpenAL();
-  MusicPlayer* menuMusic = new MusicPlayer_OpenAL();
+  AudioDriver* audioDriver = makeAudioDriver();
+  MusicPlayer* gameMusic = makeMusicPlayer(SoundSource::GAME_MUSIC);
+  MusicPlayer* menuMusic = makeMusicPlayer(SoundSource::MENU_MUSIC);
 
   g_resourceCaches = new ResourceCaches(request.renderWidth, request.renderHeight);
   FontManager::init();
@@ -405,6 +443,7 @@ void kz8_mode_render(int32_t mode, float dt) {
 
 void kz8_cycle() {
   if (!s_initialised) kz8_fatal("kz8_cycle() called without calling kz8_init() first!");
+  g_runClock.beginFrame();
 
   // The main menu opens when nothing else is left: an empty stack, or only the
   // menu mode at index 1 with no screen open (after the end credits).
@@ -481,4 +520,5 @@ void kz8_shutdown() {
   DataManager::shutdown();
   s_initialised = false;
   s_previousTicks = 0;
+  s_runOptions = RunOptions();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct DisplayConfig;
+class SoundRecord;
 class System;
 
 // The engine's main routine, called by the process entry with its arguments.
@@ -27,6 +28,40 @@ void kz8_set_screen_scale(const DisplayConfig* config);
 // Seeds the C runtime's rand, which a few callers use besides g_randomState,
 // from the operating system's millisecond clock.
 void kz8_seed_crt_rand();
+
+// How a run keeps time, makes sound and draws its random numbers: a plain
+// record of choices that kz8_init reads. The game's process keeps the defaults
+// (the real clock, OpenAL, draws seeded from the clock); a test or the soak
+// sets other choices before kz8_init, and they hold for that run only
+// (kz8_shutdown puts the defaults back).
+struct RunOptions {
+  // The clock moves this many milliseconds each frame (core/run_clock.h); 0
+  // is the real clock. FIXED_STEP_MS is the step of the tests and the soak.
+  uint32_t fixedStepMs = 0;
+  // Silent sound back ends for effects and speech, both music players and the
+  // movies: they play nothing, keep every sound's position on the run's clock
+  // and write what they do to kz8_sound_record(). Movies then run on the
+  // run's clock too (video/movie_player_theora.h). With the fixed step as
+  // well, a run repeats itself frame for frame.
+  bool silentSound = false;
+  // Both random generators (the C runtime's and g_randomState) start from the
+  // seed; otherwise from the clock.
+  bool seeded = false;
+  uint32_t seed = 0;
+};
+void kz8_set_run_options(const RunOptions& options);
+const RunOptions& kz8_run_options();
+// The record of the silent sound back ends of the current (or last) run,
+// emptied by kz8_init.
+SoundRecord& kz8_sound_record();
+
+// The fixed step of the tests and the soak: the largest whole millisecond
+// under the engine's own cap of a frame's time (MAX_FRAME_SECONDS, 66.7 ms),
+// so that no frame's time is cut and the logic, the platform's ticks and the
+// sound keep the same time. A frame on Mesa's software renderer takes 36 to 54
+// ms of wall time, so on this step a run plays at least as fast as on the real
+// clock, where such frames count their own 36 to 54 ms.
+constexpr uint32_t FIXED_STEP_MS = 66;
 
 // True while a game (g_game) exists. The menus ask it to enable their buttons.
 bool kz8_game_exists();

@@ -60,7 +60,8 @@ void kz8_start_movies() {
   // Only the game's platform plays movies; a test's platform is given a player
   // by the test, or has none (a New game there starts without the intro).
   if (g_system && typeid(*g_system) == typeid(System_SDL_GL) && !g_system->moviePlayer())
-    g_system->setMoviePlayer(new MoviePlayerTheora());
+    g_system->setMoviePlayer(new MoviePlayerTheora(
+        kz8_run_options().silentSound ? MovieTiming::RUN_CLOCK : MovieTiming::OPENAL_SOUND, &kz8_sound_record()));
 }
 
 void kz8_unload_movie() {

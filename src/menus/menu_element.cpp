@@ -397,10 +397,12 @@ MenuClickCatcher::MenuClickCatcher(MenuCallback callback, void* data) { setCallb
 
 bool MenuClickCatcher::update(float dt) {
   InputState input = currentInput();
+  // A press arms it first: a press and its release in one frame (a tap) are
+  // a click, a release alone (of a press from before the screen) is none.
+  if (pressed(input)) m_armed = true;
   if (m_armed && released(input)) {
     if (m_callback) m_callback(m_callbackData);
     return true;
   }
-  if (pressed(input)) m_armed = true;
   return false;
 }

@@ -5,6 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/run_clock.h"
 #include "core/text_table.h"
 #include "system/movie_player.h"
 
@@ -154,11 +155,26 @@ void System_SDL_GL::handleKeyDown(const SDL_KeyboardEvent& key) {
   else if (key.keysym.sym == SDLK_RETURN && (mod & KMOD_ALT)) toggleFullscreen();
 }
 
+// A press of a button that was released earlier in the frame waits, with
+// everything after it, for the next frame. A frame that holds a press and a
+// release of one button then always holds the press first: a tap (a
+// touchpad's, or a quick click on a slow frame), which the interface reads as
+// a press held for that frame. Each tap of a double tap gets a frame.
+bool System_SDL_GL::waitsForNextFrame(const SDL_Event& event) const {
+  if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+  if (event.button.button == SDL_BUTTON_LEFT) return (m_input.flags & INPUT_LEFT_UP) != 0;
+  if (event.button.button == SDL_BUTTON_RIGHT) return (m_input.flags & INPUT_RIGHT_UP) != 0;
+  return false;
+}
+
 void System_SDL_GL::pollEvents() {
   m_input.flags = 0;
   m_input.key = 0;
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (waitsForNextFrame(event)) break;
+    SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     switch (event.type) {
       case SDL_QUIT: m_quit = true; break;
       case SDL_KEYDOWN: handleKeyDown(event.key); break;
@@ -185,7 +201,14 @@ void System_SDL_GL::pollEvents() {
 }
 
 InputState System_SDL_GL::input() { return m_input; }
-uint32_t System_SDL_GL::ticks() { return SDL_GetTicks(); }
-void System_SDL_GL::delay(int ms) { SDL_Delay(static_cast<Uint32>(ms > 0 ? ms : 0)); }
+// On a run's fixed clock the platform's time is that clock's, and a wait
+// passes on it without holding the process.
+uint32_t System_SDL_GL::ticks() { return g_runClock.fixed() ? g_runClock.nowMs() : SDL_GetTicks(); }
+
+void System_SDL_GL::delay(int ms) {
+  const Uint32 wait = static_cast<Uint32>(ms > 0 ? ms : 0);
+  if (g_runClock.fixed()) g_runClock.wait(wait);
+  else SDL_Delay(wait);
+}
 const char* System_SDL_GL::platformName() { return "linux"; }
 int System_SDL_GL::random() { return rand(); }

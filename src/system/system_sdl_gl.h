@@ -1,7 +1,8 @@
 // The platform object of the game: System_GL on an SDL2 window with an OpenGL
 // compatibility context, on the chosen monitor, windowed or full screen; SDL's
-// events become the frame's InputState; ticks and delays come from SDL. No SDL
-// call happens before the first initDisplay. Main thread only.
+// events become the frame's InputState; ticks and delays come from SDL, or from
+// the run's fixed clock when the run has one (core/run_clock.h). No SDL call
+// happens before the first initDisplay. Main thread only.
 #pragma once
 
 #include <SDL.h>
@@ -40,6 +41,7 @@ class System_SDL_GL : public System_GL {
  private:
   void destroyWindow();
   void handleKeyDown(const SDL_KeyboardEvent& key);
+  bool waitsForNextFrame(const SDL_Event& event) const;
   void toggleFullscreen();
 
   DisplayConfig m_config;  // the current display

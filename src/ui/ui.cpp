@@ -255,7 +255,10 @@ void UI::stepMode() {
 }
 
 void UI::stepPlay() {
-  if (!m_inputOn) return;
+  if (!m_inputOn) {
+    armSkipForShowingLine();
+    return;
+  }
   // The inventory button dims while the pointer is away from it.
   float dx = m_pointerX - m_inventoryButton->centreX(), dy = m_pointerY - m_inventoryButton->centreY();
   m_inventoryButton->m_far = dx * dx + dy * dy > UI_FAR_FROM_BUTTON_SQ;

@@ -150,6 +150,15 @@ class UI {
   // --- Per frame ---
   void update(float dt);
   void readInput();
+  // A button pressed and released within this frame: a touchpad's tap, or a
+  // quick click on a slow frame (the platform hands a press over before its
+  // release, so after readInput the button is up again). It counts as a press
+  // held for this one frame.
+  bool leftTapped() const { return (m_input.flags & INPUT_LEFT_DOWN) && !m_leftDown; }
+  bool rightTapped() const { return (m_input.flags & INPUT_RIGHT_DOWN) && !m_rightDown; }
+  // The button is held, or was tapped this frame: what acts on a press.
+  bool leftDownOrTapped() const { return m_leftDown || leftTapped(); }
+  bool rightDownOrTapped() const { return m_rightDown || rightTapped(); }
   bool inToolMode() const { return m_mode >= UI_MODE_TOOL_FIRST && m_mode <= UI_MODE_TOOL_LAST; }
 
   // --- Input on and off ---
@@ -161,6 +170,11 @@ class UI {
   void sceneFinished();
   void hintChanged() {}
   void setSpeakingObject(const char* name);
+  // The line a click skips: the speaker's, else (while input is off) any
+  // other line still showing in the location, one not skipped yet; null when
+  // none shows.
+  GameObject* lineToSkip() const;
+  void armSkipForShowingLine();
   bool speechWaitsForClick() const;
 
   // --- Autosave ---

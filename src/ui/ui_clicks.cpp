@@ -88,8 +88,10 @@ void UI::handleClicks() {
       m_mode = UI_MODE_WAIT_RELEASE;  // the press moved: it is spent until both buttons are up
     return;
   }
-  // A press and its release within one frame never gather press time.
-  if (m_pressTimer > 0.0f && m_pressTimer < UI_CLICK_SECONDS) {
+  // A tap held its button for this frame.
+  const bool tapped = leftTapped() || rightTapped();
+  if (tapped) m_pressTimer += m_dt;
+  if ((tapped || m_pressTimer > 0.0f) && m_pressTimer < UI_CLICK_SECONDS) {
     if (m_hoveredObject == NO_OBJECT)
       floorClick();
     else if (m_hoveredType == HOTSPOT_TYPE_EXAMINE)

@@ -137,21 +137,21 @@ void stepOpenInventory(UI& ui, Inventory& inventory) {
   ui.systemMenuClick();
   bool phoneView = inventory.visualType() == MENU_PHONE;
   if (inventory.hitTest(ui.m_pointerX, ui.m_pointerY)) {
-    if (ui.m_rightDown || (ui.m_leftDown && phoneView)) {
+    if (ui.rightDownOrTapped() || (ui.leftDownOrTapped() && phoneView)) {
       examineTouched(ui, inventory);
-    } else if (ui.m_leftDown && inventory.touchedIsPhone()) {
+    } else if (ui.leftDownOrTapped() && inventory.touchedIsPhone()) {
       if (inventory.visualType() == MENU_SPEECH || inventory.isSelectedGreyed()) return;
       playSound(SOUND_MENU_CLICK, MENU_CLICK_VOLUME);
       inventory.setVisualType(MENU_PHONE);
       ui.m_mode = UI_MODE_INVENTORY_RELEASE;
-    } else if (ui.m_leftDown) {
+    } else if (ui.leftDownOrTapped()) {
       ui.m_mode = UI_MODE_ITEM_PICKED;
       inventory.pickUp(ui.m_pointerX, ui.m_pointerY);
     }
     return;
   }
   if (ui.m_classicInventory && !inventory.panelContains(ui.m_pointerX, ui.m_pointerY)) ui.closeInventory();
-  if (ui.m_leftDown || ui.m_rightDown) {
+  if (ui.leftDownOrTapped() || ui.rightDownOrTapped()) {
     ui.closeInventory();
     playSound(UI_SOUND_INTERACT, UI_INTERACT_VOLUME);
   }
@@ -182,7 +182,7 @@ void stepItemHeld(UI& ui, Inventory& inventory) {
     inventory.dismiss();
     if (g_systemMenu) g_systemMenu->close();
   };
-  if (!ui.m_leftDown) {
+  if (!ui.leftDownOrTapped()) {
     leaveWhenOutside();
     return;
   }
@@ -223,7 +223,7 @@ void combineTouched(UI& ui, Inventory& inventory) {
 // it back.
 void stepItemCarried(UI& ui, Inventory& inventory) {
   ui.updateHover();
-  if (!ui.m_leftDown) return;
+  if (!ui.leftDownOrTapped()) return;
   if (ui.m_hoveredObject == NO_OBJECT)
     playSound(SOUND_DROP, ITEM_VOLUME);
   else
@@ -242,7 +242,7 @@ void stepSpeechMenu(UI& ui, Inventory& inventory) {
   }
   if (inventory.visualType() != MENU_SPEECH) return;
   bool touched = inventory.hitTestSubject(ui.m_pointerX, ui.m_pointerY);
-  if (!touched || !ui.m_leftDown) return;
+  if (!touched || !ui.leftDownOrTapped()) return;
   playSound(SOUND_MENU_CLICK, MENU_CLICK_VOLUME);
   inventory.greyChosenSubject();
   ui.disable();

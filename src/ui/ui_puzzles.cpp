@@ -38,8 +38,8 @@ void fillCuneformSeam(Seams& seams) {
 
 }  // namespace
 
-// The first frame without the left button after a press is a click at the
-// pointer. A puzzle that ended (end_encrypt, a restore) leaves its mode at
+// The first frame without the left button after a press (or the frame of a
+// tap) is a click at the pointer. A puzzle that ended (end_encrypt, a restore) leaves its mode at
 // once, so no click reaches an inactive puzzle. Input comes back with it only
 // when nothing has taken it: a scene that took input away before it ended the
 // puzzle still owns the game, its lines arm the skip from play mode, and its
@@ -58,7 +58,10 @@ void UI::stepPuzzleMode() {
     m_pressTimer += m_dt;
     return;
   }
-  if (m_pressTimer != 0.0f) {
+  // A tap held the button for this frame.
+  const bool tapped = leftTapped();
+  if (tapped) m_pressTimer += m_dt;
+  if (tapped || m_pressTimer != 0.0f) {
     if (cipher)
       g_minigame_encryption->click(m_pointerX, m_pointerY);
     else

@@ -81,7 +81,7 @@ void UI::buildSystemMenu() {
 void UI::systemMenuClick() {
   if (!g_systemMenu) return;
   bool touched = g_systemMenu->hitTest(m_pointerX, m_pointerY);
-  if (!m_leftDown || !touched) return;
+  if (!leftDownOrTapped() || !touched) return;
   if (g_audioManager) g_audioManager->playSfx(MENU_CLICK_SOUND, UI_SFX_CHANNEL, MENU_CLICK_VOLUME, false);
   if (const SystemMenuEntry* entry = entryNamed(g_systemMenu->touchedName())) openScreenOf(*entry);
   g_systemMenu->clearTouching();
@@ -104,9 +104,9 @@ void UI::stepSystemMenuMode() {
     return;
   }
   if (g_systemMenu->hitTest(m_pointerX, m_pointerY)) {
-    if (m_leftDown) systemMenuClick();
+    if (leftDownOrTapped()) systemMenuClick();
     return;
   }
   // Leaving the list, or pressing beside it, closes it.
-  if (!g_systemMenu->panelContains(m_pointerX, m_pointerY) || m_leftDown || m_rightDown) closeInventory();
+  if (!g_systemMenu->panelContains(m_pointerX, m_pointerY) || leftDownOrTapped() || rightDownOrTapped()) closeInventory();
 }

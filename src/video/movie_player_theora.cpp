@@ -16,6 +16,8 @@
 #include "video/theora_data_source.h"
 #include "video/theora_exception.h"
 #include "video/theora_openal_audio_interface.h"
+#include "video/theora_silent_audio_interface.h"
+#include "video/theora_util.h"
 #include "video/theora_video_clip.h"
 #include "video/theora_video_frame.h"
 #include "video/theora_video_manager.h"
@@ -69,7 +71,9 @@ void kz8_install_movie_hooks() {
 // Life
 // ---------------------------------------------------------------------------
 
-MoviePlayerTheora::MoviePlayerTheora() { m_archive = DataManager::openArchive("movie"); }
+MoviePlayerTheora::MoviePlayerTheora(MovieTiming timing, SoundRecord* record) : m_timing(timing), m_record(record) {
+  m_archive = DataManager::openArchive("movie");
+}
 
 MoviePlayerTheora::~MoviePlayerTheora() {
   // Quitting during a movie: the workers read the archive's stream, so they
@@ -103,7 +107,8 @@ bool MoviePlayerTheora::load(const char* name) {
   if (m_manager) kz8_fatal("Calling MoviePlayerTheora::load() while a TheoraVideoManager instance already exists!");
 
   m_manager = new TheoraVideoManager(MOVIE_LOAD_WORKERS);
-  m_audioFactory = new Theora_OpenAL_AudioInterfaceFactory();
+  if (m_timing == MovieTiming::RUN_CLOCK) m_audioFactory = new Theora_Silent_AudioInterfaceFactory(m_record);
+  else m_audioFactory = new Theora_OpenAL_AudioInterfaceFactory();
   m_manager->setAudioInterfaceFactory(m_audioFactory);
   FILE* stream = m_archive->seekToFile(path.c_str());
   TheoraDataSource* source = new TheoraFileDataSource(stream, static_cast<long>(entry->size));
@@ -172,11 +177,10 @@ bool MoviePlayerTheora::update(float dt) {
   MoviePlayer::update(dt);
   if (!m_manager || !m_clip) return false;
   if (m_buffering) {
+    if (m_timing == MovieTiming::RUN_CLOCK) waitForFirstFrames();
     // A clip that can never fill half its queue (a still title card, a few
     // distinct frames) stops buffering once the decoder has read all of it.
-    bool halfFull = static_cast<float>(m_clip->countReadyFrames()) >=
-                    static_cast<float>(m_clip->getQueueSize()) * MOVIE_BUFFERED_SHARE;
-    if (!halfFull && !m_clip->getEndOfFile()) return true;
+    if (!firstFramesReady()) return true;
     m_buffering = false;
   }
   if (m_clickCount >= 2) {
@@ -187,10 +191,30 @@ bool MoviePlayerTheora::update(float dt) {
   return !m_clip->isDone();
 }
 
+bool MoviePlayerTheora::firstFramesReady() {
+  const bool halfFull = static_cast<float>(m_clip->countReadyFrames()) >=
+                        static_cast<float>(m_clip->getQueueSize()) * MOVIE_BUFFERED_SHARE;
+  return halfFull || m_clip->getEndOfFile();
+}
+
+void MoviePlayerTheora::waitForFirstFrames() {
+  for (int elapsed = 0; !firstFramesReady(); ++elapsed) {
+    if (elapsed >= MOVIE_WORKER_WAIT_SECONDS * 1000) {
+      kz8_log("Movie: the first frames did not come; the movie goes on without waiting");
+      return;
+    }
+    _psleep(1);
+  }
+}
+
 bool MoviePlayerTheora::render(float dt) {
   if (!m_clip || !m_texture) return false;
   const int width = m_clip->getWidth();
   const int height = m_clip->getHeight();
+  // A stopped (skipped) or buffering movie has no frame due.
+  if (m_timing == MovieTiming::RUN_CLOCK && !m_buffering && !m_clip->isPaused() &&
+      !m_clip->waitForDueFrame(MOVIE_WORKER_WAIT_SECONDS))
+    kz8_log("Movie: the frame due did not come; the movie goes on without waiting");
   if (TheoraVideoFrame* frame = m_clip->getNextFrame()) {
     m_texture->bind();
     const int rows = frame->getHeight();

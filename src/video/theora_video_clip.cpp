@@ -237,6 +237,36 @@ float TheoraVideoClip::waitForCache(float desiredCacheFactor, float maxWaitTime)
   return size > 0 ? static_cast<float>(countReadyFrames()) / size : 0.0f;
 }
 
+bool TheoraVideoClip::dueFrameKnown() {
+  if (m_seekFrame >= 0 || !m_frameQueue) return false;
+  if (m_endOfFile) return true;
+  const float time = m_timer.load()->getTime();
+  // Frames become ready in queue order: one worker at a time decodes a clip.
+  bool known = false;
+  int ready = 0;
+  m_frameQueue->lock();
+  const std::list<TheoraVideoFrame*>& frames = m_frameQueue->_getFrameQueue();
+  for (const TheoraVideoFrame* frame : frames) {
+    if (!frame->m_ready) break;
+    ++ready;
+    if (frame->m_timeToDisplay > time) {
+      known = true;
+      break;
+    }
+  }
+  if (ready == static_cast<int>(frames.size())) known = true;
+  m_frameQueue->unlock();
+  return known;
+}
+
+bool TheoraVideoClip::waitForDueFrame(float maxWaitTime) {
+  for (int elapsed = 0; !dueFrameKnown(); elapsed += 1) {
+    if (elapsed >= maxWaitTime * 1000) return false;
+    _psleep(1);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Output mode
 // ---------------------------------------------------------------------------

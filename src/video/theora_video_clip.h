@@ -91,6 +91,13 @@ class TheoraVideoClip {
   // Sleeps until ready frames reach ratio × queue size or timeout seconds pass; the
   // clock is held meanwhile.
   float waitForCache(float desiredCacheFactor = 0.5f, float maxWaitTime = 1.0f);
+  // Whether the frame due on the clock can be told apart from a frame still to
+  // be decoded: a ready frame later than the clock waits behind the ready ones,
+  // every frame of the queue is ready, or the decoder has read the whole clip.
+  bool dueFrameKnown();
+  // Sleeps until dueFrameKnown or timeout seconds pass; false on the timeout.
+  // Then getNextFrame gives the same frame however fast the workers are.
+  bool waitForDueFrame(float maxWaitTime);
 
   void setLooping(bool looping);
   bool isLooping() { return m_looping; }

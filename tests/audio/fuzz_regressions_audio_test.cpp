@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music_source_openal.h"
 #include "audio/music_stream.h"
 #include "audio/vorbis_memory.h"
 #include "audio_test_support.h"
@@ -55,7 +56,7 @@ TEST(VorbisMemoryFuzzRegressions, AnAnnouncedLengthAboveTheLimitIsNotAStream) {
 TEST(VorbisFuzzRegressions, HeadersNoDecoderStartsWithAreRefused) {
   LoopbackDriver driver;
   ASSERT_TRUE(driver.init());
-  MusicStream stream;
+  MusicStream stream(new MusicSource_OpenAL());
   struct Case {
     std::string bytes;
     bool plays;

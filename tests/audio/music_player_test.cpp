@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/music_stream.h"
+#include "audio/music_decoder.h"
 #include "audio_test_support.h"
 #include "core/folders.h"
 #include "support/test_support.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music_source_openal.h"
 #include "audio/music_stream.h"
 #include "fuzz_support.h"
 #include "ogg_pages.h"
@@ -47,7 +48,7 @@ void openAudio() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kz8fuzz::initCore();
   openAudio();
-  s_stream = new MusicStream();
+  s_stream = new MusicStream(new MusicSource_OpenAL());
   return 0;
 }
 

@@ -80,6 +80,8 @@ TEST_F(MenuElementTest, TextualButtonFiresOnAReleaseInsideOnly) {
       {"disabled", false, false, true, 120, 120, INPUT_LEFT_DOWN, 120, 120, INPUT_LEFT_UP, false},
       {"hidden", true, true, true, 120, 120, INPUT_LEFT_DOWN, 120, 120, INPUT_LEFT_UP, false},
       {"no callback", true, false, false, 120, 120, INPUT_LEFT_DOWN, 120, 120, INPUT_LEFT_UP, false},
+      {"a tap inside (press and release in one frame)", true, false, true, 0, 0, 0, 120, 120,
+       INPUT_LEFT_DOWN | INPUT_LEFT_UP, true},
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -509,6 +511,13 @@ TEST_F(MenuElementTest, ClickCatcherFiresOnAReleaseAfterAnyPress) {
   EXPECT_EQ(s_fired, 1);
   c.render(0.0f);
   EXPECT_TRUE(m_system.draws().empty());
+}
+
+TEST_F(MenuElementTest, ClickCatcherFiresOnATap) {
+  MenuClickCatcher c(countFire, nullptr);
+  input(300, 200, INPUT_LEFT_DOWN | INPUT_LEFT_UP);
+  EXPECT_TRUE(c.update(0.0f));
+  EXPECT_EQ(s_fired, 1);
 }
 
 // ---------------------------------------------------------------------------

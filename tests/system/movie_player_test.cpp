@@ -265,6 +265,19 @@ TEST_F(MoviePlayerTest, TwoClicksWithinTwoSecondsEndTheMovieAndALaterOneCountsAs
   EXPECT_EQ(m_player.clickCount(), 2);
 }
 
+// A press and its release in one frame (a tap) count as a click, also on a
+// button that shows only with that tap.
+TEST_F(MoviePlayerTest, TwoTapsOnTheSkipButtonEndTheMovie) {
+  subtitles("");
+  ASSERT_TRUE(m_player.load("m"));
+  const int x = m_player.skipButtonX() + 5, y = m_player.skipButtonY() + 5;
+  ASSERT_FALSE(m_player.skipButtonVisible());
+  frame(0, INPUT_LEFT_DOWN | INPUT_LEFT_UP, x, y);
+  EXPECT_EQ(m_player.clickCount(), 1);
+  frame(300, INPUT_LEFT_DOWN | INPUT_LEFT_UP, x, y);
+  EXPECT_EQ(m_player.clickCount(), 2);
+}
+
 TEST_F(MoviePlayerTest, AMissingSkipButtonSpriteIsNeverDrawnNorHit) {
   subtitles("");
   s_haveSkipButton = false;

@@ -156,6 +156,32 @@ TEST_F(Platform, EventsBecomeTheFrameInputFlags) {
   EXPECT_EQ(m_system->input().key, SDLK_b);  // the last key event's
 }
 
+// A press and its release in one frame stay in that frame (a tap, press
+// first); a press that follows a release of its button waits for the next
+// frame, with what comes after it, so that no frame holds a release before a
+// press of the same button.
+TEST_F(Platform, EachButtonChangesOnceAFrameAfterAPressAndItsRelease) {
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);  // a double tap in one frame
+  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  pushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
+  m_system->pollEvents();
+  EXPECT_EQ(m_system->input().flags, INPUT_LEFT_DOWN | INPUT_LEFT_UP);
+  m_system->pollEvents();
+  EXPECT_EQ(m_system->input().flags, INPUT_LEFT_DOWN | INPUT_LEFT_UP | INPUT_KEY_DOWN);
+  m_system->pollEvents();
+  EXPECT_EQ(m_system->input().flags, 0u);
+
+  pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);  // the end of an earlier press
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  m_system->pollEvents();
+  EXPECT_EQ(m_system->input().flags, INPUT_RIGHT_UP);
+  m_system->pollEvents();
+  EXPECT_EQ(m_system->input().flags, INPUT_RIGHT_DOWN | INPUT_LEFT_DOWN);
+}
+
 TEST_F(Platform, AFrameWithoutEventsKeepsOnlyTheMousePosition) {
   pushMotion(123, 45);
   pushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);

@@ -221,6 +221,21 @@ TEST_F(CipherTest, ClicksInModeTwentyFourSelectAndAssignWithOneAutosaveEach) {
   EXPECT_EQ(s_autosaves, 2);
 }
 
+// A press and its release in one frame (a tap) are a click on the puzzle.
+TEST_F(CipherTest, ATapInModeTwentyFourSelectsAndAssigns) {
+  open();
+  frame();  // drawn once: the layout is in place
+  const CipherChar& t = character('t');
+  system().queueInput({static_cast<int>(t.hitX), static_cast<int>(t.hitY), INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0});
+  frame();
+  EXPECT_EQ(puzzle().selected(), entry('t').cipher);
+  const CipherKey& k = key('t');
+  system().queueInput({static_cast<int>(k.x), static_cast<int>(k.y), INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0});
+  frame();
+  EXPECT_TRUE(entry('t').guessed);
+  EXPECT_EQ(s_autosaves, 2);
+}
+
 TEST_F(CipherTest, AClickFortyPixelsFromEverythingDoesNothing) {
   open();
   layout();

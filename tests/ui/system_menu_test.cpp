@@ -183,6 +183,18 @@ TEST_F(SystemMenu, EachEntryLeavesForItsScreenWithInputBackAndAFade) {
   }
 }
 
+// A press and its release in one frame (a tap) on an entry act as a press.
+TEST_F(SystemMenu, AnEntryTappedLeavesForItsScreen) {
+  world();
+  openFromTopBand();
+  auto [x, y] = entryCentre("system-menu-save");
+  moveTo(x, y);
+  system().queueInput({x, y, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0});
+  frame();
+  EXPECT_EQ(mainMenuPage(), PAGE_SAVE);
+  EXPECT_EQ(g_modeStack->topMode(), MODE_GAME_TO_MENU);
+}
+
 TEST_F(SystemMenu, TheListClosesWhenThePointerLeavesItOrAButtonIsPressedBesideIt) {
   world();
   struct Case {

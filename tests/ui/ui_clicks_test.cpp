@@ -87,17 +87,40 @@ TEST_F(UiClicks, AClickMeansWhatItsButtonItsHoldAndTheHotspotSay) {
   }
 }
 
-TEST_F(UiClicks, APressAndItsReleaseInOneFrameGiveNothing) {
+// A press and its release in one frame (a touchpad's tap, a quick click on a
+// slow frame) are a click whose press lasted that frame.
+TEST_F(UiClicks, APressAndItsReleaseInOneFrameAreAClick) {
   world();
-  moveTo(PLAIN_X, ROW_Y);
-  system().queueInput({PLAIN_X, ROW_Y, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0});
-  frame();
-  EXPECT_FALSE(ui().m_leftDown);
-  EXPECT_FLOAT_EQ(ui().m_pressX, PLAIN_X * 1.5f);  // the press is recorded, in world units
-  frames(3);
-  settle();
-  EXPECT_EQ(global("result"), 0);
-  EXPECT_TRUE(scenes().empty());
+  struct Row {
+    const char* what;
+    int x;
+    uint32_t flags;
+    int result;
+    int floorClicks;
+    int mode;
+  };
+  const Row rows[] = {
+      {"left tap on a plain hotspot", PLAIN_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 1, 0, UI_MODE_PLAY},
+      {"right tap on a plain hotspot", PLAIN_X, INPUT_RIGHT_DOWN | INPUT_RIGHT_UP, 2, 0, UI_MODE_PLAY},
+      {"left tap on an examine hotspot", EXAM_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 2, 0, UI_MODE_PLAY},
+      {"left tap on a lift hotspot", LIFT_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0, 0, UI_MODE_LIFT_DRAG},
+      {"left tap on the floor", 200, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0, 1, UI_MODE_PLAY},
+  };
+  for (const Row& row : rows) {
+    g_globalVars->setGVar("result", 0);
+    g_globalVars->setGVar("step", 0);
+    moveTo(row.x, ROW_Y);
+    system().queueInput({row.x, ROW_Y, row.flags, 0});
+    frame();
+    EXPECT_FALSE(ui().m_leftDown) << row.what;
+    EXPECT_FLOAT_EQ(ui().m_pressX, row.x * 1.5f) << row.what;  // the press is recorded, in world units
+    EXPECT_EQ(ui().m_mode, row.mode) << row.what;
+    settle();
+    EXPECT_EQ(global("result"), row.result) << row.what;
+    EXPECT_EQ(global("step"), row.floorClicks) << row.what;
+    ui().enable();
+    frame(600);  // floor clicks are spaced
+  }
 }
 
 TEST_F(UiClicks, AClickRecordsTheObjectAndTheVerbForTheScripts) {

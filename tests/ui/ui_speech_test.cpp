@@ -31,7 +31,8 @@ class SpeechUi : public UiTest {
   // with the player when one is named, and the scenes.
   void startWith(const std::vector<std::string>& objects, const char* player, const std::string& scenes,
                  const std::map<std::string, std::string>& definitions = {}) {
-    setTexts("one\tThe first line\ntwo\tThe second line\nline\tA line\nbell\tDing\n");
+    setTexts("one\tThe first line\ntwo\tThe second line\nline\tA line\nbell\tDing\n"
+             "long\tA long line that stays on the screen for a good while, long after the other one\n");
     writeSpeechArchive(m_data.path(), {{"one", speechVoiceOgg(4000)}, {"two", speechVoiceOgg(4000)}});
     std::string elements = player ? std::string("<active-player-name>") + player + "</active-player-name>" : "";
     for (const std::string& name : objects) {
@@ -99,6 +100,55 @@ TEST_F(SpeechUi, ALeftPressSkipsTheSpeakersLineAndTheNextLineArmsTheSkipAgain) {
   release(600, 300);
   frame(STEP);
   EXPECT_EQ(ui().m_mode, UI_MODE_SPEECH_SKIP);
+}
+
+// Two lines at once: a voiced talkover beside a scene's line timed by its
+// text. The press skips the line that armed the skip last, the talkover; the
+// scene's line still shows, so the skip arms again for it once the button is
+// up, and the next press ends it too.
+TEST_F(SpeechUi, ALineThatStillShowsAfterASkipIsArmedNext) {
+  startWith({"tamsel", "zarin"}, "tamsel",
+            ".script \"both\"\n.scene\n    call ui_off\n    call talkover \"zarin\" \"one\"\n"
+            "    call speak \"tamsel\" \"long\"\n    call scene_time_wait 100000\n    end\n");
+  GameObject& tamsel = object("tamsel");
+  GameObject& zarin = object("zarin");
+  run("both");
+  untilSpeaking(tamsel);
+  frame(STEP);
+  ASSERT_TRUE(zarin.m_speaking);
+  ASSERT_EQ(ui().m_mode, UI_MODE_SPEECH_SKIP);
+  ASSERT_EQ(ui().m_speakerName, "zarin");
+  click(600, 300, 34);
+  frame(STEP);
+  EXPECT_FALSE(zarin.m_speaking);
+  ASSERT_TRUE(tamsel.m_speaking) << "the scene's line goes on";
+  EXPECT_EQ(ui().m_mode, UI_MODE_SPEECH_SKIP) << "armed for the line still showing";
+  EXPECT_EQ(ui().m_speakerName, "tamsel");
+  click(600, 300, 34);
+  frame(STEP);
+  EXPECT_FALSE(tamsel.m_speaking) << "the second press ends it";
+  EXPECT_FALSE(ui().m_inputOn);
+}
+
+// A line that began while input was on armed nothing; once input goes off
+// while it shows, the skip arms for it.
+TEST_F(SpeechUi, ALineShowingWhenInputGoesOffArmsTheSkip) {
+  startWith({"tamsel", "zarin"}, "tamsel",
+            ".script \"late\"\n.scene\n    call talkover \"zarin\" \"long\"\n    call scene_time_wait 300\n"
+            "    call ui_off\n    call scene_time_wait 100000\n    end\n");
+  GameObject& zarin = object("zarin");
+  run("late");
+  untilSpeaking(zarin);
+  EXPECT_TRUE(ui().m_inputOn);
+  EXPECT_EQ(ui().m_mode, UI_MODE_PLAY) << "input on: nothing to arm";
+  for (int i = 0; i < 30 && ui().m_inputOn; ++i) frame(STEP);
+  ASSERT_FALSE(ui().m_inputOn);
+  frame(STEP);
+  ASSERT_TRUE(zarin.m_speaking);
+  EXPECT_EQ(ui().m_mode, UI_MODE_SPEECH_SKIP);
+  click(600, 300, 34);
+  frame(STEP);
+  EXPECT_FALSE(zarin.m_speaking);
 }
 
 // --- The functions' effects ------------------------------------------------------

@@ -3,9 +3,10 @@
 // (soak_play.cpp), samples its resident memory every minute and reports
 // crashes, fatal errors and hangs. The player logs every input it gives with its
 // frame number (soak_input.cpp), so a failure can be played again with
-// --replay. The game runs on the real SDL/OpenGL platform with a clock that
-// moves a fixed step per frame, so the same input at the same frames meets the
-// same game.
+// --replay. The game runs on the real SDL/OpenGL platform on the run's fixed
+// clock with silent sound and seeded random draws (engine/engine.h,
+// RunOptions), so the same input at the same frames meets the same game: a
+// replay of a log ends in the state the run ended in.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t SOAK_FRAME_MS = 17;
 constexpr int MAX_SOAK_LOCATION_NAME = 64;
 
 // One input the player gives at a frame: the verbs of the log's lines.
@@ -25,6 +25,7 @@ constexpr int MAX_SOAK_LOCATION_NAME = 64;
 //   save S | restore S                       (the main menu's save and restore, slot S)
 //   segment S                                (the restore that starts a segment)
 //   scene NAME                               (the click that opens a puzzle)
+//   end                                      (the run's last frame: a replay stops there)
 struct SoakEvent {
   uint64_t frame = 0;
   std::string verb;
@@ -52,7 +53,15 @@ struct SoakStart {
 struct SoakShared {
   std::atomic<uint64_t> frame{0};
   std::atomic<int> mode{0};
+  // What the players did, over every player of the soak.
+  std::atomic<uint64_t> frames{0};  // frames played after the saves were made
   std::atomic<int> segments{0};
+  std::atomic<int> puzzles{0};      // a puzzle opened (by a segment's scene or by the input)
+  std::atomic<int> saves{0};
+  std::atomic<int> restores{0};     // the segments' and the input's own
+  std::atomic<int> presses{0};      // mouse buttons pressed
+  std::atomic<int> keys{0};         // keys pressed
+  std::atomic<int> fullScreenToggles{0};
   char location[MAX_SOAK_LOCATION_NAME] = {};
   char failure[512] = {};  // why the player gave up, or the restore that got stuck
 };

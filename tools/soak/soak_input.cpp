@@ -39,7 +39,7 @@ bool kz8_soak_parse(const std::string& line, SoakEvent* event) {
     if (!(in >> parsed.a)) return false;
   } else if (parsed.verb == "scene") {
     if (!(in >> parsed.name)) return false;
-  } else if (parsed.verb != "altreturn") {
+  } else if (parsed.verb != "altreturn" && parsed.verb != "end") {
     return false;
   }
   *event = parsed;

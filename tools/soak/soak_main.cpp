@@ -175,6 +175,11 @@ struct Watcher {
   }
 
   void summary() {
+    printf("kz8-soak: %llu frames after the saves were made, %d segments, %d puzzles opened, %d saves, %d restores, "
+           "%d full-screen toggles, %d presses of a button and %d keys\n",
+           static_cast<unsigned long long>(shared->frames.load()), shared->segments.load(), shared->puzzles.load(),
+           shared->saves.load(), shared->restores.load(), shared->fullScreenToggles.load(), shared->presses.load(),
+           shared->keys.load());
     if (samples.empty()) return;
     long low = samples.front().kib, high = low;
     printf("kz8-soak: resident memory per minute (MiB):");

@@ -31,7 +31,6 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/profile_manager.h"
-#include "core/random.h"
 #include "core/text_table.h"
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
@@ -44,11 +43,13 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "soak.h"
-#include "system/system_sdl_gl.h"
+#include "system/system.h"
 #include "ui/minigame_cuneform.h"
+#include "ui/inventory.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/game.h"
+#include "world/game_object.h"
 #include "world/location.h"
 
 namespace {
@@ -88,21 +89,6 @@ const SDL_Keycode KEYS[] = {
     SDLK_RIGHT, SDLK_a,     SDLK_h,      SDLK_m,     SDLK_q,         SDLK_s,  SDLK_1,    SDLK_9,
     SDLK_F1,    SDLK_F4,    SDLK_F5,     SDLK_F12,   SDLK_PAGEUP,    SDLK_DELETE,
 };
-
-// The real platform on a clock that moves one fixed step per frame; a wait
-// (the splash screen's) moves it on at once.
-class SoakSystem : public System_SDL_GL {
- public:
-  uint32_t ticks() override { return m_now; }
-  void delay(int ms) override { m_now += static_cast<uint32_t>(ms > 0 ? ms : 0); }
-  void advance() { m_now += SOAK_FRAME_MS; }
-
- private:
-  uint32_t m_now = 0;
-};
-
-SoakSystem* s_system = nullptr;
-System* makeSystem() { return s_system = new SoakSystem(); }
 
 double wallSeconds() {
   using namespace std::chrono;
@@ -198,7 +184,12 @@ class Player {
   bool keepStart(int slot);
   bool putBackStart(int slot);
   bool execute(const SoakEvent& event);
+  bool give(const SoakEvent& event);
   bool executeMenuAction(const SoakEvent& event);
+  void count(const SoakEvent& event);
+  void watchPuzzles();
+  std::string endState() const;
+  int finish(int status);
   void log(const SoakEvent& event);
   void note(const std::string& text);
   int fail(const std::string& why);
@@ -226,6 +217,8 @@ class Player {
   size_t m_nextStart = 0;
   double m_nextSegment = 0.0;
   std::set<int> m_ownSaves;
+  bool m_puzzleOpen = false;  // a puzzle was open at the last frame
+  bool m_playing = false;     // the saves are made: the run's figures count
 
   // A save, restore or segment waiting for the main menu.
   struct MenuAction {
@@ -250,13 +243,19 @@ class Player {
 // ---------------------------------------------------------------------------
 
 bool Player::startEngine() {
-  kz8_set_system_factory(makeSystem);
+  // The real window, on the run's fixed clock with silent sound and both
+  // random generators seeded: the same input at the same frames meets the
+  // same game.
+  kz8_set_system_factory(nullptr);
+  RunOptions run;
+  run.fixedStepMs = FIXED_STEP_MS;
+  run.silentSound = true;
+  run.seeded = true;
+  run.seed = m_options.seed;
+  kz8_set_run_options(run);
   DisplayConfig request;
   kz8_init(&request);
   m_started = true;
-  // The engine's own random draws repeat with the seed.
-  kz8_rand_seed(&g_randomState, static_cast<int32_t>(m_options.seed));
-  srand(m_options.seed);
   return frameUntil(inMainMenu, SETTLE_FRAMES);
 }
 
@@ -267,8 +266,8 @@ void Player::stopEngine() {
 
 void Player::frame() {
   kz8_cycle();
-  s_system->advance();
   ++m_frame;
+  watchPuzzles();
   m_shared->frame = m_frame;
   m_shared->mode = g_modeStack->topMode();
   const char* name = g_location ? g_location->name().c_str() : "";
@@ -532,6 +531,12 @@ bool Player::executeMenuAction(const SoakEvent& event) {
 }
 
 bool Player::execute(const SoakEvent& event) {
+  const bool done = give(event);
+  if (done) count(event);
+  return done;
+}
+
+bool Player::give(const SoakEvent& event) {
   if (event.verb == "move") {
     pushMouse(SDL_MOUSEMOTION, event.a, event.b, 'L');
   } else if (event.verb == "press" || event.verb == "release") {
@@ -549,6 +554,64 @@ bool Player::execute(const SoakEvent& event) {
     return g_sceneManager->addScene(g_location->scriptEngine()->getScript(event.name.c_str()), false);
   }
   return true;
+}
+
+// The run's figures in the page the watcher reads (a replay counts the same).
+void Player::count(const SoakEvent& event) {
+  if (event.verb == "press") m_shared->presses++;
+  else if (event.verb == "keydown") m_shared->keys++;
+  else if (event.verb == "altreturn") m_shared->fullScreenToggles++;
+  else if (event.verb == "save") m_shared->saves++;
+  else if (event.verb == "restore" || event.verb == "segment") m_shared->restores++;
+}
+
+// A puzzle that opens counts once, however it was opened (only while playing:
+// the making of the saves opens them too).
+void Player::watchPuzzles() {
+  const bool open = (g_minigame_encryption && g_minigame_encryption->isActive()) ||
+                    (g_minigame_cuneform && g_minigame_cuneform->isActive());
+  if (open && !m_puzzleOpen && m_playing) m_shared->puzzles++;
+  m_puzzleOpen = open;
+}
+
+// Where the run ended, with a digest of the game's state there: the
+// location, the top mode, the script globals, the carried items, the
+// player's position and the view. A replay of the run's log ends in the same.
+std::string Player::endState() const {
+  uint64_t digest = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&digest](const std::string& text) {
+    for (unsigned char c : text + '\n') {
+      digest ^= c;
+      digest *= 1099511628211ull;
+    }
+  };
+  mix(std::to_string(g_modeStack->topMode()));
+  const std::string location = g_location ? g_location->name() : std::string();
+  mix(location);
+  if (g_globalVars)
+    for (const auto& [name, var] : g_globalVars->all()) mix(name + "=" + std::to_string(var.value));
+  if (g_inventory) {
+    for (int i = 0; i < MAX_inv_items; ++i) {
+      const InventoryItem& item = g_inventory->item(0, i);
+      if (item.present) mix(item.owner + ":" + item.name);
+    }
+  }
+  if (g_location && g_location->m_playerFound) {
+    WorldPoint* at = g_location->givePlayerObject()->givePosition();
+    if (at) mix(std::to_string(at->x) + "," + std::to_string(at->y));
+    mix(std::to_string(g_location->m_camera.scrollX()) + "," + std::to_string(g_location->m_camera.scrollY()));
+  }
+  char text[256];
+  snprintf(text, sizeof(text), "frame %llu, mode %d, location %s, state %016llx",
+           static_cast<unsigned long long>(m_frame), g_modeStack->topMode(),
+           location.empty() ? "(none)" : location.c_str(), static_cast<unsigned long long>(digest));
+  return text;
+}
+
+int Player::finish(int status) {
+  note(std::string("end at ") + endState());
+  stopEngine();
+  return status;
 }
 
 void Player::log(const SoakEvent& event) {
@@ -570,8 +633,8 @@ int Player::stuck() {
   const std::string state = settleState();
   note("frame " + std::to_string(m_frame) + ": " + state);
   snprintf(m_shared->failure, sizeof(m_shared->failure), "%s", state.c_str());
-  stopEngine();
-  return SOAK_EXIT_STUCK;
+  log(at(m_frame, "end"));
+  return finish(SOAK_EXIT_STUCK);
 }
 
 int Player::fail(const std::string& why) {
@@ -588,9 +651,13 @@ int Player::play() {
   std::vector<SoakEvent> replayed;
   size_t next = 0;
   if (m_options.replay) replayed = kz8_soak_read_log(m_options.logPath.c_str());
-  const uint64_t lastFrame = replayed.empty() ? 0 : replayed.back().frame + REPLAY_TAIL_FRAMES;
+  // A log that says where the run ended is replayed to that frame.
+  uint64_t lastFrame = replayed.empty() ? 0 : replayed.back().frame + REPLAY_TAIL_FRAMES;
+  for (const SoakEvent& event : replayed)
+    if (event.verb == "end") lastFrame = event.frame;
   const double deadline = wallSeconds() + m_options.seconds;
   m_nextSegment = 0.0;  // the first segment at once
+  m_playing = true;
   const double segmentSeconds =
       std::clamp(m_options.seconds / static_cast<double>(m_starts.size()), MIN_SEGMENT_SECONDS, MAX_SEGMENT_SECONDS);
 
@@ -623,14 +690,15 @@ int Player::play() {
       }
     }
     frame();
+    m_shared->frames++;
     if (g_system->shouldQuit()) {
       note("frame " + std::to_string(m_frame) + ": the game asked to quit");
-      stopEngine();
-      return SOAK_EXIT_QUIT;
+      log(at(m_frame, "end"));
+      return finish(SOAK_EXIT_QUIT);
     }
   }
-  stopEngine();
-  return 0;
+  log(at(m_frame, "end"));
+  return finish(0);
 }
 
 int Player::run() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/run_clock.h"
 #include "system/texture_file.h"
 
 namespace kz8test {
@@ -144,8 +145,11 @@ void HeadlessSystem::pollEvents() {
   m_queued.pop_front();
 }
 
+uint32_t HeadlessSystem::ticks() { return g_runClock.fixed() ? g_runClock.nowMs() : m_ticks; }
+
 void HeadlessSystem::delay(int ms) {
-  if (ms > 0) m_ticks += static_cast<uint32_t>(ms);
+  if (g_runClock.fixed()) g_runClock.wait(static_cast<uint32_t>(ms > 0 ? ms : 0));
+  else if (ms > 0) m_ticks += static_cast<uint32_t>(ms);
 }
 
 void HeadlessSystem::queueInput(const InputState& frame) { m_queued.push_back(frame); }

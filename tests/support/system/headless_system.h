@@ -1,7 +1,8 @@
 // A System for tests: no window, no OpenGL. It records what is drawn (lines,
 // rectangles, triangles, quads with their texture and target, clears, state
 // changes), takes injected input frame by frame, and runs on a clock the test
-// controls (delay advances it). Textures keep their size and their last upload;
+// controls (delay advances it), or on the run's fixed clock when the run has
+// one (core/run_clock.h), as the game's platform does. Textures keep their size and their last upload;
 // "RTEX" files are read with the engine's own reader, so bad files fail the same
 // way. Install it as g_system with HeadlessSystem::install (see below).
 #pragma once
@@ -72,7 +73,7 @@ class HeadlessSystem : public System {
   InputState input() override { return m_input; }
   void requestQuit() override { m_quit = true; }
   bool shouldQuit() override { return m_quit; }
-  uint32_t ticks() override { return m_ticks; }
+  uint32_t ticks() override;
   void delay(int ms) override;
   const char* platformName() override { return "linux"; }
 
@@ -88,6 +89,7 @@ class HeadlessSystem : public System {
   void queueMouseMove(int x, int y);
   void queueFlags(uint32_t flags, int32_t key = 0);
 
+  // The test's clock; unused while the run's clock is fixed.
   void setTicks(uint32_t ms) { m_ticks = ms; }
   void advanceTicks(uint32_t ms) { m_ticks += ms; }
 

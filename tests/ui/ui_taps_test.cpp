@@ -1,0 +1,96 @@
+// Taps (a press and its release within one frame: a touchpad's tap, a quick
+// click on a slow frame) in the interface's inventory and speech menu: each
+// acts as a press held for that frame, as a slower click does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inventory_fixtures.h"
+#include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
+#include "world/location.h"
+
+namespace kz8test {
+namespace {
+
+const char* const GLOBALS =
+    ".funct table\n"
+    ".script \"default-interact-script-missing-tamsel\"\n.scene\n    end\n"
+    ".script \"default-carry-fail-tamsel\"\n.scene\n    end\n"
+    ".script \"default-lift-fail-tamsel\"\n.scene\n    end\n"
+    ".script \"pencil_examine\"\n.scene\n    set $examined = 1\n    wait_global $step 1\n    end\n"
+    ".script \"blank_label_pencil_combine\"\n.scene\n    set $combined = 1\n    wait_global $step 1\n    end\n";
+
+const char* const TALK =
+    ".script \"talk\"\n.scene\n"
+    "    call new_custom_speech_menu_with_exit\n"
+    "    call subject \"a\"\n    call subject \"b\"\n"
+    "    speech_loop\n"
+    "    call start_custom_speech_menu\n"
+    "    if_chosen_subject \"a\" else @not_a\n"
+    "    inc $took_a\n"
+    "not_a:\n"
+    "    end_loop\n"
+    "    end\n";
+
+class Taps : public InventoryTest {
+ protected:
+  void SetUp() override {
+    InventoryTest::SetUp();
+    addGlobals("tamsel_phone zarin_phone use_count examined combined took_a");
+    setGlobalsScript(GLOBALS);
+  }
+  void tap(int x, int y, bool right = false) {
+    const uint32_t flags = right ? INPUT_RIGHT_DOWN | INPUT_RIGHT_UP : INPUT_LEFT_DOWN | INPUT_LEFT_UP;
+    system().queueInput({x, y, flags, 0});
+    frame();
+  }
+  void tapOn(const std::string& entry, bool right = false) {
+    auto [x, y] = slotCentre(entry);
+    tap(x, y, right);
+  }
+  void carry(const std::vector<std::string>& items) {
+    addFile("globals/inventory.xml",
+            "<inventory><connectable-item>pencil</connectable-item>"
+            "<connectable-item>blank_label</connectable-item></inventory>");
+    world(TALK);
+    give("tamsel", items);
+    openCarried();
+  }
+};
+
+TEST_F(Taps, AnInventoryEntryTappedIsPickedUpAndHeldThenCombinedByATap) {
+  carry({"pencil", "blank_label"});
+  tapOn("pencil");
+  EXPECT_EQ(ui().m_mode, UI_MODE_ITEM_PICKED);
+  EXPECT_EQ(inv().heldItemName(), "pencil");
+  frame();
+  EXPECT_EQ(ui().m_mode, UI_MODE_ITEM_HELD);  // released at once: held on the pointer
+  tapOn("blank_label");
+  EXPECT_FALSE(ui().m_inputOn);  // the combination's scene took the game over
+  frames(2);
+  EXPECT_EQ(global("combined"), 1);
+}
+
+TEST_F(Taps, ARightTapOnAnInventoryEntryExaminesIt) {
+  carry({"pencil"});
+  tapOn("pencil", true);
+  frames(2);
+  EXPECT_EQ(global("examined"), 1);
+}
+
+TEST_F(Taps, ASpeechMenuSubjectTappedIsChosen) {
+  world(TALK);
+  g_sceneManager->addScene(g_location->scriptEngine()->getScript("talk"), false);
+  for (int i = 0; i < 40 && !(ui().m_mode == UI_MODE_SPEECH_MENU && inv().isOpen()); ++i) frame();
+  ASSERT_EQ(ui().m_mode, UI_MODE_SPEECH_MENU);
+  frame();  // the layout of the open menu
+  tapOn("a");
+  frames(3);  // the scene's next logic step
+  EXPECT_EQ(global("took_a"), 1);
+}
+
+}  // namespace
+}  // namespace kz8test
