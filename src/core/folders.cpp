@@ -12,6 +12,14 @@ std::string s_dataFolder = "./";
 std::string s_userFolder = "./";
 bool s_devTools = false;  // "--dev-tools" on the command line
 
+// A folder named without its final separator ("--data-dir ../demo-data")
+// would otherwise make every file name run on from the folder's name.
+std::string withFinalSeparator(const char* folder) {
+  std::string value = folder;
+  if (!value.empty() && value.back() != '/' && value.back() != '\\') value += '/';
+  return value;
+}
+
 }  // namespace
 
 const char* getDataFolder() { return s_dataFolder.c_str(); }
@@ -32,12 +40,26 @@ void initUserDataFolder() {
 void kz8_apply_arguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
-      s_dataFolder = argv[i + 1];
+      s_dataFolder = withFinalSeparator(argv[i + 1]);
       ++i;
     } else if (strcmp(argv[i], "--dev-tools") == 0) {
       s_devTools = true;
     }
   }
+}
+
+bool kz8_help_requested(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], "--help") == 0) return true;
+  return false;
+}
+
+const char* kz8_usage() {
+  return "usage: kz8 [--data-dir FOLDER] [--dev-tools]\n"
+         "  --data-dir FOLDER  the folder that holds the game's archives (default: the\n"
+         "                     working directory)\n"
+         "  --dev-tools        F5 to F11 open the developer tools while the game is idle\n"
+         "  --help             this text\n";
 }
 
 bool kz8_dev_tools_enabled() { return s_devTools; }

@@ -19,10 +19,16 @@ void setUserDataFolder(const std::string& folder);
 void initUserDataFolder();
 
 // Applies the command line: each "--data-dir" (the whole argument) followed by a
-// value makes that value the data folder, verbatim; the last pair wins; a
+// value makes that value the data folder, with a "/" added when it does not end
+// with a separator (files are opened as folder + name); the last pair wins; a
 // trailing "--data-dir" and every other argument are ignored. argv[0] is skipped.
 // "--dev-tools" binds the developer tools' keys in the game.
 void kz8_apply_arguments(int argc, const char* const* argv);
+
+// "--help" anywhere after argv[0]: the process prints kz8_usage() and ends
+// without starting the engine.
+bool kz8_help_requested(int argc, const char* const* argv);
+const char* kz8_usage();
 bool kz8_dev_tools_enabled();
 void kz8_set_dev_tools_enabled(bool enabled);  // tests
 

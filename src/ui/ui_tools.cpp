@@ -4,10 +4,12 @@
 // keys F5 to F11 that enter them when the engine runs with "--dev-tools".
 //
 // The editors change the current Location in memory: the grid is saved as
-// "grid.xml" in the working directory, polygons are printed as XML to the log.
+// "grid.xml" in the working directory, polygons are drawn as outlines and
+// printed as XML to the log. The tools' texts stand right of the buttons.
 // No logic step runs while a tool mode lasts (Game::update asks inToolMode).
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -55,6 +57,12 @@ constexpr int32_t UI_MODE_WALK_AREA_EDITOR = 36;
 constexpr const char* SCALE_SPRITE = "temp/scale";
 constexpr Colour TEXT_COLOUR = {255, 255, 255, 255};
 constexpr Colour HANDLE_COLOUR = {255, 255, 0, 255};
+// The polygon editors' outlines; the polygon under the pointer in yellow.
+constexpr Colour HOTSPOT_POLY_COLOUR = {0, 255, 255, 255};
+constexpr Colour WALK_AREA_COLOUR = {0, 255, 0, 255};
+constexpr Colour POLY_UNDER_POINTER_COLOUR = {255, 255, 0, 255};
+// The tools' texts along the top stand this far right of the tool buttons.
+constexpr float TOOL_TEXT_GAP = 20.0f;
 
 UiToolStatics s_statics;
 
@@ -83,6 +91,14 @@ void drawLine(float x1, float y1, float x2, float y2, Colour colour) {
 
 void writeText(Font* font, float x, float y, const std::string& text) {
   if (font) font->drawText(text.c_str(), x, y, TEXT_COLOUR);
+}
+
+// Right of the tool buttons, whose column runs down the left edge from the top.
+float toolTextLeft(const UI& ui) {
+  int width = 0;
+  for (const MenuButtonTextual* button : ui.m_toolButtons)
+    if (button) width = std::max(width, button->getWidth());
+  return static_cast<float>(TOOL_BUTTON_X + width) + TOOL_TEXT_GAP;
 }
 
 void enterToolMode(UI* ui, int32_t mode);
@@ -480,8 +496,12 @@ void UI::drawScaleEditor() {
     writeText(font, 25.0f, y1 - 20.0f, kz8_format("y1 = %.0f s1 = %.3f", line.y1, line.s1));
     writeText(font, 25.0f, y2 - 20.0f, kz8_format("y2 = %.0f s2 = %.3f", line.y2, line.s2));
   }
-  if (g_location->m_scaleLinesLocked) writeText(font, 200.0f, 10.0f, "SCALED IS LOCKED in location XML");
-  const float left = 200.0f, top = logicalHeight() - 100.0f;
+  const float left = toolTextLeft(*this), top = logicalHeight() - 100.0f;
+  // Lines of several characters may lie at the same heights: the name tells
+  // which one "n of m" has selected.
+  if (count > 0 && s_statics.selectedScale < count)
+    writeText(font, left, 10.0f, kz8_format("Scale line \"%s\"", g_location->m_scales[s_statics.selectedScale].id.c_str()));
+  if (g_location->m_scaleLinesLocked) writeText(font, left, 30.0f, "SCALED IS LOCKED in location XML");
   writeText(font, left, top + 40.0f,
             kz8_format("Cursor: %d, %d (MASTER)", static_cast<int>(m_tool.pointerWorldX),
                        static_cast<int>(m_tool.pointerWorldY)));
@@ -515,7 +535,7 @@ void UI::drawLightsView() {
                                       static_cast<int>(handle[1]))
                          : kz8_format("Light %d - Vector %d = Directional (%.02f, %.02f)", i, vector, handle[0],
                                       handle[1]);
-  writeText(SizePicker::debugLargeFont(), 200.0f, 10.0f, text);
+  writeText(SizePicker::debugLargeFont(), toolTextLeft(*this), 10.0f, text);
   if (!light.isCast() || !g_system) return;
   const float x = screenX(handle[0]), y = screenY(handle[1]);
   Colour colour = m_tool.overLightHandle || m_tool.lightDrag ? Colour{255, 0, 0, 255} : HANDLE_COLOUR;
@@ -537,14 +557,19 @@ void UI::drawPointerOnly() {
 // drawing, which leaves the projection to its caller.
 void UI::drawGridEditor() { g_location->drawGrid(); }
 
+// The polygons of the objects the editor can pick (live ones with polygons).
 void UI::drawHotspotEditor() {
-  writeText(SizePicker::debugFont(), 200.0f, 10.0f, "W to save, I to insert, D to delete");
-  for (uint32_t i = 0; i < g_location->objectCount(); ++i) g_location->giveObject(static_cast<int>(i))->drawHotspotPolys();
+  writeText(SizePicker::debugFont(), toolTextLeft(*this), 10.0f, "W to save, I to insert, D to delete");
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+    GameObject* object = g_location->giveObject(static_cast<int>(i));
+    if (hasHotspotPolys(object))
+      object->drawHotspotPolys(scrollX(), scrollY(), HOTSPOT_POLY_COLOUR, POLY_UNDER_POINTER_COLOUR);
+  }
 }
 
 void UI::drawWalkAreaEditor() {
-  writeText(SizePicker::debugFont(), 200.0f, 10.0f, "W to save, I to insert, D to delete");
-  g_location->drawWalkAreas();
+  writeText(SizePicker::debugFont(), toolTextLeft(*this), 10.0f, "W to save, I to insert, D to delete");
+  g_location->drawWalkAreas(WALK_AREA_COLOUR, POLY_UNDER_POINTER_COLOUR);
 }
 
 // ---------------------------------------------------------------------------

@@ -251,8 +251,9 @@ void GameObject::runAudioInit() {
 // Developer polygon editor
 // ---------------------------------------------------------------------------
 
-void GameObject::drawHotspotPolys() {
-  for (int i = 0; i < m_hotspotPolyCount; ++i) m_hotspotPolys[i].debugDraw();
+void GameObject::drawHotspotPolys(float scrollX, float scrollY, Colour colour, Colour underPointer) {
+  for (int i = 0; i < m_hotspotPolyCount; ++i)
+    m_hotspotPolys[i].debugDraw(scrollX, scrollY, m_hotspotPolys[i].inside() ? underPointer : colour);
 }
 
 bool GameObject::pickHotspotPoly(float x, float y) { return pickPoly(x, y, false) >= 0; }

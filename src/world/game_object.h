@@ -183,7 +183,9 @@ class GameObject {
   void skipSpeech();
 
   // --- Developer polygon editor (screen points) ---
-  void drawHotspotPolys();
+  // The hotspot polygons moved by the view's scroll, the one under the pointer
+  // at the last pick in the second colour.
+  void drawHotspotPolys(float scrollX, float scrollY, Colour colour, Colour underPointer);
   bool pickHotspotPoly(float x, float y);
   bool pickHotspotPolyVertex(float x, float y);
   void moveHotspotPolyVertex(float x, float y);

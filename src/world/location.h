@@ -202,7 +202,9 @@ class Location {
   void insertWalkAreaVertex();
   void deleteWalkAreaVertex();
   void printWalkArea();
-  void drawWalkAreas();
+  // The walk areas with the camera's scroll, the one under the pointer at the
+  // last pick in the second colour.
+  void drawWalkAreas(Colour colour, Colour underPointer);
   int selectedWalkArea() const { return m_walkAreas.selected(); }
   // The grid editor: the pointer (screen pixels) picks a cell through the
   // camera's zoom and scroll; the grid is drawn under the camera.

@@ -66,7 +66,9 @@ void Location::moveWalkAreaVertex(float x, float y) { m_walkAreas.moveVertex(x, 
 void Location::insertWalkAreaVertex() { m_walkAreas.insertVertex(); }
 void Location::deleteWalkAreaVertex() { m_walkAreas.deleteVertex(); }
 void Location::printWalkArea() { m_walkAreas.print(); }
-void Location::drawWalkAreas() { m_walkAreas.draw(); }
+void Location::drawWalkAreas(Colour colour, Colour underPointer) {
+  m_walkAreas.draw(m_camera.scrollX(), m_camera.scrollY(), colour, underPointer);
+}
 
 // ---------------------------------------------------------------------------
 // Walk points and re-centring

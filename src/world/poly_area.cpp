@@ -1,5 +1,5 @@
-// Polygon areas: loading, default shapes, the integer even-odd point test and
-// vertex editing.
+// Polygon areas: loading, default shapes, the integer even-odd point test,
+// vertex editing and the developer tools' drawing.
 #include "world/poly_area.h"
 
 #include <cmath>
@@ -197,6 +197,31 @@ void PolyArea::deleteVertex() {
   --m_count;
   m_vertexPicked = false;
   m_points[m_count - 1] = m_points[0];
+}
+
+// ---------------------------------------------------------------------------
+// The developer tools' view
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float VERTEX_MARK = 2.0f;         // half the side of a vertex's square, screen pixels
+constexpr float PICKED_VERTEX_MARK = 4.0f;
+
+}  // namespace
+
+void PolyArea::debugDraw(float scrollX, float scrollY, Colour colour) const {
+  if (!g_system || m_count < 2) return;
+  auto screen = [&](int i) {
+    return PolyPoint{m_points[i].x * g_screenScaleX + g_screenOffsetX + scrollX,
+                     m_points[i].y * g_screenScaleY + g_screenOffsetY + scrollY};
+  };
+  for (int i = 0; i + 1 < m_count; ++i) {
+    const PolyPoint a = screen(i), b = screen(i + 1);
+    g_system->drawLine(a.x, a.y, b.x, b.y, colour);
+    const float mark = m_vertexPicked && i == m_pickedIndex ? PICKED_VERTEX_MARK : VERTEX_MARK;
+    g_system->fillRect(a.x - mark, a.y - mark, a.x + mark + 1.0f, a.y + mark + 1.0f, colour);
+  }
 }
 
 void PolyArea::print() const {

@@ -2,11 +2,14 @@
 // shapes of objects and as the walk areas of a location. They load from small
 // XML files of the location's folder, answer point tests with an even-odd rule
 // in integer screen pixels, and are edited vertex by vertex in the developer
-// tools, which print them back as XML. Plain records; main thread only.
+// tools, which draw them and print them back as XML. Plain records; main
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "system/system.h"
 
 // --- Limits and file format ----------------------------------------------------
 
@@ -45,7 +48,10 @@ class PolyArea {
   void deleteVertex();
   // The polygon as a polygon file, on standard output.
   void print() const;
-  void debugDraw() const {}
+  // The developer tools' view: the outline in screen pixels moved by the
+  // view's scroll, with a square on each vertex (a larger one on the picked
+  // vertex).
+  void debugDraw(float scrollX, float scrollY, Colour colour) const;
 
   const std::string& name() const { return m_name; }
   uint32_t nameHash() const { return m_nameHash; }

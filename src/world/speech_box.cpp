@@ -5,8 +5,10 @@
 // The box is then pushed inside the screen's margins (two tiles on the left and
 // top, three on the right and bottom); the tail column moves the other way by
 // the whole tiles the box moved, so the tail keeps pointing at the speaker.
+// The fill and the tiles are drawn with their edges on the window's pixels.
 #include "world/speech_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -67,12 +69,70 @@ Animation* boxImage(const std::string& name) {
   return g_resourceCaches->getAnimation(DataManager::uiPath(name.c_str()).c_str(), 0);
 }
 
-// One border frame at a screen point, with the frame's own offset; frames the
-// image lacks are left out.
-void drawTile(Animation* image, int frame, float x, float y) {
+// --- Window pixels -----------------------------------------------------------------
+//
+// The window may show the logical screen enlarged (full screen at 1920 x 1080
+// shows 1280 x 720 one and a half times), and a box may stand at a fraction of
+// a pixel. A seam between two tiles that falls on a window pixel's centre
+// leaves that pixel to both tiles or to neither, as each tile's edge happens to
+// round, and the box's edge shows a light or dark tick there; a texel edge on a
+// pixel's centre makes the nearest texel a toss-up, so a dash of a dashed edge
+// is a pixel longer in one tile than in the next. So every edge of the fill and
+// of the tiles is put on one grid of window pixels, neighbours sharing it, at
+// the place in the pixel that keeps the texel edges furthest from the centres.
+
+constexpr int PHASE_STEPS = 16;          // places tried within a window pixel
+constexpr int TEXEL_EDGES_CHECKED = 33;  // the edges of a tile of up to 32 texels
+
+struct AxisGrid {
+  float perLogical = 1.0f;  // window pixels per logical pixel
+  float phase = 0.0f;       // where in a window pixel the edges lie
+  // The nearest point of the grid, in logical pixels.
+  float snap(float v) const { return (std::floor(v * perLogical - phase + 0.5f) + phase) / perLogical; }
+};
+
+struct PixelGrid {
+  AxisGrid x, y;
+};
+
+// A tile's texels are logical pixels: its texel edges lie at phase +
+// perLogical x t window pixels from a pixel's edge.
+AxisGrid axisGrid(int logicalSize, int windowSize) {
+  AxisGrid grid;
+  if (logicalSize <= 0 || windowSize <= 0) return grid;
+  grid.perLogical = static_cast<float>(windowSize) / static_cast<float>(logicalSize);
+  float clearest = -1.0f;
+  for (int i = 0; i < PHASE_STEPS; ++i) {
+    const float phase = static_cast<float>(i) / PHASE_STEPS;
+    float nearest = 0.5f;  // the texel edge nearest to a pixel's centre
+    for (int t = 0; t < TEXEL_EDGES_CHECKED; ++t) {
+      const float at = phase + grid.perLogical * static_cast<float>(t);
+      nearest = std::min(nearest, std::fabs(at - std::floor(at) - 0.5f));
+    }
+    if (nearest > clearest) {
+      clearest = nearest;
+      grid.phase = phase;
+    }
+  }
+  return grid;
+}
+
+PixelGrid windowGrid() {
+  return PixelGrid{axisGrid(g_system->logicalWidth(), g_system->displayWidth()),
+                   axisGrid(g_system->logicalHeight(), g_system->displayHeight())};
+}
+
+// One border frame at a screen point, with the frame's own offset, its edges
+// on the grid; frames the image lacks are left out.
+void drawTile(Animation* image, const PixelGrid& grid, int frame, float x, float y) {
   if (frame >= image->frameCount()) return;
+  const float xOffset = image->frameXOffset(frame), yOffset = image->frameYOffset(frame);
+  const float left = grid.x.snap(x + xOffset), top = grid.y.snap(y + yOffset);
   image->setFrame(frame);
-  image->setPosition(kz8_screen_to_world_x(x), kz8_screen_to_world_y(y));
+  image->sprite().w = grid.x.snap(x + xOffset + static_cast<float>(image->frameWidth(frame))) - left;
+  image->sprite().h = grid.y.snap(y + yOffset + static_cast<float>(image->frameHeight(frame))) - top;
+  // The drawing adds the frame's offset again.
+  image->setPosition(kz8_screen_to_world_x(left - xOffset), kz8_screen_to_world_y(top - yOffset));
   image->setColour(SPEECH_BOX_COLOUR.r, SPEECH_BOX_COLOUR.g, SPEECH_BOX_COLOUR.b, SPEECH_BOX_COLOUR.a);
   image->draw();
 }
@@ -157,7 +217,9 @@ void place(TiledBox* box, float x, float y, int tail, bool tailed) {
   if (box->tailUp) box->y0 += H + 4.0f * th;
 }
 
-void fill(float x0, float y0, float w, float H) { g_system->fillRect(x0, y0, x0 + w, y0 + H, SPEECH_BOX_COLOUR); }
+void fill(const PixelGrid& grid, float x0, float y0, float w, float H) {
+  g_system->fillRect(grid.x.snap(x0), grid.y.snap(y0), grid.x.snap(x0 + w), grid.y.snap(y0 + H), SPEECH_BOX_COLOUR);
+}
 
 // Step 8: the fill and the border, one tile outside the text area. sideRow and
 // sideFrame replace one left or right edge tile with a side tail.
@@ -165,27 +227,28 @@ void drawTiledBorder(Animation* image, const TiledBox& box, int sideRow = -1, in
   const float tw = static_cast<float>(box.tw), th = static_cast<float>(box.th);
   const float left = box.x0 - tw, right = box.x0 + static_cast<float>(box.w);
   const float top = box.y0 - th, bottom = box.y0 + static_cast<float>(box.H);
-  fill(box.x0, box.y0, static_cast<float>(box.w), static_cast<float>(box.H));
-  drawTile(image, FRAME_TOP_LEFT, left, top);
+  const PixelGrid grid = windowGrid();
+  fill(grid, box.x0, box.y0, static_cast<float>(box.w), static_cast<float>(box.H));
+  drawTile(image, grid, FRAME_TOP_LEFT, left, top);
   for (int c = 0; c < box.cols(); ++c) {
     const bool tail = box.tailUp && c == box.tailColumn;
-    drawTile(image, tail ? FRAME_TAIL_UP : FRAME_TOP, box.x0 + static_cast<float>(c) * tw, top);
+    drawTile(image, grid, tail ? FRAME_TAIL_UP : FRAME_TOP, box.x0 + static_cast<float>(c) * tw, top);
   }
-  drawTile(image, FRAME_TOP_RIGHT, right, top);
+  drawTile(image, grid, FRAME_TOP_RIGHT, right, top);
   for (int r = 0; r < box.rows(); ++r) {
     const float y = box.y0 + static_cast<float>(r) * th;
     if (r == sideRow && sideFrame == FRAME_SIDE_TAIL_LEFT && sideFrame < image->frameCount())
-      drawTile(image, sideFrame, box.x0 - static_cast<float>(image->frameWidth(sideFrame)), y);
+      drawTile(image, grid, sideFrame, box.x0 - static_cast<float>(image->frameWidth(sideFrame)), y);
     else
-      drawTile(image, FRAME_LEFT, left, y);
-    drawTile(image, r == sideRow && sideFrame == FRAME_SIDE_TAIL_RIGHT ? sideFrame : FRAME_RIGHT, right, y);
+      drawTile(image, grid, FRAME_LEFT, left, y);
+    drawTile(image, grid, r == sideRow && sideFrame == FRAME_SIDE_TAIL_RIGHT ? sideFrame : FRAME_RIGHT, right, y);
   }
-  drawTile(image, FRAME_BOTTOM_LEFT, left, bottom);
+  drawTile(image, grid, FRAME_BOTTOM_LEFT, left, bottom);
   for (int c = 0; c < box.cols(); ++c) {
     const bool tail = box.tailColumn >= 0 && !box.tailUp && c == box.tailColumn;
-    drawTile(image, tail ? FRAME_TAIL_DOWN : FRAME_BOTTOM, box.x0 + static_cast<float>(c) * tw, bottom);
+    drawTile(image, grid, tail ? FRAME_TAIL_DOWN : FRAME_BOTTOM, box.x0 + static_cast<float>(c) * tw, bottom);
   }
-  drawTile(image, FRAME_BOTTOM_RIGHT, right, bottom);
+  drawTile(image, grid, FRAME_BOTTOM_RIGHT, right, bottom);
 }
 
 void drawBoxText(Font* font, const char* text, float x0, float y0, int w) {
@@ -247,18 +310,19 @@ void drawJaggedBox(float x, float y, const char* text, int bias) {
   const float fx = static_cast<float>(x0), fy = static_cast<float>(y0);
   const float left = fx - JAGGED_BORDER, right = fx + static_cast<float>(w);
   const float top = fy - JAGGED_BORDER, bottom = fy + static_cast<float>(H);
-  fill(fx, fy, static_cast<float>(w), static_cast<float>(H));
-  drawTile(image, FRAME_TOP_LEFT, left, top);
-  for (int i = 0; i < w / JAGGED_STEP; ++i) drawTile(image, FRAME_TOP, fx + static_cast<float>(i * JAGGED_STEP), top);
-  drawTile(image, FRAME_TOP_RIGHT, right, top);
+  const PixelGrid grid = windowGrid();
+  fill(grid, fx, fy, static_cast<float>(w), static_cast<float>(H));
+  drawTile(image, grid, FRAME_TOP_LEFT, left, top);
+  for (int i = 0; i < w / JAGGED_STEP; ++i) drawTile(image, grid, FRAME_TOP, fx + static_cast<float>(i * JAGGED_STEP), top);
+  drawTile(image, grid, FRAME_TOP_RIGHT, right, top);
   for (int i = 0; i < H / JAGGED_STEP; ++i) {
-    drawTile(image, FRAME_LEFT, left, fy + static_cast<float>(i * JAGGED_STEP));
-    drawTile(image, FRAME_RIGHT, right, fy + static_cast<float>(i * JAGGED_STEP));
+    drawTile(image, grid, FRAME_LEFT, left, fy + static_cast<float>(i * JAGGED_STEP));
+    drawTile(image, grid, FRAME_RIGHT, right, fy + static_cast<float>(i * JAGGED_STEP));
   }
-  drawTile(image, FRAME_BOTTOM_LEFT, left, bottom);
+  drawTile(image, grid, FRAME_BOTTOM_LEFT, left, bottom);
   for (int i = 0; i < w / JAGGED_STEP; ++i)
-    drawTile(image, FRAME_BOTTOM, fx + static_cast<float>(i * JAGGED_STEP), bottom);
-  drawTile(image, FRAME_BOTTOM_RIGHT, right, bottom);
+    drawTile(image, grid, FRAME_BOTTOM, fx + static_cast<float>(i * JAGGED_STEP), bottom);
+  drawTile(image, grid, FRAME_BOTTOM_RIGHT, right, bottom);
   drawBoxText(font, text, fx, fy + static_cast<float>(spare), w);
 }
 

@@ -75,6 +75,6 @@ void WalkAreas::print() const {
   if (m_selected >= 0 && m_selected < count()) m_walkArea[m_selected].print();
 }
 
-void WalkAreas::draw() const {
-  for (const PolyArea& area : m_walkArea) area.debugDraw();
+void WalkAreas::draw(float scrollX, float scrollY, Colour colour, Colour underPointer) const {
+  for (const PolyArea& area : m_walkArea) area.debugDraw(scrollX, scrollY, area.inside() ? underPointer : colour);
 }

@@ -34,7 +34,9 @@ class WalkAreas {
   void insertVertex();
   void deleteVertex();
   void print() const;
-  void draw() const;
+  // Every area as PolyArea::debugDraw draws it; the one under the pointer at
+  // the last pick in the second colour.
+  void draw(float scrollX, float scrollY, Colour colour, Colour underPointer) const;
 
  private:
   PolyArea* selectedArea();

@@ -1,6 +1,6 @@
 // The data and user folders: the "--data-dir" rules, the documents folder
-// lookup, the user-interface language, and the game's refusal to start
-// without its assets.
+// lookup, the user-interface language, "--help", and the game's refusal to
+// start without its assets.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,13 +28,16 @@ TEST(DataDirArgument, Rules) {
   const std::string longFolder = std::string(3000, 'd') + "/";
   const Case cases[] = {
       {"no arguments", {}, "./"},
-      {"a value is taken verbatim", {"--data-dir", "../data"}, "../data"},
+      {"a value is taken as given", {"--data-dir", "../data/"}, "../data/"},
+      {"a value without its final separator gets one", {"--data-dir", "../data"}, "../data/"},
+      {"a backslash is a final separator too", {"--data-dir", "C:\\data\\"}, "C:\\data\\"},
+      {"an empty value stays empty (the working directory)", {"--data-dir", ""}, ""},
       {"the last pair wins", {"--data-dir", "first/", "--data-dir", "second/"}, "second/"},
       {"a trailing --data-dir is ignored", {"--data-dir", "first/", "--data-dir"}, "first/"},
       {"alone it leaves ./", {"--data-dir"}, "./"},
       {"a prefix is not the option", {"--data-dir=x/", "--data-dirs", "y/"}, "./"},
       {"other arguments are ignored", {"-v", "game", "--data-dir", "d/", "--fullscreen"}, "d/"},
-      {"the value is consumed with the option", {"--data-dir", "--data-dir", "z/"}, "--data-dir"},
+      {"the value is consumed with the option", {"--data-dir", "--data-dir", "z/"}, "--data-dir/"},
       {"a value longer than any buffer is kept whole", {"--data-dir", longFolder.c_str()}, longFolder},
   };
   for (const Case& c : cases) {
@@ -164,6 +167,28 @@ TEST_F(UserFolder, StaysDotSlashWithoutADocumentsFolder) {
 // ---------------------------------------------------------------------------
 // The game without assets
 // ---------------------------------------------------------------------------
+
+TEST(HelpArgument, AnywhereAfterTheProgramName) {
+  const char* alone[] = {"kz8", "--help"};
+  const char* later[] = {"kz8", "--data-dir", "x", "--help"};
+  const char* none[] = {"kz8", "--data-dir", "x", "--helps", "-h"};
+  const char* name[] = {"--help", "--dev-tools"};
+  EXPECT_TRUE(kz8_help_requested(2, alone));
+  EXPECT_TRUE(kz8_help_requested(4, later));
+  EXPECT_FALSE(kz8_help_requested(5, none));
+  EXPECT_FALSE(kz8_help_requested(2, name)) << "the program name is not an option";
+}
+
+TEST(GameBinary, HelpPrintsTheUsageAndEndsWithStatusZero) {
+  kz8test::TempDir home;
+  // Standard output only; the engine does not start, so no asset is looked for.
+  kz8test::CommandResult result = kz8test::run(
+      {"sh", "-c", "cd \"$1\" && HOME=\"$1\" KZ8_NO_MESSAGE_BOX=1 \"$0\" --help 2>/dev/null", KZ8_GAME, home.path()});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output, kz8_usage());
+  EXPECT_NE(result.output.find("--data-dir FOLDER"), std::string::npos);
+  EXPECT_NE(result.output.find("--dev-tools"), std::string::npos);
+}
 
 TEST(GameBinary, RefusesAnEmptyDataFolder) {
   kz8test::TempDir empty;

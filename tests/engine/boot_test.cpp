@@ -153,14 +153,16 @@ void runTheEntryUntilCtrlQ(const std::string& home) {
   setenv("HOME", home.c_str(), 1);
   writeFile(home + "Documents/Vantorel/kz8.ini", "fullscreen=0\n");
   kz8_mode_owners().audioUpdate = pressCtrlQOnceTheMenuIsUp;  // runs first in every frame
+  // The folder as a player may type it, without its final "/".
   std::string data = KZ8_DEMO_DATA;
+  while (!data.empty() && data.back() == '/') data.pop_back();
   const char* argv[] = {"kz8", "--data-dir", data.c_str(), nullptr};
   int status = SDL_main(3, const_cast<char**>(argv));
   bool saved = readFile(home + "Documents/Vantorel/kz8.ini").find("text_language=english") != std::string::npos;
   exit(saved ? status : 3);
 }
 
-TEST(BootEntry, CtrlQInTheMainMenuEndsTheEngineWithStatusZero) {
+TEST(BootEntry, ADataFolderWithoutItsFinalSeparatorStartsAndCtrlQEndsWithStatusZero) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
   TempDir home;

@@ -1,7 +1,7 @@
 // The demo's inventory data as the engine reads it: the connectable items of
 // "globals/inventory.xml", an icon of the modern cell's size and a label for
 // every item, topic, handset and contact of the story, and the nine-piece
-// paper frame.
+// paper frame that fits the panel's margins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,14 +62,22 @@ TEST_F(InventoryDemoData, EveryEntryOfTheStoryHasAnIconAndALabel) {
     EXPECT_TRUE(TextTable::has(("icon_name_" + std::string(owner)).c_str())) << owner;
 }
 
-TEST_F(InventoryDemoData, ThePaperFrameHasNinePiecesOfOneCell) {
+// The pieces are drawn a cell apart, so each is a cell before trimming and
+// the frame closes; their paper is a band narrow enough for the panel's
+// margins: the cells stand half the back button (64 px) above the bottom edge,
+// and a nested speech level 0.8 of a cell below the top edge.
+TEST_F(InventoryDemoData, ThePaperFramesPiecesAreOneCellWithABandThatFitsTheMargins) {
   Animation* pieces = g_resourceCaches->getAnimation(DataManager::uiPath("creased_menu_pieces").c_str(), 0);
   ASSERT_NE(pieces, nullptr);
   ASSERT_EQ(pieces->frameCount(), 9);
   for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(pieces->frameWidth(i), 96) << i;
-    EXPECT_EQ(pieces->frameHeight(i), 96) << i;
+    EXPECT_EQ(pieces->frame(i)->origWidth, 96) << i;
+    EXPECT_EQ(pieces->frame(i)->origHeight, 96) << i;
   }
+  for (int below : {0, 1, 4}) EXPECT_LE(pieces->frameHeight(below), 32) << below;
+  for (int above : {2, 3, 5, 8}) EXPECT_LE(pieces->frameHeight(above), 76) << above;
+  EXPECT_EQ(pieces->frameWidth(4), 96) << "the edges run the whole cell";
+  EXPECT_EQ(pieces->frameHeight(6), 96);
 }
 
 }  // namespace

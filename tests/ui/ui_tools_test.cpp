@@ -1,11 +1,12 @@
 // The developer tool modes, headless: the keys that enter and leave them (only
 // with "--dev-tools" and only while the game is idle), the frozen logic, the
-// walk-grid editor's painting and saving, the polygon editors' vertex work and
-// printing, the scale-line editor's handles and drags, and the lights view's
-// tour of the lights' points.
+// walk-grid editor's painting and saving, the polygon editors' outlines, vertex
+// work and printing, the texts beside the tool buttons, the scale-line
+// editor's handles and drags, and the lights view's tour of the lights' points.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@ namespace {
 const std::vector<std::pair<int, int>> WALK = {{150, 750}, {1500, 750}, {1500, 1050}, {150, 1050}};
 // World (300, 300) .. (600, 600): screen (200, 200) .. (400, 400).
 const std::vector<std::pair<int, int>> BOX = {{300, 300}, {600, 300}, {600, 600}, {300, 600}};
+
+// The outlines as the frame draws them: the lines of one colour, each as its
+// two end points rounded to whole pixels.
+using Segment = std::vector<int>;
+std::vector<Segment> linesOf(const std::vector<DrawCall>& draws, Colour colour) {
+  std::vector<Segment> lines;
+  for (const DrawCall& draw : draws) {
+    if (draw.kind != DrawKind::Line || draw.colour.r != colour.r || draw.colour.g != colour.g ||
+        draw.colour.b != colour.b)
+      continue;
+    Segment line;
+    for (int i = 0; i < 4; ++i) line.push_back(static_cast<int>(std::lround(draw.positions[i])));
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 class ToolTest : public UiTest {
  protected:
@@ -66,6 +83,17 @@ class ToolTest : public UiTest {
     for (int i = 1; i <= steps; ++i) moveTo(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
     release(x2, y2, right);
     frame();
+  }
+  // A polygon's edges on screen, shifted by the scroll, as linesOf gives them.
+  static std::vector<Segment> edgesOf(const std::vector<std::pair<int, int>>& world, int scrollX) {
+    std::vector<Segment> edges;
+    for (size_t i = 0; i < world.size(); ++i) {
+      const auto& a = world[i];
+      const auto& b = world[(i + 1) % world.size()];
+      edges.push_back({sx(static_cast<float>(a.first)) + scrollX, sy(static_cast<float>(a.second)),
+                       sx(static_cast<float>(b.first)) + scrollX, sy(static_cast<float>(b.second))});
+    }
+    return edges;
   }
   Router& router() { return g_location->m_router; }
   PolyArea& walkArea() { return g_location->m_walkAreas.area(0); }
@@ -247,6 +275,65 @@ TEST_F(ToolTest, TheHotspotEditorPicksMovesInsertsAndDeletesAVertexAndPrintsTheP
   testing::internal::CaptureStdout();
   key(UI_KEY_WRITE);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+constexpr Colour CYAN = {0, 255, 255, 255};
+constexpr Colour GREEN = {0, 255, 0, 255};
+constexpr Colour YELLOW = {255, 255, 0, 255};
+
+TEST_F(ToolTest, ThePolygonEditorsDrawTheirPolygonsWhereThePointerPicksThem) {
+  startWith("");
+  // The view scrolled: the outlines move with it, as the picking does.
+  g_location->m_camera.m_x.setLock(SCROLL_LOCK_COORD, 900.0f);
+  frame();
+  const int scroll = static_cast<int>(std::lround(g_location->m_camera.scrollX()));
+  ASSERT_NE(scroll, 0);
+
+  key(UI_KEY_F9);
+  ASSERT_EQ(ui().m_mode, 35);
+  moveTo(1200, 100);  // over nothing
+  system().clearRecord();
+  frame();
+  EXPECT_EQ(linesOf(system().draws(), CYAN), edgesOf(BOX, scroll)) << "the box's hotspot polygon";
+  EXPECT_TRUE(linesOf(system().draws(), GREEN).empty()) << "no walk area here";
+  moveTo(300 + scroll, 300);  // inside the box
+  system().clearRecord();
+  frame();
+  EXPECT_TRUE(ui().m_tool.polygonSelected);
+  EXPECT_EQ(linesOf(system().draws(), YELLOW), edgesOf(BOX, scroll)) << "under the pointer";
+  key(UI_KEY_F9);
+
+  key(UI_KEY_F10);
+  ASSERT_EQ(ui().m_mode, 36);
+  moveTo(1200, 100);
+  system().clearRecord();
+  frame();
+  EXPECT_EQ(linesOf(system().draws(), GREEN), edgesOf(WALK, scroll)) << "the walk area";
+  EXPECT_TRUE(linesOf(system().draws(), CYAN).empty());
+}
+
+// The help line and the other texts along the top begin right of the tool
+// buttons (Quit, Save, Y-lock and "zzz" down the left edge).
+TEST_F(ToolTest, TheToolTextsStandClearOfTheToolButtons) {
+  startWith("<scaling y1=\"700\" y2=\"1000\" s1=\"0.5\" s2=\"1\" id=\"floor\" locked=\"yes\"/>"
+            "<lightcast x=\"300\" y=\"300\"/>");
+  const MenuButtonTextual* quit = ui().m_toolButtons[0];
+  const float buttonsRight = static_cast<float>(quit->getX() + quit->getWidth());
+  for (int32_t tool : {UI_KEY_F5, UI_KEY_F6, UI_KEY_F9, UI_KEY_F10}) {
+    SCOPED_TRACE(tool);
+    key(tool);
+    ASSERT_TRUE(ui().inToolMode());
+    system().clearRecord();
+    ui().drawToolOverlay(0.0f);
+    int texts = 0;
+    for (const DrawCall& draw : system().drawsOf(DrawKind::Quad)) {
+      if (draw.positions[1] > 60.0f) continue;  // the texts along the top
+      ++texts;
+      EXPECT_GE(draw.positions[0], buttonsRight);
+    }
+    EXPECT_GT(texts, 0);
+    key(tool);
+  }
 }
 
 TEST_F(ToolTest, TheScaleEditorPicksItsHandlesAndDragsLinesAndScales) {
