@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
@@ -73,17 +74,6 @@ constexpr int MIN_TRIES = 20;
 // The pointer's own picture (its frames change between two drawings) and
 // the label that follows it are left out around the mouse.
 constexpr int POINTER_BOX = 48;
-
-using Frame = std::vector<uint8_t>;
-
-Frame drawGame() {
-  g_system->beginFrame();
-  g_system->clear(Colour{0, 0, 0, 0});
-  g_game->render(0.0f);
-  onscreen::Pixels pixels = onscreen::readFrame();
-  const size_t bytes = static_cast<size_t>(g_system->displayWidth()) * g_system->displayHeight() * 4;
-  return Frame(pixels.get(), pixels.get() + bytes);
-}
 
 // The object the interface hovers with the pointer at a window pixel (the
 // window is the logical size), or -1.
@@ -286,6 +276,51 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
        HALL_PAINTED,
        {"door_main"},
        {{"tamsel", 3080, 950, "e"}}},
+  });
+}
+
+// The archive's painted fixtures (demo/pictures/scene_02_archive/archive_room.awk).
+const std::vector<Painted> ARCHIVE_PAINTED = {
+    {"door_hall", 1780, 270, 1885, 740},   {"stair_back", 70, 330, 170, 740},
+    {"window_yard", 1846, 806, 1906, 956}, {"reading_table", 460, 652, 990, 722},
+    {"star_atlas", 252, 264, 358, 298},    {"telegraph", 184, 564, 416, 578},
+};
+
+TEST_F(DemoHotspots, TheArchiveAnswersWhereEachThingIsSeen) {
+  checkScenes({
+      {"the dark archive", "scene_02_archive", {{"archive_visited", 1}}, {{960, 540}}, ARCHIVE_PAINTED, {}, {}},
+      {"the matches in the open drawer", "scene_02_archive",
+       {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 1}},
+       {{960, 540}},
+       ARCHIVE_PAINTED,
+       {},
+       {}},
+      {"the open drawer emptied", "scene_02_archive",
+       {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 2}},
+       {{960, 540}},
+       ARCHIVE_PAINTED,
+       {},
+       {}},
+  });
+}
+
+// The reading table: the map below the transcription sheet
+// (demo/recipes/86-closeup-pictures.sh).
+TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
+  const std::vector<Painted> map = {{"velmo_map", 580, 210, 1500, 860}};
+  checkScenes({
+      {"the reading table", "scene_00_map_velmo_closeup", {{"telegram_read", 1}}, {{960, 540}}, map, {}, {}},
+      {"the tablet read", "scene_00_map_velmo_closeup", {{"telegram_read", 1}, {"tablet_read", 1}}, {{960, 540}},
+       map, {}, {}},
+      {"the lighthouse marked", "scene_00_map_velmo_closeup",
+       {{"telegram_read", 1}, {"tablet_read", 1}, {"map_marked", 1}},
+       {{960, 540}},
+       map,
+       {},
+       {}},
+      // The telegram's close-up as a restored game shows it, the cipher shut.
+      {"the telegram", "scene_02_telegram_closeup", {{"archive_lit", 1}}, {{960, 540}},
+       {{"telegraph", 80, 60, 1840, 1020}}, {}, {}},
   });
 }
 

@@ -61,11 +61,13 @@ function drawer(k,    d) {
   roundrect(1266, 626 + d, 28, 10, 4, BRASS)
 }
 
-# A red matchbox with one match out, in the open drawer. Hotspot (1250, 610).
+# A red matchbox with one match out, lying in the middle of the open drawer
+# (drawn over the drawer's dark inside, below its front's top edge at 680).
+# Hotspot (1286, 646).
 function matches_box() {
-  print "window 1225 592 1290 630"
-  outlined("B5302D", box(1232, 602, 44, 22))
-  rect(1236, 606, 36, 6, "E8D9B0")
-  line(1270, 600, 1286, 594, 2, "E8D9B0")
-  ellipse(1286, 594, 3, 3, "B5302D")
+  print "window 1242 620 1332 672"
+  outlined("B5302D", box(1250, 634, 66, 30))
+  rect(1256, 640, 54, 8, "E8D9B0")
+  line(1300, 632, 1322, 624, 3, "E8D9B0")
+  ellipse(1323, 624, 4, 4, "B5302D")
 }
