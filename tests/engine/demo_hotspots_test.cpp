@@ -304,6 +304,25 @@ TEST_F(DemoHotspots, TheArchiveAnswersWhereEachThingIsSeen) {
   });
 }
 
+// The roof's painted fixtures (demo/pictures/scene_03_observatory_roof/roof_layers.awk);
+// the sky is seen in the telescope, here by moving the view up.
+TEST_F(DemoHotspots, TheRoofAnswersWhereEachThingIsSeen) {
+  const std::vector<Painted> painted = {
+      {"hatch", 300, 1620, 500, 1790}, {"catwalk_west", 10, 1610, 200, 1735}, {"lighthouse", 1680, 1100, 1720, 1310}};
+  const std::vector<std::pair<float, float>> roof = {{960, 1620}, {1920, 1620}};
+  checkScenes({
+      {"the roof on arrival", "scene_03_observatory_roof", {{"roof_visited", 1}}, roof, painted, {}, {}},
+      {"the collars oiled", "scene_03_observatory_roof", {{"roof_visited", 1}, {"rings_oiled", 1}}, roof, painted, {},
+       {}},
+      {"the lighthouse dark", "scene_03_observatory_roof",
+       {{"roof_visited", 1}, {"rings_oiled", 1}, {"rings_aligned", 1}, {"lighthouse_dark", 1}},
+       {{1320, 540}, {1920, 1620}},
+       painted,
+       {},
+       {}},
+  });
+}
+
 // The reading table: the map below the transcription sheet
 // (demo/recipes/86-closeup-pictures.sh).
 TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
