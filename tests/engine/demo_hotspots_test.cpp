@@ -244,7 +244,7 @@ const std::vector<Painted> HALL_PAINTED = {
     {"ladder_roof", 3570, 90, 3670, 790},      {"plaque_tablet", 1574, 770, 1666, 804},
     {"plaque_tablet", 1612, 806, 1628, 870},   {"painting_harbour", 884, 304, 1116, 536},
     {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 160, 1010, 180, 1028},
-    {"gallery_window", 2214, 200, 2426, 630},
+    {"gallery_window", 2214, 200, 2426, 630},  {"bust_founder", 2064, 636, 2206, 800},  // its pedestal
 };
 
 // The scene's painted fixtures and more.
@@ -276,6 +276,18 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
        HALL_PAINTED,
        {"door_main"},
        {{"tamsel", 3080, 950, "e"}}},
+  });
+}
+
+// The tutorial in the hall's pictures by day, with the duster and the polish
+// on the bench beside the sleeping cat.
+TEST_F(DemoHotspots, TheTutorialAnswersWhereEachThingIsSeen) {
+  checkScenes({
+      {"the tutorial's pickup lesson", "tutorial_mouse_1", {{"tut_step", 4}},
+       {{960, 540}, {1920, 540}, {2880, 540}},
+       {{"door_east", 3706, 400, 3824, 770}, {"bust_founder", 2064, 636, 2206, 800}},
+       {},
+       {}},
   });
 }
 
