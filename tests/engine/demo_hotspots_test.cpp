@@ -279,6 +279,43 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
   });
 }
 
+// The hall's foreground layers (a rope on its posts near the camera, the
+// night's dark edges) move faster than the hall and sweep across it as the
+// view moves: wherever the view comes to rest, they hide little of anything
+// the player can point at, or of Tamsel.
+TEST_F(DemoHotspots, TheHallsForegroundLeavesEveryThingInSight) {
+  start();
+  const Scene scenes[] = {
+      {"the hall", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}}, {}, {}, {}, {}},
+      {"the tutorial", "tutorial_mouse_1", {{"tut_step", 4}}, {}, {}, {}, {}},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    enter(scene);
+    if (HasFatalFailure()) return;
+    Location& hall = *g_location;
+    const int foregrounds = hall.m_foregroundCount;
+    ASSERT_GT(foregrounds, 0);
+    for (float x = 960.0f; x <= 2880.0f; x += 320.0f) {
+      look(x, 540.0f);
+      for (uint32_t i = 0; i < hall.objectCount(); ++i) {
+        Mega& object = hall.slot(static_cast<int>(i));
+        const bool player = object.m_name == g_game->m_activePlayerName;
+        if (!object.m_live || !object.m_rendered || !object.m_hasGraphic || (!object.m_hotspotLive && !player))
+          continue;
+        const auto count = [](const std::vector<bool>& seen) { return std::count(seen.begin(), seen.end(), true); };
+        hall.m_foregroundCount = 0;
+        const long bare = count(seenPixels(object, drawGame()));
+        hall.m_foregroundCount = foregrounds;
+        const long behind = count(seenPixels(object, drawGame()));
+        if (bare < 200) continue;  // barely on screen in this view
+        EXPECT_GE(behind, 0.9 * bare) << object.m_name << " with the view at " << x << ": " << behind << " of "
+                                      << bare << " pixels show through the foreground";
+      }
+    }
+  }
+}
+
 // The tutorial in the hall's pictures by day, with the duster and the polish
 // on the bench beside the sleeping cat.
 TEST_F(DemoHotspots, TheTutorialAnswersWhereEachThingIsSeen) {
