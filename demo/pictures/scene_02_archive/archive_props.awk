@@ -33,11 +33,14 @@ function telegraph(k,    down, n, i) {
   outline(box(210, 530, 200, 30), 2, EDGE)
 }
 
-# The oil lamp on the desk: brass foot, a glass chimney; frame 1 lit.
-# Hotspot (1320, 520).
+# The oil lamp on the desk: brass foot, a glass chimney; frame 1 lit, in a
+# smooth dithered halo. Hotspot (1320, 520).
 function oil_lamp(lit) {
   print "window 1200 380 1440 570"
-  if (lit) glow(1320, 500, 110, 110, FLAME, 18, 8)
+  if (lit) {
+    radial(1320, 500, 110, 110, alpha(FLAME, 110))
+    print "dither 43"
+  }
   outlined(BRASS, "1290 560 1350 560 1338 540 1302 540")
   ellipse(1320, 528, 22, 14, BRASS_DARK)
   outlined(alpha("D8E8F0", lit ? 110 : 70), "1306 515 1334 515 1340 470 1326 440 1314 440 1300 470")
