@@ -13,6 +13,11 @@
 //   text X Y SIZE COLOUR "TEXT" [bold]      X, Y: left end of the baseline
 //   ctext CX Y SIZE COLOUR "TEXT" [bold]    centred on CX
 //   noise SEED AMOUNT             brightens/darkens by value noise, alpha kept
+//   radial CX CY RX RY COLOUR     the colour's alpha at the centre, smoothly
+//                                 down to nothing at the ellipse
+//   dither SEED                   the picture (alpha too) is rounded to 8 bits
+//                                 with a seeded offset of up to half a step per
+//                                 pixel, so a gentle gradient shows no bands
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -37,6 +42,18 @@ const char* const FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 struct Rgba {
   float r = 0, g = 0, b = 0, a = 0;  // 0..1, straight alpha
 };
+
+// A pixel's own offset in [-0.5, 0.5) for the dither: a well-mixed hash, so
+// that neighbours' offsets do not follow each other.
+float ditherOffset(uint32_t seed, int x, int y) {
+  uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return float(h >> 8) / float(1u << 24) - 0.5f;
+}
 
 bool parseColour(const std::string& text, Rgba* out) {
   if (text.size() != 6 && text.size() != 8) return false;
@@ -90,6 +107,11 @@ class Canvas {
 
   Rgba& at(int x, int y) { return m_pixels[size_t(y) * m_width + x]; }
 
+  void setDither(uint32_t seed) {
+    m_dither = true;
+    m_ditherSeed = seed;
+  }
+
   ToolImage toImage() const {
     ToolImage image;
     image.width = m_width;
@@ -98,10 +120,15 @@ class Canvas {
     image.pixels.resize(size_t(m_width) * m_height * 4);
     for (size_t i = 0; i < m_pixels.size(); ++i) {
       const Rgba& p = m_pixels[i];
-      image.pixels[i * 4 + 0] = uint8_t(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
-      image.pixels[i * 4 + 1] = uint8_t(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
-      image.pixels[i * 4 + 2] = uint8_t(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
-      image.pixels[i * 4 + 3] = uint8_t(std::lround(std::clamp(p.a, 0.0f, 1.0f) * 255));
+      // Dithered, every pixel rounds from its own point within half a step.
+      const float offset = m_dither ? ditherOffset(m_ditherSeed, int(i % m_width), int(i / m_width)) : 0.0f;
+      const auto level = [offset](float v) {
+        return uint8_t(std::clamp(std::lround(std::clamp(v, 0.0f, 1.0f) * 255 + offset), 0L, 255L));
+      };
+      image.pixels[i * 4 + 0] = level(p.r);
+      image.pixels[i * 4 + 1] = level(p.g);
+      image.pixels[i * 4 + 2] = level(p.b);
+      image.pixels[i * 4 + 3] = level(p.a);
     }
     return image;
   }
@@ -110,6 +137,8 @@ class Canvas {
   int m_width;
   int m_height;
   std::vector<Rgba> m_pixels;
+  bool m_dither = false;
+  uint32_t m_ditherSeed = 0;
 };
 
 // --- shapes ------------------------------------------------------------------
@@ -311,6 +340,24 @@ class Recipe {
       std::string error;
       if (!m_text.draw(c, num(1), num(2), integer(3), col(4), w[5], bold, op == "ctext", &error))
         throw RecipeError{error};
+    } else if (op == "radial") {
+      expect(6);
+      float cx = num(1), cy = num(2), rx = num(3), ry = num(4);
+      if (rx <= 0 || ry <= 0) throw RecipeError{"radial needs radii above 0"};
+      Rgba colour = col(5);
+      for (int py = std::max(0, int(cy - ry)); py <= std::min(c.height() - 1, int(cy + ry)); ++py)
+        for (int px = std::max(0, int(cx - rx)); px <= std::min(c.width() - 1, int(cx + rx)); ++px) {
+          float dx = (px + 0.5f - cx) / rx, dy = (py + 0.5f - cy) / ry;
+          float d2 = dx * dx + dy * dy;
+          if (d2 >= 1.0f) continue;
+          // (1 - d^2)^2: full at the centre, flat at the rim, no ring anywhere.
+          Rgba faded = colour;
+          faded.a *= (1.0f - d2) * (1.0f - d2);
+          c.blend(px, py, faded, 1.0f);
+        }
+    } else if (op == "dither") {
+      expect(2);
+      c.setDither(uint32_t(integer(1)));
     } else if (op == "noise") {
       expect(3);
       uint32_t seed = uint32_t(integer(1));
@@ -429,7 +476,11 @@ KZ8DATA_COMMAND(image, "image", "draw a PNG from a text recipe",
                 "  line X1 Y1 X2 Y2 WIDTH COLOUR  polygon COLOUR X1 Y1 X2 Y2 X3 Y3 ...\n"
                 "  text X Y SIZE COLOUR \"TEXT\" [bold]    (X, Y: left end of the baseline)\n"
                 "  ctext CX Y SIZE COLOUR \"TEXT\" [bold]  (centred on CX)\n"
-                "  noise SEED AMOUNT              value-noise shading, alpha kept\n",
+                "  noise SEED AMOUNT              value-noise shading, alpha kept\n"
+                "  radial CX CY RX RY COLOUR      the colour's alpha at the centre, fading\n"
+                "                                 smoothly to nothing at the ellipse\n"
+                "  dither SEED                    rounds the picture (alpha too) to 8 bits with\n"
+                "                                 a seeded offset of up to half a step per pixel\n",
                 runImage);
 
 KZ8DATA_COMMAND(bmp, "bmp", "convert a PNG into a 24-bit BMP (the window icon)",

@@ -49,6 +49,11 @@ function glow(cx, cy, rx, ry, rgb, a, steps,    k, f) {
   }
 }
 
+# A smooth light: the colour (with its alpha at the centre) fading out to the
+# ellipse without steps; a picture that has one should be dithered
+# ("dither SEED"), so that its 8-bit levels show no rings either.
+function radial(cx, cy, rx, ry, colour) { printf "radial %g %g %g %g %s\n", cx, cy, rx, ry, colour }
+
 # A four-pointed sparkle of size s.
 function sparkle(cx, cy, s, colour,    q) {
   q = s / 4

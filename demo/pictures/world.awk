@@ -27,6 +27,7 @@ BEGIN {
   kinds["vgradient"] = "xyll"; kinds["hgradient"] = "xyll"; kinds["rect"] = "xyll"
   kinds["roundrect"] = "xylll"; kinds["ellipse"] = "xyll"; kinds["ring"] = "xylll"
   kinds["line"] = "xyxyl"; kinds["text"] = "xyl"; kinds["ctext"] = "xyl"
+  kinds["radial"] = "xyll"
 }
 
 function px(v, kind) {

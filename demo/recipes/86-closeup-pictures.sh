@@ -3,8 +3,9 @@
 # "graphics/1280x720/location/scene_00_map_velmo_closeup/" (render pixels:
 # two thirds of a world unit):
 #   table_main         background 0: the dark table with a pale transcription
-#                      sheet along the top (the cuneform sentence) and the pale
-#                      map of Velmo in the middle (tiles and captions)
+#                      sheet along the top, over the map's top edge (the
+#                      cuneform sentence's three lines: the top 130 px), and
+#                      the pale map of Velmo in the middle (tiles and captions)
 #   animation/clay_tablet_copy   the plaster tablet at world (80..480, 260..760)
 #   animation/tablet_glow        the same, glowing once it has been read
 #   animation/brass_pin          the pin, its tip at the centre of its map cell
@@ -23,8 +24,6 @@ cat > "$work/table_main.recipe" <<'RECIPE'
 size 1280 720
 fill 5A3A22FF
 noise 11 0.12
-rect 16 8 1248 96 EFE4C8FF
-line 16 104 1264 104 2 B8A888FF
 rect 373 107 640 480 E8DCBCFF
 noise 12 0.04
 line 373 107 1013 107 2 8A6A48FF
@@ -33,7 +32,10 @@ line 373 107 373 587 2 8A6A48FF
 line 1013 107 1013 587 2 8A6A48FF
 polygon 6E8FA8FF 853 107 1013 107 1013 587 900 587 880 420 840 300
 ellipse 887 240 8 8 C03020FF
-ctext 693 140 20 5A4030FF "Velmo 1886"
+ctext 693 160 20 5A4030FF "Velmo 1886"
+rect 18 132 1248 4 3A241460
+rect 16 8 1248 122 EFE4C8FF
+line 16 130 1264 130 2 B8A888FF
 roundrect 1060 560 140 90 10 7A5A3AFF
 roundrect 140 540 120 140 60 B0B0A8FF
 RECIPE
@@ -71,14 +73,15 @@ RECIPE
 "$KZ8DATA" image "$work/brass_pin.recipe" "$work/brass_pin.png"
 "$KZ8DATA" anim pages --offset 19,-25 "$out/animation/brass_pin" "$work/brass_pin.png"
 
-# The compass rose: one map cell (80 units, 53 px) at the map's top-left cell.
+# The compass rose: in the map's top-left cell (80 units, 53 px), below the
+# transcription sheet that covers the cell's top 23 px.
 cat > "$work/compass_rose.recipe" <<'RECIPE'
 size 53 53
-ellipse 26 26 24 24 D8C8A0FF
-ring 26 26 24 24 2 6A4A30FF
-polygon 8A2A1AFF 26 3 31 26 26 49 21 26
-polygon 3A2A1EFF 3 26 26 21 49 26 26 31
-ellipse 26 26 3 3 3A2A1EFF
+ellipse 27 38 14 14 D8C8A0FF
+ring 27 38 14 14 2 6A4A30FF
+polygon 8A2A1AFF 27 25 30 38 27 51 24 38
+polygon 3A2A1EFF 14 38 27 35 40 38 27 41
+ellipse 27 38 2 2 3A2A1EFF
 RECIPE
 "$KZ8DATA" image "$work/compass_rose.recipe" "$work/compass_rose.png"
 "$KZ8DATA" anim pages "$out/animation/compass_rose" "$work/compass_rose.png"

@@ -298,7 +298,7 @@ class DemoBrassPin : public DemoPuzzles {
 float cellX(int column) { return 560.0f + 80.0f * static_cast<float>(column) + 40.0f; }
 float cellY(int row) { return 160.0f + 80.0f * static_cast<float>(row) + 40.0f; }
 
-TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassAndBeforeTheTabletIsReadAndMarksTheLighthouse) {
+TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassFromAWrongPlaceAndBeforeTheTabletIsReadAndMarksTheLighthouse) {
   g_game->m_pushedLocations = {"scene_01_gallery_interior", "scene_02_archive"};
   ASSERT_TRUE(inTray());
   drag(cellX(9), cellY(2));
@@ -307,12 +307,11 @@ TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassAndBeforeTheTabletIsReadAndMark
   EXPECT_EQ(g_globalVars->getGVar("map_marked"), 0);
 
   g_globalVars->setGVar("tablet_read", 1);
-  drag(cellX(3), cellY(6));  // the fish market
+  drag(cellX(3), cellY(6));  // the fish market: its line, and back to the tray
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 3);
   EXPECT_EQ(g_globalVars->getGVar("last_dropped_y"), 6);
-  EXPECT_NEAR(pin().m_positionOffset.x, 800.0f, 0.01f) << "snapped to the cell's corner";
-  EXPECT_NEAR(pin().m_positionOffset.y, 640.0f, 0.01f);
+  EXPECT_TRUE(inTray()) << "a wrong place is not kept";
   EXPECT_EQ(g_globalVars->getGVar("map_marked"), 0);
   drag(600.0f, 200.0f);  // the compass rose, whose cell is taken
   ASSERT_FALSE(HasFatalFailure());
@@ -337,11 +336,14 @@ class DemoArchiveCipher : public DemoPuzzles {
     if (HasFatalFailure()) return;
     g_globalVars->setGVar("archive_lit", 1);  // the tape is read by lamplight
   }
-  // Tamsel uses the telegraph; its scene ends with the cipher open.
+  // Tamsel uses the telegraph (in the archive, or the telegram in its
+  // close-up); the cipher opens over the telegram's close-up.
   void openCipher() {
     ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-telegraph"), false));
-    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
-    ASSERT_TRUE(g_minigame_encryption->isActive());
+    ASSERT_TRUE(runUntil([] {
+      return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn && g_minigame_encryption->isActive();
+    }));
+    EXPECT_EQ(g_location->name(), std::string("scene_02_telegram_closeup"));
     ASSERT_EQ(g_ui->m_mode, 24);
     runUntil([] { return false; }, 2);  // drawn: the layout gives the hit points
   }
@@ -399,14 +401,16 @@ TEST_F(DemoArchiveCipher, TheTelegraphOpensTheTelegramWhichDecodesAndClosesThePu
   EXPECT_EQ(g_globalVars->getGVar("telegram_solved"), 1);
   ASSERT_TRUE(runUntil([] {
     return g_globalVars->getGVar("telegram_read") == 1 && g_sceneManager->runnerCount() == 0;
-  })) << "the telegraph's logic notices the telegram";
+  })) << "back at the telegraph, whose logic notices the telegram";
+  EXPECT_EQ(g_location->name(), std::string("scene_02_archive"));
   EXPECT_FALSE(g_minigame_encryption->isActive());
   ASSERT_TRUE(runUntil([] { return g_ui->m_inputOn; }));
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << "no clicks go to the closed puzzle";
 }
 
-// A save taken during the cipher restores into a game in play with no puzzle
-// drawn; the telegraph's next use shows the saved guesses and selection.
+// A save taken during the cipher restores into the telegram's close-up in play
+// with no puzzle drawn; the telegram's next click shows the saved guesses and
+// selection.
 TEST_F(DemoArchiveCipher, ASaveDuringTheCipherComesBackWhenTheTelegraphIsUsedAgain) {
   openCipher();
   ASSERT_FALSE(HasFatalFailure());

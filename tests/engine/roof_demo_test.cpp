@@ -228,9 +228,9 @@ TEST_F(RoofDemo, TheOiledCollarsSlideIntoLineAndTheGameSaves) {
   EXPECT_EQ(g_globalVars->getGVar("ring_middle_now"), 2);
   EXPECT_EQ(g_globalVars->getGVar("rings_aligned"), 0);
 
-  // The inner one (in 3): dropped on the telescope above its track it finds
-  // nothing there and stays where it was.
-  drag("ring_inner", -72.0f, -300.0f);
+  // The inner one (in 3): dropped on the telescope's tube above its track it
+  // finds nothing there and stays where it was.
+  drag("ring_inner", -72.0f, -580.0f);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(said("glob_zar_lift_fail_1"));
   EXPECT_EQ(g_globalVars->getGVar("ring_inner_now"), 3);

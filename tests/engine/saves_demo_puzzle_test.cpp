@@ -1,8 +1,9 @@
-// Saved games taken while the archive's cipher puzzle is open, on the demo
-// data and a real window (Xvfb, Mesa): the restored game plays in the
-// interface's play mode with no puzzle, and the telegraph's next click opens
-// the puzzle with the saved guesses and selection. (The reading table's
-// cuneform puzzle has the same check in puzzles_engine_test.cpp.)
+// Saved games taken while the cipher puzzle is open over the telegram's
+// close-up (the archive's telegraph leads there), on the demo data and a real
+// window (Xvfb, Mesa): the restored game plays in the interface's play mode
+// with no puzzle, and the telegram's next click opens the puzzle with the
+// saved guesses and selection. (The reading table's cuneform puzzle has the
+// same check in puzzles_engine_test.cpp.)
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ namespace kz8test {
 namespace {
 
 const char* const ARCHIVE = "scene_02_archive";
+const char* const TELEGRAM = "scene_02_telegram_closeup";
 
 // The guesses of the cipher table: (cipher letter, guess) of each guessed entry.
 std::vector<std::pair<uint16_t, uint16_t>> guesses(const MinigameEncryption& puzzle) {
@@ -87,11 +89,13 @@ class CipherSave : public ::testing::Test {
     return g_modeStack->topMode() == MODE_GAME && g_game && !g_game->m_fadeInPending && g_location && g_ui &&
            g_ui->m_inputOn && !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
   }
-  // The telegraph's click, until its scene has opened the puzzle and it is drawn.
+  // The telegraph's click (or the telegram's in its close-up), until the puzzle
+  // is open over the telegram and drawn.
   void openThePuzzle() {
     ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-telegraph"), false));
-    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "the telegraph's scene ends";
-    ASSERT_TRUE(g_minigame_encryption->isActive());
+    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_minigame_encryption->isActive(); }))
+        << "the telegraph's scene opens the puzzle";
+    ASSERT_EQ(g_location->name(), TELEGRAM);
     for (int i = 0; i < 3; ++i) kz8_cycle();  // laid out by its first frames
   }
   // A click on the first character of the message with that letter.
@@ -138,7 +142,7 @@ TEST_F(CipherSave, ASaveDuringTheCipherComesBackWhenThePuzzleOpensAgain) {
 
   ASSERT_TRUE(restoreAutoSave());
   ASSERT_TRUE(runUntil([this] { return settled(); })) << "the restored game plays";
-  EXPECT_EQ(g_location->name(), ARCHIVE);
+  EXPECT_EQ(g_location->name(), TELEGRAM);
   EXPECT_FALSE(puzzle.isActive());
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
 

@@ -1,22 +1,14 @@
-# hall_pillars_fg: foreground layer 0, two dark columns near the camera and a
-# velvet rope between two brass posts along the bottom. 4800 x 1080 reference
-# units (3200 x 720 at 1280 x 720): wider than the hall, so it moves faster and
-# the columns pass in front of the scene. Both columns stand outside the view
-# at the start of the game (camera on Tamsel); they come in as the view moves.
+# hall_pillars_fg: foreground layer 0, a velvet rope between two brass posts
+# near the camera, along the bottom. 4800 x 1080 reference units (3200 x 720 at
+# 1280 x 720): wider than the hall, so it moves faster than the scene behind.
+# Nothing taller stands here: a near column sweeps across a third of the hall
+# as the view moves, and wherever the view came to rest it would hide Tamsel
+# or the thing she came for.
 BEGIN {
   print "size 4800 1080"
-  column(840)
-  column(3525)
   rope(1300, 1725, 870, 60)
   post(1300)
   post(1725)
-}
-
-function column(x) {
-  rect(x, 0, 180, 1080, "0A0D1A")
-  rect(x + 150, 0, 12, 1080, "1A2035")
-  rect(x - 20, 0, 220, 60, "080A14")
-  rect(x - 24, 990, 228, 90, "080A14")
 }
 
 function post(x) {

@@ -108,12 +108,12 @@ function desk(    k) {
   }
 }
 
-# The lamp on the desk and its glow, which breathes over three frames.
-# Hotspot (2700, 600).
-function desk_lamp_glow(f,    g) {
+# The lamp on the desk and its glow, which breathes over three frames: it
+# brightens and dims in place, so the lamp answers the pointer over the same
+# patch of wall in every frame. Hotspot (2700, 600).
+function desk_lamp_glow(f) {
   print "window 2560 430 2860 752"
-  g = 110 + 15 * f
-  glow(2710, 596, g, g * 0.8, "FFC870", 10 + 2 * f, 10)
+  glow(2710, 596, 120, 96, "FFC870", 12 + 2 * f, 10)
   ellipse(2710, 742, 30, 7, BRASS_DARK)
   ring(2710, 742, 30, 7, 2, EDGE)
   line(2710, 740, 2710, 612, 6, BRASS_DARK)

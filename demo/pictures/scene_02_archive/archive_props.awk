@@ -33,11 +33,14 @@ function telegraph(k,    down, n, i) {
   outline(box(210, 530, 200, 30), 2, EDGE)
 }
 
-# The oil lamp on the desk: brass foot, a glass chimney; frame 1 lit.
-# Hotspot (1320, 520).
+# The oil lamp on the desk: brass foot, a glass chimney; frame 1 lit, in a
+# smooth dithered halo. Hotspot (1320, 520).
 function oil_lamp(lit) {
   print "window 1200 380 1440 570"
-  if (lit) glow(1320, 500, 110, 110, FLAME, 18, 8)
+  if (lit) {
+    radial(1320, 500, 110, 110, alpha(FLAME, 110))
+    print "dither 43"
+  }
   outlined(BRASS, "1290 560 1350 560 1338 540 1302 540")
   ellipse(1320, 528, 22, 14, BRASS_DARK)
   outlined(alpha("D8E8F0", lit ? 110 : 70), "1306 515 1334 515 1340 470 1326 440 1314 440 1300 470")
@@ -61,11 +64,13 @@ function drawer(k,    d) {
   roundrect(1266, 626 + d, 28, 10, 4, BRASS)
 }
 
-# A red matchbox with one match out, in the open drawer. Hotspot (1250, 610).
+# A red matchbox with one match out, lying in the middle of the open drawer
+# (drawn over the drawer's dark inside, below its front's top edge at 680).
+# Hotspot (1286, 646).
 function matches_box() {
-  print "window 1225 592 1290 630"
-  outlined("B5302D", box(1232, 602, 44, 22))
-  rect(1236, 606, 36, 6, "E8D9B0")
-  line(1270, 600, 1286, 594, 2, "E8D9B0")
-  ellipse(1286, 594, 3, 3, "B5302D")
+  print "window 1242 620 1332 672"
+  outlined("B5302D", box(1250, 634, 66, 30))
+  rect(1256, 640, 54, 8, "E8D9B0")
+  line(1300, 632, 1322, 624, 3, "E8D9B0")
+  ellipse(1323, 624, 4, 4, "B5302D")
 }

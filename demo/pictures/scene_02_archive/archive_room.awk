@@ -88,12 +88,14 @@ function dark() {
   poly(alpha("8FA8E0", 40), "1840 800 1910 790 1700 1070 1460 1080")
 }
 
-# By lamplight: a light wash, and the lamp's warm pool around the desk.
+# By lamplight: a light wash, and the lamp's warm pool around the desk, as
+# smooth gradients dithered to 8 bits (stacked ellipses showed rings).
 function lit() {
   rect(0, 0, 1920, 1080, alpha("0B1020", 70))
-  glow(1320, 560, 900, 620, "FFC870", 14, 14)
-  glow(1320, 520, 260, 200, "FFE0A0", 20, 8)
+  radial(1320, 560, 900, 620, alpha("FFC870", 150))
+  radial(1320, 520, 260, 200, alpha("FFE0A0", 130))
   poly(alpha("8FA8E0", 24), "1840 800 1910 790 1700 1070 1460 1080")
+  print "dither 41"
 }
 
 # The near shelf edge and a pile of boxes at the left, in deep shadow.

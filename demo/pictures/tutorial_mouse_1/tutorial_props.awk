@@ -13,27 +13,29 @@ BEGIN {
   else { print "tutorial_props.awk: no prop " PROP > "/dev/stderr"; exit 1 }
 }
 
-# A feather duster lying on the bench's seat: a turned wooden handle and a
-# tuft of grey-brown feathers. Hotspot (1040, 830).
+# A feather duster lying on the bench's seat beside the sleeping cat (clear
+# of his head): a turned wooden handle and a tuft of grey-brown feathers.
+# Hotspot (1088, 806).
 function feather_duster(    k) {
-  print "window 986 772 1086 840"
-  line(996, 812, 1040, 806, 9, EDGE)
-  line(998, 812, 1040, 806, 5, "8A5A33")
-  ellipse(996, 812, 5, 5, "6B4426")
+  print "window 1038 772 1132 840"
+  line(1048, 812, 1088, 806, 9, EDGE)
+  line(1050, 812, 1088, 806, 5, "8A5A33")
+  ellipse(1048, 812, 5, 5, "6B4426")
   for (k = 0; k < 7; ++k)
-    line(1040, 806, 1062 + 3 * k, 786 + 6 * k, 9, k % 2 ? "9A8C78" : "7E7262")
-  ellipse(1046, 805, 6, 6, BRASS_DARK)
+    line(1088, 806, 1104 + 2 * k, 788 + 5 * k, 9, k % 2 ? "9A8C78" : "7E7262")
+  ellipse(1093, 805, 6, 6, BRASS_DARK)
 }
 
-# A round tin of bronze polish with a yellow lemon label. Hotspot (1100, 832).
+# A round tin of bronze polish with a yellow lemon label, at the bench's end.
+# Hotspot (1141, 808).
 function polish_tin() {
-  print "window 1080 788 1124 840"
-  rect(1086, 798, 32, 18, "B5542D")
-  ellipse(1102, 816, 16, 5, "B5542D")
-  rect(1090, 802, 24, 10, "E0B33C")
-  ellipse(1102, 807, 4, 3, "F6EBD0")
-  ellipse(1102, 798, 16, 5, "C8CCD4")
-  outline(box(1086, 798, 32, 18), 2, EDGE)
+  print "window 1120 788 1164 840"
+  rect(1126, 798, 30, 18, "B5542D")
+  ellipse(1141, 816, 15, 5, "B5542D")
+  rect(1130, 802, 22, 10, "E0B33C")
+  ellipse(1141, 807, 4, 3, "F6EBD0")
+  ellipse(1141, 798, 15, 5, "C8CCD4")
+  outline(box(1126, 798, 30, 18), 2, EDGE)
 }
 
 # Admiral Velm in bronze, as the hall's bust prop draws him; shine (0 to 1)

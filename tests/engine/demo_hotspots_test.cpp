@@ -1,0 +1,396 @@
+// The demo's hotspots against its pictures, on a real window (Xvfb, Mesa):
+// in every location and the states a player meets it in, each object with a
+// live hotspot answers the pointer wherever the player sees it. An object
+// with a picture is found by drawing the frame with and without it (what
+// changes is what the player sees of it, foregrounds and nearer objects
+// taken off); a fixture painted into a background is given by the box its
+// picture recipe paints. The pointer is put on every third pixel of that and
+// the interface's own hover test must name the object. Skips without an X
+// display or without the demo data.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/mode_stack.h"
+#include "engine/demo_frame.h"
+#include "engine/demo_window_fixture.h"
+#include "engine/engine.h"
+#include "graphics/screen_effects.h"
+#include "graphics/screen_transform.h"
+#include "script/global_vars.h"
+#include "script/scene_manager.h"
+#include "system/system.h"
+#include "ui/ui.h"
+#include "world/camera.h"
+#include "world/game.h"
+#include "world/location.h"
+#include "world/mega.h"
+
+namespace kz8test {
+namespace {
+
+// A fixture painted into a background layer: the box (world units) its recipe
+// paints, shrunk a little so that the test asks only for what is plainly it.
+struct Painted {
+  const char* object;
+  float x0, y0, x1, y1;
+};
+
+// A walking character put somewhere before the check (where the story leaves it).
+struct Placed {
+  const char* object;
+  float x, y;
+  const char* direction;
+};
+
+// One state of one location: globals set before it loads, the views (the
+// world point each centres), the painted fixtures and the objects that show
+// nothing to point at.
+struct Scene {
+  const char* name;
+  const char* location;
+  std::vector<std::pair<const char*, int>> globals;
+  std::vector<std::pair<float, float>> views;
+  std::vector<Painted> painted;
+  std::vector<const char*> unseen;
+  std::vector<Placed> placed;
+};
+
+// Share of an object's seen pixels under which it counts as not covered. A
+// walking character answers at a point above its feet, whose reach of 40
+// pixels leaves out the tips of a cat's ears and tail.
+constexpr double MIN_COVERED = 0.95;
+constexpr double MIN_COVERED_WALKING = 0.9;
+constexpr int STEP = 3;  // pixels between the pointer's tries
+// Fewer tries than this on screen: the object is judged in another view.
+constexpr int MIN_TRIES = 20;
+// The pointer's own picture (its frames change between two drawings) and
+// the label that follows it are left out around the mouse.
+constexpr int POINTER_BOX = 48;
+
+// The object the interface hovers with the pointer at a window pixel (the
+// window is the logical size), or -1.
+int hoveredAt(int x, int y) {
+  g_ui->m_pointerX = static_cast<float>(x);
+  g_ui->m_pointerY = static_cast<float>(y);
+  g_ui->updateHover();
+  return g_ui->m_hoveredObject == NO_OBJECT ? -1 : g_ui->m_hoveredObject;
+}
+
+// Window pixels where the object shows: the frame drawn with and without it.
+// A walking character's drop shadows on the floor are left out (everything
+// from a little above its feet down).
+std::vector<bool> seenPixels(Mega& object, const Frame& with) {
+  const int width = g_system->displayWidth(), height = g_system->displayHeight();
+  const int mouseX = g_ui->m_input.mouseX, mouseY = g_ui->m_input.mouseY;
+  object.m_rendered = false;
+  const Frame without = drawGame();
+  object.m_rendered = true;
+  int lastRow = height;
+  if (object.m_walking) {
+    const Camera& camera = g_location->m_camera;
+    lastRow = static_cast<int>(kz8_world_to_screen_y(object.m_feet.y - 40.0f) + camera.scrollY());
+  }
+  std::vector<bool> seen(static_cast<size_t>(width) * height, false);
+  for (int y = 0; y < std::min(height, lastRow); ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+      const int d = std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
+                    std::abs(with[i + 2] - without[i + 2]);
+      const bool pointer = std::abs(x - mouseX) < POINTER_BOX && std::abs(y - mouseY) < POINTER_BOX;
+      seen[static_cast<size_t>(y) * width + x] = d > 24 && !pointer;
+    }
+  return seen;
+}
+
+class DemoHotspots : public DemoWindowTest {
+ protected:
+  // A new game in the scene's location with its globals, faded in, its
+  // opening over and input back.
+  void enter(const Scene& scene) {
+    newGame(scene.location, 0);
+    for (const auto& [global, value] : scene.globals) g_globalVars->setGVar(global, value);
+    g_screenEffects->start(FADE_DOWN, 0.2f);
+    ASSERT_TRUE(onscreen::runSkippingLines(
+        [&] {
+          return inGame() && g_location->name() == scene.location && g_sceneManager->runnerCount() == 0 && g_ui &&
+                 g_ui->m_inputOn;
+        },
+        120))
+        << scene.name;
+    for (const Placed& placed : scene.placed) {
+      auto* mega = static_cast<Mega*>(g_location->findObject(placed.object));
+      ASSERT_NE(mega, nullptr) << placed.object;
+      mega->setPositionAndDirection(placed.x, placed.y, placed.direction);
+    }
+    onscreen::runFor(100);
+  }
+
+  // The view centred on a world point (as near as the edges allow).
+  static void look(float x, float y) {
+    Camera& camera = g_location->m_camera;
+    camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(x));
+    camera.m_y.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_y(y));
+    onscreen::runFor(100);
+  }
+
+  // Every problem of one view, one line each.
+  static std::vector<std::string> check(const Scene& scene) {
+    std::vector<std::string> problems;
+    const float pointerX = g_ui->m_pointerX, pointerY = g_ui->m_pointerY;
+    const int width = g_system->displayWidth(), height = g_system->displayHeight();
+    const Camera& camera = g_location->m_camera;
+    const Frame frame = drawGame();
+    // Where each drawn object shows.
+    std::vector<std::vector<bool>> seen(g_location->objectCount());
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      Mega& object = g_location->slot(static_cast<int>(i));
+      if (object.m_live && object.m_rendered && object.m_hasGraphic) seen[i] = seenPixels(object, frame);
+    }
+    const auto drawnAt = [&](int x, int y) {
+      for (const std::vector<bool>& s : seen)
+        if (!s.empty() && s[static_cast<size_t>(y) * width + x]) return true;
+      return false;
+    };
+    std::set<std::string> checked;
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      Mega& object = g_location->slot(static_cast<int>(i));
+      if (!object.m_live || !object.m_hotspotLive || object.m_name == g_game->m_activePlayerName) continue;
+      if (seen[i].empty()) continue;
+      int total = 0, hit = 0;
+      for (int y = 0; y < height; y += STEP)
+        for (int x = 0; x < width; x += STEP) {
+          if (!seen[i][static_cast<size_t>(y) * width + x]) continue;
+          ++total;
+          if (hoveredAt(x, y) == static_cast<int>(i)) ++hit;
+        }
+      if (total < MIN_TRIES) continue;
+      checked.insert(object.m_name);
+      const bool point = object.m_walking && object.m_hotspotPolyCount == 0;
+      if (hit < (point ? MIN_COVERED_WALKING : MIN_COVERED) * total)
+        problems.push_back(object.m_name + " answers on " + std::to_string(hit) + " of " + std::to_string(total) +
+                           " of its points");
+    }
+    // A fixture in two boxes is two entries; each is judged on its own.
+    for (const Painted& p : scene.painted) {
+      const GameObject* object = g_location->findObject(p.object);
+      if (!object || !object->m_live || !object->m_hotspotLive) {
+        problems.push_back(std::string(p.object) + " has no live hotspot");
+        continue;
+      }
+      int total = 0, hit = 0;
+      const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
+      const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
+      const int y0 = static_cast<int>(std::ceil(kz8_world_to_screen_y(p.y0) + camera.scrollY()));
+      const int y1 = static_cast<int>(kz8_world_to_screen_y(p.y1) + camera.scrollY());
+      for (int y = std::max(0, y0); y <= std::min(height - 1, y1); y += STEP)
+        for (int x = std::max(0, x0); x <= std::min(width - 1, x1); x += STEP) {
+          if (drawnAt(x, y)) continue;  // something stands in front there
+          ++total;
+          const int h = hoveredAt(x, y);
+          if (h >= 0 && g_location->slot(h).m_name == p.object) ++hit;
+        }
+      if (total < MIN_TRIES) continue;
+      checked.insert(p.object);
+      if (hit < MIN_COVERED * total)
+        problems.push_back(std::string(p.object) + " (painted) answers on " + std::to_string(hit) + " of " +
+                           std::to_string(total) + " of its points");
+    }
+    // Every object the player can point at is looked at by one of the two.
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      const Mega& object = g_location->slot(static_cast<int>(i));
+      if (!object.m_live || !object.m_hotspotLive || object.m_name == g_game->m_activePlayerName) continue;
+      if (checked.count(object.m_name)) continue;
+      if (std::find(scene.unseen.begin(), scene.unseen.end(), object.m_name) != scene.unseen.end()) continue;
+      // Off screen in this view: another view of the scene sees it.
+      const WorldPoint* h = const_cast<Mega&>(object).giveHotspot();
+      const float sx = kz8_world_to_screen_x(h->x) + camera.scrollX();
+      const float sy = kz8_world_to_screen_y(h->y) + camera.scrollY();
+      if (sx < 0 || sx >= width || sy < 0 || sy >= height) continue;
+      problems.push_back(object.m_name + " has a hotspot but neither a picture nor a painted box");
+    }
+    g_ui->m_pointerX = pointerX;
+    g_ui->m_pointerY = pointerY;
+    g_ui->updateHover();
+    return problems;
+  }
+
+  void checkScenes(const std::vector<Scene>& scenes) {
+    start();
+    for (const Scene& scene : scenes) {
+      SCOPED_TRACE(scene.name);
+      enter(scene);
+      if (HasFatalFailure()) return;
+      for (const auto& [x, y] : scene.views) {
+        look(x, y);
+        for (const std::string& problem : check(scene))
+          ADD_FAILURE() << scene.name << ", view at (" << x << ", " << y << "): " << problem;
+      }
+    }
+  }
+};
+
+// The hall's painted fixtures (demo/pictures/scene_01_gallery_interior/hall_main.awk).
+const std::vector<Painted> HALL_PAINTED = {
+    {"door_archive", 210, 410, 390, 850},      {"door_staff", 2680, 320, 2840, 490},  // above the lamp's glow
+    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 30, 924, 240, 998},
+    {"ladder_roof", 3570, 90, 3670, 790},      {"plaque_tablet", 1574, 770, 1666, 804},
+    {"plaque_tablet", 1612, 806, 1628, 870},   {"painting_harbour", 884, 304, 1116, 536},
+    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 160, 1010, 180, 1028},
+    {"gallery_window", 2214, 200, 2426, 630},  {"bust_founder", 2064, 636, 2206, 800},  // its pedestal
+};
+
+// The scene's painted fixtures and more.
+std::vector<Painted> plus(std::vector<Painted> painted, const std::vector<Painted>& more) {
+  painted.insert(painted.end(), more.begin(), more.end());
+  return painted;
+}
+
+TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
+  const std::vector<std::pair<float, float>> views = {{960, 540}, {1920, 540}, {2880, 540}};
+  checkScenes({
+      // Pim asleep on the cushion: only its two ends show.
+      {"the hall at the start", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}}, views,
+       plus(HALL_PAINTED, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}}),
+       {"door_main"},
+       {}},
+      {"the key on the cushion", "scene_01_gallery_interior",
+       {{"gallery_intro_done", 1}, {"game_started", 1}, {"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}},
+       {{960, 540}},
+       plus(HALL_PAINTED, {{"bench_cushion", 866, 790, 1154, 814},
+                           {"bench_cushion", 866, 816, 922, 830},
+                           {"bench_cushion", 1004, 816, 1154, 830}}),
+       {"door_main"},
+       {}},
+      // Zarin plays; Tamsel waits where their talk left her.
+      {"Zarin playing", "scene_01_gallery_interior",
+       {{"gallery_intro_done", 1}, {"game_started", 1}, {"current_player", 1}, {"map_marked", 1}},
+       {{2880, 540}},
+       HALL_PAINTED,
+       {"door_main"},
+       {{"tamsel", 3080, 950, "e"}}},
+  });
+}
+
+// The hall's foreground layers (a rope on its posts near the camera, the
+// night's dark edges) move faster than the hall and sweep across it as the
+// view moves: wherever the view comes to rest, they hide little of anything
+// the player can point at, or of Tamsel.
+TEST_F(DemoHotspots, TheHallsForegroundLeavesEveryThingInSight) {
+  start();
+  const Scene scenes[] = {
+      {"the hall", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}}, {}, {}, {}, {}},
+      {"the tutorial", "tutorial_mouse_1", {{"tut_step", 4}}, {}, {}, {}, {}},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    enter(scene);
+    if (HasFatalFailure()) return;
+    Location& hall = *g_location;
+    const int foregrounds = hall.m_foregroundCount;
+    ASSERT_GT(foregrounds, 0);
+    for (float x = 960.0f; x <= 2880.0f; x += 320.0f) {
+      look(x, 540.0f);
+      for (uint32_t i = 0; i < hall.objectCount(); ++i) {
+        Mega& object = hall.slot(static_cast<int>(i));
+        const bool player = object.m_name == g_game->m_activePlayerName;
+        if (!object.m_live || !object.m_rendered || !object.m_hasGraphic || (!object.m_hotspotLive && !player))
+          continue;
+        const auto count = [](const std::vector<bool>& seen) { return std::count(seen.begin(), seen.end(), true); };
+        hall.m_foregroundCount = 0;
+        const long bare = count(seenPixels(object, drawGame()));
+        hall.m_foregroundCount = foregrounds;
+        const long behind = count(seenPixels(object, drawGame()));
+        if (bare < 200) continue;  // barely on screen in this view
+        EXPECT_GE(behind, 0.9 * bare) << object.m_name << " with the view at " << x << ": " << behind << " of "
+                                      << bare << " pixels show through the foreground";
+      }
+    }
+  }
+}
+
+// The tutorial in the hall's pictures by day, with the duster and the polish
+// on the bench beside the sleeping cat.
+TEST_F(DemoHotspots, TheTutorialAnswersWhereEachThingIsSeen) {
+  checkScenes({
+      {"the tutorial's pickup lesson", "tutorial_mouse_1", {{"tut_step", 4}},
+       {{960, 540}, {1920, 540}, {2880, 540}},
+       {{"door_east", 3706, 400, 3824, 770}, {"bust_founder", 2064, 636, 2206, 800}},
+       {},
+       {}},
+  });
+}
+
+// The archive's painted fixtures (demo/pictures/scene_02_archive/archive_room.awk).
+const std::vector<Painted> ARCHIVE_PAINTED = {
+    {"door_hall", 1780, 270, 1885, 740},   {"stair_back", 70, 330, 170, 740},
+    {"window_yard", 1846, 806, 1906, 956}, {"reading_table", 460, 652, 990, 722},
+    {"star_atlas", 252, 264, 358, 298},    {"telegraph", 184, 564, 416, 578},
+};
+
+TEST_F(DemoHotspots, TheArchiveAnswersWhereEachThingIsSeen) {
+  checkScenes({
+      {"the dark archive", "scene_02_archive", {{"archive_visited", 1}}, {{960, 540}}, ARCHIVE_PAINTED, {}, {}},
+      {"the matches in the open drawer", "scene_02_archive",
+       {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 1}},
+       {{960, 540}},
+       ARCHIVE_PAINTED,
+       {},
+       {}},
+      {"the open drawer emptied", "scene_02_archive",
+       {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 2}},
+       {{960, 540}},
+       ARCHIVE_PAINTED,
+       {},
+       {}},
+  });
+}
+
+// The roof's painted fixtures (demo/pictures/scene_03_observatory_roof/roof_layers.awk);
+// the sky is seen in the telescope, here by moving the view up.
+TEST_F(DemoHotspots, TheRoofAnswersWhereEachThingIsSeen) {
+  const std::vector<Painted> painted = {
+      {"hatch", 300, 1620, 500, 1790}, {"catwalk_west", 10, 1610, 200, 1735}, {"lighthouse", 1680, 1100, 1720, 1310}};
+  const std::vector<std::pair<float, float>> roof = {{960, 1620}, {1920, 1620}};
+  checkScenes({
+      {"the roof on arrival", "scene_03_observatory_roof", {{"roof_visited", 1}}, roof, painted, {}, {}},
+      {"the collars oiled", "scene_03_observatory_roof", {{"roof_visited", 1}, {"rings_oiled", 1}}, roof, painted, {},
+       {}},
+      {"the lighthouse dark", "scene_03_observatory_roof",
+       {{"roof_visited", 1}, {"rings_oiled", 1}, {"rings_aligned", 1}, {"lighthouse_dark", 1}},
+       {{1320, 540}, {1920, 1620}},
+       painted,
+       {},
+       {}},
+  });
+}
+
+// The reading table: the map below the transcription sheet
+// (demo/recipes/86-closeup-pictures.sh).
+TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
+  const std::vector<Painted> map = {{"velmo_map", 580, 210, 1500, 860}};
+  checkScenes({
+      {"the reading table", "scene_00_map_velmo_closeup", {{"telegram_read", 1}}, {{960, 540}}, map, {}, {}},
+      {"the tablet read", "scene_00_map_velmo_closeup", {{"telegram_read", 1}, {"tablet_read", 1}}, {{960, 540}},
+       map, {}, {}},
+      {"the lighthouse marked", "scene_00_map_velmo_closeup",
+       {{"telegram_read", 1}, {"tablet_read", 1}, {"map_marked", 1}},
+       {{960, 540}},
+       map,
+       {},
+       {}},
+      // The telegram's close-up as a restored game shows it, the cipher shut.
+      {"the telegram", "scene_02_telegram_closeup", {{"archive_lit", 1}}, {{960, 540}},
+       {{"telegraph", 80, 60, 1840, 1020}}, {}, {}},
+  });
+}
+
+}  // namespace
+}  // namespace kz8test
