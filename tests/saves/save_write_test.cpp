@@ -309,6 +309,7 @@ class Autosaves : public SavesTest {
     SavesTest::SetUp();
     startGame("room");
     g_game->m_percent = 40;
+    g_game->m_activePlayerName = "tamsel";  // a restore needs a player the globals answer for
     makeManager();
     ASSERT_TRUE(g_saveFileManager->autosave());
     ASSERT_TRUE(g_saveFileManager->finishSaving());
