@@ -141,6 +141,14 @@ void packArchive(const std::string& archivePath, const std::string& dir, bool st
   ASSERT_EQ(result.status, 0) << result.output;
 }
 
+void writeSpeechArchive(const std::string& dataFolder, const std::map<std::string, std::string>& recordings) {
+  TempDir recordingsFolder;
+  for (const auto& [key, bytes] : recordings) writeFile(recordingsFolder.file(key + ".ogg"), bytes);
+  std::filesystem::create_directories(dataFolder + "audio/speech");
+  CommandResult result = runTool({"speech", recordingsFolder.path(), dataFolder + "audio/speech/english.kzs"});
+  ASSERT_EQ(result.status, 0) << result.output;
+}
+
 std::string rx(const std::string& text) {
   std::string out;
   for (char c : text) {

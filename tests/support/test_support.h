@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ double wavLevel(const std::string& bytes, double fromSecond, double toSecond);
 // writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must
 // run before the process opens its first OpenAL device. Answers the WAV's path.
 std::string routeOpenALToWaveFile(const TempDir& dir);
+
+// Writes "<dataFolder>audio/speech/english.kzs", the speech archive holding
+// each recording (Ogg Vorbis bytes) under its text key, with the data tool
+// (`kz8-data speech`); fails the test on error.
+void writeSpeechArchive(const std::string& dataFolder, const std::map<std::string, std::string>& recordings);
 
 // Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);
