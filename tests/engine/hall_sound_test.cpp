@@ -34,11 +34,7 @@ void realFrame(HeadlessSystem* system) {
 void playHall(const std::string& data, bool openDoor) {
   TempDir user;
   const std::string wav = routeOpenALToWaveFile(user);
-  setDataFolder(data);
-  setUserDataFolder(user.path());
-  kz8_set_system_factory(makeHeadless);
-  DisplayConfig request;
-  kz8_init(&request);
+  startDemoEngine(data, user.path(), makeHeadless);
   HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
   const auto frame = [system] { realFrame(system); };
   frame();  // the main menu opens, and takes clicks once it has faded in

@@ -88,11 +88,7 @@ void realFrame(HeadlessSystem* system) {
 // A new game from the main menu to the hall, with four seconds of the hall's
 // music (its fade-in takes 2.5 s). Exits the process on a failure.
 HeadlessSystem* startInTheHall(const std::string& data, const TempDir& user) {
-  setDataFolder(data);
-  setUserDataFolder(user.path());
-  kz8_set_system_factory(makeHeadless);
-  DisplayConfig request;
-  kz8_init(&request);
+  startDemoEngine(data, user.path(), makeHeadless);
   HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
   const auto frame = [system] { realFrame(system); };
   frame();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/folders.h"
@@ -15,7 +16,6 @@
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
@@ -94,54 +94,28 @@ TEST_F(PuzzlesEngine, TheSectionsWriteOnlyWhileAPuzzleIsOpenAndRestoreIntoThePuz
 
 const char* const CLOSEUP = "scene_00_map_velmo_closeup";
 
-class DemoPuzzles : public ::testing::Test {
+// On the engine's default display (full screen): the platform's mouse below
+// scales screen points to the window's.
+class DemoPuzzles : public DemoWindowTest {
  protected:
+  DemoPuzzles() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    start(CLOSEUP);
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    startIn(CLOSEUP);
   }
   // A new game started in location (a debug start), until its opening ends.
-  void start(const char* location) {
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-    newGame(location, 0);
-    g_screenEffects->start(FADE_DOWN, 0.5f);
-    ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-    })) << location;
+  void startIn(const char* location) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGameIn(location, 0);
+    ASSERT_TRUE(runUntil([this] { return inGame(); })) << location;
     ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "its opening ends";
-  }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
   }
   // Frames on the real clock until done holds, clicking through the speech
   // lines as a player may: the tests follow the scenes' effects, not their
   // lines.
-  template <typename Condition>
-  bool runUntil(Condition done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
-        onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-        onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
-      }
-      kz8_cycle();
-      SDL_Delay(2);
-    }
-    return done();
-  }
-  TempDir m_user;
-  bool m_started = false;
+  static bool runUntil(const std::function<bool()>& done) { return onscreen::runSkippingLines(done, 60); }
 };
 
 TEST_F(DemoPuzzles, TheTabletOpensTheCuneformPuzzleWithTheDemosTilesAndReadsWhenSolved) {
@@ -227,11 +201,11 @@ class DemoBrassPin : public DemoPuzzles {
     x += 2.0f;
     y += 1.0f;
     mouse(SDL_MOUSEMOTION, x, y);
-    for (int i = 0; i < 3; ++i) kz8_cycle();
+    onscreen::frames(3);
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
-    kz8_cycle();
+    onscreen::frame();
     mouse(SDL_MOUSEBUTTONUP, x, y);
-    kz8_cycle();
+    onscreen::frame();
   }
   GameObject& pin() { return *g_location->findObject("brass_pin"); }
   // The pin lifted from where it lies and dropped at a world point; until the
@@ -284,9 +258,9 @@ TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassAndBeforeTheTabletIsReadAndMark
 class DemoArchiveCipher : public DemoPuzzles {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    start("scene_02_archive");
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    startIn("scene_02_archive");
     if (HasFatalFailure()) return;
     g_globalVars->setGVar("archive_lit", 1);  // the tape is read by lamplight
   }
@@ -296,7 +270,7 @@ class DemoArchiveCipher : public DemoPuzzles {
     ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
     ASSERT_TRUE(g_minigame_encryption->isActive());
     ASSERT_EQ(g_ui->m_mode, 24);
-    runUntil([] { return false; }, 2);  // drawn: the layout gives the hit points
+    onscreen::frames(2);  // drawn: the layout gives the hit points
   }
   // The player's clicks: the entry's cipher letter in the message, then the
   // key of its plain letter.
