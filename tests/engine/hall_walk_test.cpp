@@ -232,7 +232,7 @@ void HallWalk::walkTheHall() {
 TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
   // A child that starts from scratch: OpenAL reads the wave configuration on
   // its first open, and the window belongs to the child alone.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(walkTheHall(), ::testing::ExitedWithCode(0), "hall walk: 0 failed");
 }
 

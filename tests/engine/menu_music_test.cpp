@@ -40,6 +40,7 @@ void runMainMenuWithSound(const std::string& data) {
 
 TEST(MenuMusic, TheMainMenuPlaysTheMenuMusic) {
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "music.kz8a")) GTEST_SKIP() << "no demo data";
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(runMainMenuWithSound(KZ8_DEMO_DATA), ::testing::ExitedWithCode(0), "menu music on.*OpenAL errors: none");
 }
 

@@ -395,7 +395,7 @@ TEST_F(SpeechDemo, TheBoxesShowAndTheVoicesDuckTheGameTrack) {
     setenv(FOLDER_VARIABLE, base.c_str(), 1);
   }
   const std::string results = base + "results.txt";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(playSpeechDemo(base + "data/", results), ::testing::ExitedWithCode(0), "");
   unsetenv(FOLDER_VARIABLE);
   ASSERT_TRUE(fileExists(results));
