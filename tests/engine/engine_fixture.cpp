@@ -55,6 +55,14 @@ void fakeStopMenuMusic() { note("stopMenuMusic"); }
 
 System* makeHeadless() { return new HeadlessSystem(); }
 
+// kz8_init on the folders, with the default display request.
+void initOn(const std::string& dataFolder, const std::string& userFolder) {
+  setDataFolder(dataFolder);
+  setUserDataFolder(userFolder);
+  DisplayConfig request;
+  kz8_init(&request);
+}
+
 }  // namespace
 
 bool ModeLog::contains(const std::string& call) const {
@@ -91,10 +99,7 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::startEngine(const std::string& dataFolder) {
-  setDataFolder(dataFolder);
-  setUserDataFolder(m_user.path());
-  DisplayConfig request;
-  kz8_init(&request);
+  initOn(dataFolder, m_user.path());
   m_started = true;
 }
 
@@ -103,10 +108,7 @@ void startDemoEngine(const std::string& dataFolder, const std::string& userFolde
   kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
   resetMainMenuHooks();
   kz8_set_dev_tools_enabled(false);
-  setDataFolder(dataFolder);
-  setUserDataFolder(userFolder);
-  DisplayConfig request;
-  kz8_init(&request);
+  initOn(dataFolder, userFolder);
 }
 
 HeadlessSystem* EngineTest::system() const { return static_cast<HeadlessSystem*>(g_system); }
