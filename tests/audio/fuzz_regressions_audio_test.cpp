@@ -47,8 +47,7 @@ TEST(VorbisMemoryFuzzRegressions, AnAnnouncedLengthAboveTheLimitIsNotAStream) {
 }
 
 std::string corpusFile(const char* target, const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/tests/fuzz/corpus/" + target + "/" + name;
+  return sourcePath(std::string("tests/fuzz/corpus/") + target + "/" + name);
 }
 
 // Setup headers that parse, with codebooks the decoder refuses: vorbisfile

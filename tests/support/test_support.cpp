@@ -41,6 +41,8 @@ TempDir::~TempDir() {
   if (!m_path.empty() && getpid() == m_owner) std::filesystem::remove_all(m_path, ignored);
 }
 
+std::string sourcePath(const std::string& relative) { return std::string(KZ8_SOURCE_DIR) + relative; }
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);

@@ -25,6 +25,9 @@ class TempDir {
   int m_owner = 0;  // the process that made it: a death test's child, which ends through exit, leaves it
 };
 
+// A file of the source tree by its path from the tree's root ("demo/...").
+std::string sourcePath(const std::string& relative);
+
 void writeFile(const std::string& path, const std::string& bytes);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readFile(const std::string& path);
