@@ -36,13 +36,21 @@ void pushMouse(Uint32 type, int x, int y) {
   SDL_PushEvent(&event);
 }
 
-void pushKey(SDL_Keycode key, Uint16 modifiers) {
-  SDL_Event press = {};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.sym = key;
-  press.key.keysym.mod = modifiers;
-  SDL_PushEvent(&press);
+namespace {
+
+void pushKeyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers) {
+  SDL_Event event = {};
+  event.type = type;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
 }
+
+}  // namespace
+
+void pushKey(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYDOWN, key, modifiers); }
+
+void pushKeyRelease(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYUP, key, modifiers); }
 
 uint32_t PlayClock::tick() {
   static constexpr uint32_t MAX_FRAME_MS = static_cast<uint32_t>(MAX_FRAME_SECONDS * 1000.0f);
@@ -136,6 +144,13 @@ void clickAt(int x, int y) {
 }
 
 Pixels readFrame() { return Pixels(g_system->screenshot()); }
+
+Pixels drawGame() {
+  g_system->beginFrame();
+  g_system->clear(Colour{0, 0, 0, 0});
+  g_game->render(0.0f);
+  return readFrame();
+}
 
 }  // namespace onscreen
 

@@ -26,6 +26,7 @@ namespace onscreen {
 
 void pushMouse(Uint32 type, int x, int y);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
+void pushKeyRelease(SDL_Keycode key, Uint16 modifiers = 0);
 
 // The engine's clock as the game sees it: each frame's real time, capped as
 // the engine caps a slow frame. Limits and pauses counted on it stretch with
@@ -74,6 +75,8 @@ struct FreePixels {
 using Pixels = std::unique_ptr<uint8_t, FreePixels>;
 // The back buffer as the caller has just drawn it.
 Pixels readFrame();
+// One frame of the game drawn without presenting it, read back.
+Pixels drawGame();
 
 }  // namespace onscreen
 

@@ -53,9 +53,7 @@ class DevToolsDemo : public DemoWindowTest {
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(start());
     newGameIn(HALL, 1);  // a debug start: the hall without its opening
-    ASSERT_TRUE(onscreen::runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && g_ui && !g_screenEffects->inEffect();
-    })) << "the hall";
+    ASSERT_TRUE(onscreen::runUntil([this] { return inGame() && g_ui; })) << "the hall";
     ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }))
         << "idle play";
     ASSERT_EQ(g_location->name(), HALL);
@@ -75,14 +73,10 @@ class DevToolsDemo : public DemoWindowTest {
   }
   // A key pressed and released, each in a frame of its own.
   void press(SDL_Keycode key) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-      SDL_Event event = {};
-      event.type = type;
-      event.key.keysym.sym = key;
-      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-      SDL_PushEvent(&event);
-      onscreen::frame();
-    }
+    onscreen::pushKey(key);
+    onscreen::frame();
+    onscreen::pushKeyRelease(key);
+    onscreen::frame();
   }
   // The game drawn once more and read back before the swap.
   std::unique_ptr<uint8_t, decltype(&free)> shoot() {

@@ -46,10 +46,7 @@ class HallRender : public DemoWindowTest {
 
   // One frame of the game drawn without presenting it, read back.
   void drawGame() {
-    g_system->beginFrame();
-    g_system->clear(Colour{0, 0, 0, 0});
-    g_game->render(0.0f);
-    m_pixels.reset(g_system->screenshot());
+    m_pixels = onscreen::drawGame();
     ASSERT_NE(m_pixels, nullptr);
   }
 

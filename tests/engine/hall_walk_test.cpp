@@ -55,30 +55,18 @@ std::string shownEntry(const Mega& mega) {
   return pack->stream().entry(mega.m_entry).main().name();
 }
 
-// One frame of the game drawn without presenting it, read back (RGBA rows
-// from the top).
-std::vector<uint8_t> drawGame() {
-  g_system->beginFrame();
-  g_system->clear(Colour{0, 0, 0, 0});
-  g_game->render(0.0f);
-  uint8_t* pixels = g_system->screenshot();
-  const size_t bytes = static_cast<size_t>(g_system->displayWidth()) * g_system->displayHeight() * 4;
-  std::vector<uint8_t> copy(pixels, pixels + bytes);
-  free(pixels);
-  return copy;
-}
-
 // Her height on screen: the rows of the same frame drawn with and without her.
 int figureHeight(Mega& mega) {
-  std::vector<uint8_t> with = drawGame();
+  const onscreen::Pixels with = onscreen::drawGame();
   mega.m_rendered = false;
-  std::vector<uint8_t> without = drawGame();
+  const onscreen::Pixels without = onscreen::drawGame();
   mega.m_rendered = true;
+  if (!with || !without) return 0;
   const int width = g_system->displayWidth();
   int top = -1, bottom = -1;
   for (int y = 0; y < g_system->displayHeight(); ++y) {
-    const uint8_t* a = &with[static_cast<size_t>(y) * width * 4];
-    const uint8_t* b = &without[static_cast<size_t>(y) * width * 4];
+    const uint8_t* a = with.get() + static_cast<size_t>(y) * width * 4;
+    const uint8_t* b = without.get() + static_cast<size_t>(y) * width * 4;
     for (int x = 0; x < width * 4; ++x) {
       if (std::abs(a[x] - b[x]) > 8) {
         if (top < 0) top = y;
@@ -153,7 +141,7 @@ void HallWalk::walkTheHall() {
   if (tamsel->m_megaSet.frames(SEQ_WALK_L, 0) == 0) exit(7);  // the old figures: no walk cycle
 
   Report report;
-  drawGame();  // the drawing gives her the scale of her line
+  onscreen::drawGame();  // the drawing gives her the scale of her line
   report.check(std::fabs(tamsel->m_scale - floorScale(tamsel->m_feet.y)) < 1e-4f,
                "start scale " + std::to_string(tamsel->m_scale));
 
