@@ -7,7 +7,6 @@
 // under Xvfb is fine) and the demo data of the build ("<build>/demo-data/", or
 // the folder in KZ8_DEMO_DATA). Times are wall-clock: the write waits on disk.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/display_config.h"
-#include "core/folders.h"
 #include "core/safe_file.h"
 #include "engine/engine.h"
 #include "saves/save_file.h"
@@ -36,13 +33,10 @@ const char* const HALL = "scene_01_gallery_interior";
 // The engine started on the demo data as the game starts it, and a new game
 // standing in the hall.
 bool startHall(std::string* error) {
-  if (!kz8bench::useDemoFolders("graphics.kz8a", true, error)) return false;
-  DisplayConfig request;
-  kz8_init(&request);
-  newGame(HALL, 0);
-  g_game->update(0.0f);  // the first update loads the location
-  if (!g_location || g_location->name() != HALL || !g_saveFileManager) {
-    *error = "the hall did not load";
+  if (!kz8bench::startDemo(kz8bench::DemoStart(), "graphics.kz8a", error)) return false;
+  if (!kz8bench::loadLocation(HALL, 0, error)) return false;
+  if (!g_saveFileManager) {
+    *error = "no saved-game manager";
     return false;
   }
   return true;

@@ -11,16 +11,10 @@
 //    designed fades around it are not counted.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/display_config.h"
-#include "core/folders.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
@@ -36,24 +30,23 @@ namespace {
 const char* const HALL = "scene_01_gallery_interior";
 const char* const ARCHIVE = "scene_02_archive";
 
-bool canRun(benchmark::State& state) {
+// The engine started on the demo on a real window; a skip with the reason when
+// it cannot be.
+bool started(benchmark::State& state, const kz8bench::DemoStart& how) {
   std::string error;
-  if (kz8bench::useDemoFolders("graphics.kz8a", true, &error)) return true;
+  if (kz8bench::startDemo(how, "graphics.kz8a", &error)) return true;
   state.SkipWithError(error.c_str());
   return false;
 }
 
-bool mainMenuShown() { return g_modeStack->topMode() == MODE_MENU && g_menuManager->isActive(); }
-
 void BM_StartupToMainMenu(benchmark::State& state) {
-  if (!canRun(state)) return;
+  const kz8bench::DemoStart how;
   for (auto _ : state) {
-    DisplayConfig request;
-    kz8_init(&request);
-    for (int i = 0; i < 1000 && !mainMenuShown(); ++i) kz8_cycle();
+    if (!started(state, how)) break;
+    kz8bench::untilMainMenu(how, 1000);
     kz8_cycle();  // the menu's first frame
     glFinish();
-    const bool shown = mainMenuShown();
+    const bool shown = g_modeStack->topMode() == MODE_MENU && g_menuManager->isActive();
     state.PauseTiming();
     kz8_shutdown();
     if (!shown) state.SkipWithError("the main menu did not open");
@@ -67,11 +60,6 @@ double milliseconds() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool settledIn(const char* location) {
-  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == location &&
-         !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
-}
-
 // The change to location, until its first frame is finished.
 bool changeTo(const char* location) {
   g_game->setLocation(location);
@@ -81,16 +69,13 @@ bool changeTo(const char* location) {
 }
 
 void BM_LocationChangeHallArchiveHall(benchmark::State& state) {
-  if (!canRun(state)) return;
-  DisplayConfig request;
-  kz8_init(&request);
-  for (int i = 0; i < 1000 && !mainMenuShown(); ++i) kz8_cycle();
-  newGame(HALL, 1);
-  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
-  for (int i = 0; i < 5000 && !settledIn(HALL); ++i) kz8_cycle();
-  if (!settledIn(HALL)) {
+  const kz8bench::DemoStart how;
+  if (!started(state, how)) return;
+  kz8bench::untilMainMenu(how, 1000);
+  std::string error;
+  if (!kz8bench::playIntoLocation(how, HALL, 1, 5000, &error)) {
     kz8_shutdown();
-    state.SkipWithError("the hall did not settle");
+    state.SkipWithError(error.c_str());
     return;
   }
   // Both visited before: neither the story's opening nor a first visit's

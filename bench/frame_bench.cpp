@@ -8,16 +8,9 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "core/display_config.h"
-#include "core/folders.h"
 #include "engine/engine.h"
 #include "system/system.h"
 #include "world/game.h"
@@ -33,17 +26,15 @@ constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 
 // The engine started on a window, and a game standing in the hall.
 bool startHall(std::string* error) {
-  if (!kz8bench::useDemoFolders("graphics.kz8a", true, error)) return false;
   // The whole engine as the game starts it (the hall's scripts reach its
   // scenes and functions), windowed at the render size.
-  std::ofstream(kz8bench::userFolder() + "kz8.ini") << "fullscreen=0\n";
-  DisplayConfig request;
-  request.displayWidth = request.logicalWidth = request.renderWidth = WIDTH;
-  request.displayHeight = request.logicalHeight = request.renderHeight = HEIGHT;
-  kz8_init(&request);
-  newGame(HALL, 1);  // a developer start: the story's opening skipped
-  g_game->update(0.0f);  // the first update loads the location
-  if (!g_location || g_location->name() != HALL || g_location->m_backgroundCount == 0) {
+  kz8bench::DemoStart how;
+  how.width = WIDTH;
+  how.height = HEIGHT;
+  if (!kz8bench::startDemo(how, "graphics.kz8a", error)) return false;
+  // A developer start: the story's opening skipped.
+  if (!kz8bench::loadLocation(HALL, 1, error)) return false;
+  if (g_location->m_backgroundCount == 0) {
     *error = "the hall did not load with its pictures";
     return false;
   }

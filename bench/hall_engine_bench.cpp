@@ -6,22 +6,13 @@
 // (its real mode owners), with a game standing in the hall. Needs the demo data of the build ("<build>/demo-data/", or the
 // folder in KZ8_DEMO_DATA).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/display_config.h"
-#include "core/folders.h"
-#include "core/mode_stack.h"
 #include "engine/engine.h"
-#include "graphics/screen_effects.h"
-#include "script/scene_manager.h"
 #include "support/demo_bench.h"
 #include "support/system/headless_system.h"
 #include "world/game.h"
@@ -44,25 +35,14 @@ void cycle() {
   platform()->clearRecord();
 }
 
-bool inHall() {
-  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == HALL &&
-         !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
-}
-
 bool startHall(std::string* error) {
-  if (!kz8bench::useDemoFolders("graphics.kz8a", false, error)) return false;
-  kz8_set_system_factory([]() -> System* { return new kz8test::HeadlessSystem(); });
-  DisplayConfig request;
-  kz8_init(&request);
-  for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_MENU; ++i) cycle();
-  newGame(HALL, 1);  // a developer start: the story's opening skipped
-  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
-  for (int i = 0; i < 20000 && !inHall(); ++i) cycle();
-  if (!inHall()) {
-    *error = "the hall did not settle (mode " + std::to_string(g_modeStack->topMode()) + ")";
-    return false;
-  }
-  return true;
+  kz8bench::DemoStart how;
+  how.system = []() -> System* { return new kz8test::HeadlessSystem(); };
+  how.frame = cycle;
+  if (!kz8bench::startDemo(how, "graphics.kz8a", error)) return false;
+  kz8bench::untilMainMenu(how, 300);
+  // A developer start: the story's opening skipped.
+  return kz8bench::playIntoLocation(how, HALL, 1, 20000, error);
 }
 
 bool ready(benchmark::State& state) {

@@ -23,7 +23,7 @@ namespace {
 constexpr float HALL_WIDTH = 3840.0f;
 constexpr float BAND_TOP = 760.0f;
 constexpr int BAND_ROWS = 12;
-const char* const HALL_GRID = "../demo/locations/scene_01_gallery_interior/grid.xml";
+const char* const HALL_GRID = "demo/locations/scene_01_gallery_interior/grid.xml";
 
 // From the archive door to the east arch, round the bench, the case, the
 // bust and the desk.
@@ -49,7 +49,7 @@ struct Hall {
   Mega* walker = nullptr;
 
   Hall() {
-    std::filesystem::path grid = std::filesystem::path(__FILE__).parent_path() / HALL_GRID;
+    std::filesystem::path grid = std::filesystem::path(KZ8_SOURCE_DIR) / HALL_GRID;
     std::ifstream in(grid, std::ios::binary);
     if (!in) {
       error = "no hall grid at " + grid.string();

@@ -5,8 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "core/display_config.h"
 #include "core/folders.h"
+#include "core/mode_stack.h"
+#include "graphics/screen_effects.h"
+#include "menus/menu_manager.h"
+#include "script/scene_manager.h"
+#include "world/game.h"
+#include "world/location.h"
 
 namespace kz8bench {
 namespace {
@@ -46,5 +54,48 @@ bool useDemoFolders(const char* archive, bool needsDisplay, std::string* error) 
 }
 
 const std::string& userFolder() { return s_user; }
+
+bool startDemo(const DemoStart& how, const char* archive, std::string* error) {
+  if (!useDemoFolders(archive, how.system == nullptr, error)) return false;
+  DisplayConfig request;
+  if (how.width > 0) {
+    std::ofstream(s_user + "kz8.ini") << "fullscreen=0\n";
+    request.displayWidth = request.logicalWidth = request.renderWidth = how.width;
+    request.displayHeight = request.logicalHeight = request.renderHeight = how.height;
+  }
+  kz8_set_system_factory(how.system);
+  kz8_init(&request);
+  return true;
+}
+
+bool untilMainMenu(const DemoStart& how, int limit) {
+  const auto shown = [] { return g_modeStack->topMode() == MODE_MENU && g_menuManager->isActive(); };
+  for (int i = 0; i < limit && !shown(); ++i) how.frame();
+  return shown();
+}
+
+bool loadLocation(const char* location, int debug, std::string* error) {
+  newGame(location, debug);
+  g_game->update(0.0f);  // the first update loads the location
+  if (g_location && g_location->name() == location) return true;
+  *error = std::string(location) + " did not load";
+  return false;
+}
+
+bool settledIn(const char* location) {
+  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == location &&
+         !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0;
+}
+
+bool playIntoLocation(const DemoStart& how, const char* location, int debug, int limit, std::string* error) {
+  newGame(location, debug);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  for (int i = 0; i < limit && !settledIn(location); ++i) how.frame();
+  if (settledIn(location)) return true;
+  const std::string where = g_location ? g_location->name() : std::string("none");
+  *error = std::string(location) + " did not settle (mode " + std::to_string(g_modeStack->topMode()) + " in " +
+           where + ")";
+  return false;
+}
 
 }  // namespace kz8bench

@@ -145,8 +145,7 @@ std::vector<uint8_t> withClaimedLength(std::vector<uint8_t> ogg, uint64_t frames
 }
 
 std::string corpusFile(const char* target, const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/tests/fuzz/corpus/" + target + "/" + name;
+  return sourcePath(std::string("tests/fuzz/corpus/") + target + "/" + name);
 }
 
 }  // namespace kz8test

@@ -64,10 +64,7 @@ TEST(MusicDecoder, OpeningALongTrackReadsItsHeadersNotTheWholeTrack) {
   fclose(file);
 }
 
-std::string corpusFile(const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/tests/fuzz/corpus/fuzz_music_stream/" + name;
-}
+std::string corpusFile(const char* name) { return corpusFile("fuzz_music_stream", name); }
 
 TEST(MusicDecoder, AChainedTrackIsRefusedWhenALaterStreamCannotDecode) {
   const std::string good = asString(encodeOgg(sineDescription(22050, 1, 1.0, 440, 0.5)));

@@ -10,6 +10,7 @@
 
 #include "core/config_manager.h"
 #include "core/folders.h"
+#include "engine/demo_window_fixture.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
 #include "engine/splash.h"
@@ -55,34 +56,19 @@ Pixels screenshot() {
   return shot;
 }
 
-class Boot : public ::testing::Test {
+// Windowed at the render size, so the screenshots are 1280 x 720.
+class Boot : public DemoWindowTest {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    // Windowed at the render size, so the screenshots are 1280 x 720.
-    writeFile(m_user.file("kz8.ini"), "fullscreen=0\n");
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-  }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    boot();
   }
 
-  // Frames run on the real clock here: wait (at most 20 s) for the start-up fade.
+  // Frames until the start-up fade has led into the main menu (at most 20 s).
   void waitForMainMenu() {
-    uint32_t start = SDL_GetTicks();
-    while ((g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) && SDL_GetTicks() - start < 20000) {
-      kz8_cycle();
-      SDL_Delay(5);
-    }
+    onscreen::runUntil([] { return !g_screenEffects->inEffect() && g_modeStack->topMode() == MODE_MENU; }, 20);
   }
-
-  TempDir m_user;
-  bool m_started = false;
 };
 
 TEST_F(Boot, TheSplashShowsTheLogoInTheMiddleOfTheScreen) {
@@ -109,16 +95,15 @@ TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
 
   // The frame just shown holds the menu: a lot of the screen is lit.
   g_system->beginFrame();
-  kz8_cycle();
+  onscreen::frame();
   Pixels shot = screenshot();
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 
   pushKeyDown(SDLK_q, KMOD_LCTRL);
-  kz8_cycle();
+  onscreen::frame();
   EXPECT_TRUE(g_system->shouldQuit());
 
-  kz8_shutdown();
-  m_started = false;
+  stop();
   std::string ini = readFile(m_user.file("kz8.ini"));
   EXPECT_NE(ini.find("fullscreen=0\n"), std::string::npos);
   EXPECT_NE(ini.find("monitor=0\n"), std::string::npos);
@@ -129,13 +114,13 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   waitForMainMenu();
   for (int i = 0; i < 2; ++i) {
     pushKeyDown(SDLK_RETURN, KMOD_LALT);
-    kz8_cycle();  // the caches and fonts are flushed, the window re-made
-    kz8_cycle();  // and everything is loaded again in the new context
+    onscreen::frame();  // the caches and fonts are flushed, the window re-made
+    onscreen::frame();  // and everything is loaded again in the new context
   }
   EXPECT_EQ(g_configManager->getInt("fullscreen"), 0);
   EXPECT_EQ(g_system->displayWidth(), 1280);
   g_system->beginFrame();
-  kz8_cycle();
+  onscreen::frame();
   Pixels shot = screenshot();
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }

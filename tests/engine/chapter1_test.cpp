@@ -237,10 +237,7 @@ TEST_F(ChapterOne, PlaysFromTheOpeningToTheOpenArchiveDoor) {
 // The story's sources: every line a script says has its English text (a
 // missing key shows "Line not found!" in play), and every scene a script
 // gosubs into exists where the gosub looks for it.
-std::string demoFolder() {
-  std::string here = __FILE__;  // .../tests/engine/chapter1_test.cpp
-  return here.substr(0, here.rfind("/tests/engine/")) + "/demo/";
-}
+std::string demoFolder() { return sourcePath("demo/"); }
 
 // A folder's scripts as the build joins them.
 std::string scriptsOf(const std::string& folder) {

@@ -360,8 +360,7 @@ TEST_F(ChaptersFourAndFive, PlayFromTheSavedStartOfChapterFourToTheMainMenuAfter
 // Every sound a demo script plays by name has its recipe (a sound missing from
 // the archive would only be silence in play).
 TEST(StorySounds, EverySoundAScriptPlaysHasItsRecipe) {
-  std::string here = __FILE__;  // .../tests/engine/chapters45_demo_test.cpp
-  const std::string demo = here.substr(0, here.rfind("/tests/engine/")) + "/demo/";
+  const std::string demo = sourcePath("demo/");
   const std::regex playSfx("call play_sfx (?:\"[^\"]+\" )?[0-9]+ \"([^\"]+)\"");
   int found = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {

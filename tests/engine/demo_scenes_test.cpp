@@ -3,27 +3,22 @@
 // then scenes started through SceneManager::addScene as the interface starts
 // them: the archive door (out to the archive and back), the archive's oil lamp
 // and its drawer. Skips without an X display or without the demo data.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
-#include "engine/engine.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
-#include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "support/test_support.h"
 #include "system/system.h"
 #include "ui/ui.h"
 #include "world/camera.h"
@@ -44,50 +39,26 @@ Mega* tamsel() { return g_location ? static_cast<Mega*>(g_location->findObject("
 // A frame's pixels, RGBA rows from the top.
 using Pixels = std::vector<uint8_t>;
 
-class DemoScenes : public ::testing::Test {
+// On the engine's default display (full screen).
+class DemoScenes : public DemoWindowTest {
  protected:
+  DemoScenes() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);  // the real window
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
-        << "the main menu";
-    // New game, as the menu starts it: the start mode with a fade down.
-    newGame(HALL, 0);
-    g_screenEffects->start(FADE_DOWN, 0.5f);
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGameIn(HALL, 0);
     // The hall, faded in; its begin scene (the story's opening) is running.
-    ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-    })) << "the hall";
+    ASSERT_TRUE(runUntil([this] { return inGame(); })) << "the hall";
     ASSERT_NE(tamsel(), nullptr);
   }
 
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
-  }
-
-  // Frames on the real clock until the condition holds (at most limit frames).
-  template <typename Condition>
-  bool runUntil(Condition done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      if (m_skipLines && g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
-        onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-        onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
-      }
-      kz8_cycle();
-      SDL_Delay(5);
-    }
-    return done();
+  // Frames on the real clock until the condition holds (at most seconds of
+  // play), clicking through the speech lines when m_skipLines says so.
+  bool runUntil(const std::function<bool()>& done, int seconds = 60) {
+    if (m_skipLines) return onscreen::runSkippingLines(done, seconds);
+    return onscreen::runUntil(done, seconds);
   }
 
   // Starts a scene of the current location as a click does.
@@ -96,8 +67,8 @@ class DemoScenes : public ::testing::Test {
   }
 
   // Runs frames until no scene runs and Tamsel rests.
-  bool settle(int limit = 3000) {
-    return runUntil([] { return g_sceneManager->runnerCount() == 0 && tamsel() && resting(*tamsel()); }, limit);
+  bool settle(int seconds = 60) {
+    return runUntil([] { return g_sceneManager->runnerCount() == 0 && tamsel() && resting(*tamsel()); }, seconds);
   }
 
   static Pixels drawGame() {
@@ -156,9 +127,9 @@ class DemoScenes : public ::testing::Test {
     Mega& mega = *tamsel();
     mega.queueRouteTo(WorldPoint{x, y}, "e", true);
     bool crossed = false;
-    for (int i = 0; i < 3000 && !resting(mega); ++i) {
-      kz8_cycle();
-      SDL_Delay(5);
+    onscreen::PlayClock clock;
+    while (!resting(mega) && clock.tick() <= 60000) {
+      onscreen::frame();
       const int c = static_cast<int>(std::floor(mega.m_feet.x / 96.0f));
       const int r = static_cast<int>(std::floor((mega.m_feet.y - 640.0f) / 24.0f));
       if (c == column && r == row) crossed = true;
@@ -167,8 +138,6 @@ class DemoScenes : public ::testing::Test {
     return crossed;
   }
 
-  TempDir m_user;
-  bool m_started = false;
   bool m_skipLines = false;  // click through the speech lines, as a player may
 };
 
@@ -182,7 +151,7 @@ TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
           lookedAtCase = true;
         return g_sceneManager->runnerCount() == 0;
       },
-      20000))
+      240))
       << "the opening ends";
   EXPECT_TRUE(lookedAtCase);
   EXPECT_EQ(hall.m_camera.m_mode, CAMERA_FOLLOW);
@@ -195,13 +164,13 @@ TEST_F(DemoScenes, TheHallsOpeningGlidesToTheCaseAndEndsFollowingThePlayer) {
 
   // A later entry does nothing: the camera keeps following.
   ASSERT_TRUE(startScene("begin-gallery"));
-  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; }, 10));
+  ASSERT_TRUE(onscreen::framesUntil([] { return g_sceneManager->runnerCount() == 0; }, 10));
   EXPECT_EQ(hall.m_camera.m_mode, CAMERA_FOLLOW);
 }
 
 TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack) {
   m_skipLines = true;
-  ASSERT_TRUE(settle(20000)) << "the opening ends";
+  ASSERT_TRUE(settle(240)) << "the opening ends";
   // The locked door only rattles.
   ASSERT_TRUE(startScene("action-tamsel-door_archive"));
   ASSERT_TRUE(settle());
@@ -218,7 +187,7 @@ TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack)
     if (g_screenEffects->inEffect()) faded = true;
     return g_location->name() == ARCHIVE && !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0 &&
            tamsel() && resting(*tamsel());
-  }, 10000)) << "in the archive: " << g_location->name();
+  }, 120)) << "in the archive: " << g_location->name();
   EXPECT_TRUE(faded);
   ASSERT_EQ(g_game->m_pushedLocations, std::vector<std::string>{HALL});
   // From wp_arrive (1700, 900) in to wp_inside (1450, 930), then a step back

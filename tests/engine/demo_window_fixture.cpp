@@ -7,6 +7,7 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -15,6 +16,7 @@
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/ui.h"
+#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -34,13 +36,21 @@ void pushMouse(Uint32 type, int x, int y) {
   SDL_PushEvent(&event);
 }
 
-void pushKey(SDL_Keycode key, Uint16 modifiers) {
-  SDL_Event press = {};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.sym = key;
-  press.key.keysym.mod = modifiers;
-  SDL_PushEvent(&press);
+namespace {
+
+void pushKeyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers) {
+  SDL_Event event = {};
+  event.type = type;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
 }
+
+}  // namespace
+
+void pushKey(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYDOWN, key, modifiers); }
+
+void pushKeyRelease(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYUP, key, modifiers); }
 
 uint32_t PlayClock::tick() {
   static constexpr uint32_t MAX_FRAME_MS = static_cast<uint32_t>(MAX_FRAME_SECONDS * 1000.0f);
@@ -50,12 +60,25 @@ uint32_t PlayClock::tick() {
   return m_played;
 }
 
+void frame() {
+  kz8_cycle();
+  SDL_Delay(2);  // the real clock moves on before the next frame
+}
+
+void frames(int count) {
+  for (int i = 0; i < count; ++i) frame();
+}
+
+bool framesUntil(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit && !done(); ++i) frame();
+  return done();
+}
+
 bool runUntil(const std::function<bool()>& done, int seconds) {
   PlayClock clock;
   while (!done()) {
     if (clock.tick() > static_cast<uint32_t>(seconds) * 1000) return false;
-    kz8_cycle();
-    SDL_Delay(2);
+    frame();
   }
   return true;
 }
@@ -122,31 +145,37 @@ void clickAt(int x, int y) {
 
 Pixels readFrame() { return Pixels(g_system->screenshot()); }
 
+Pixels drawGame() {
+  g_system->beginFrame();
+  g_system->clear(Colour{0, 0, 0, 0});
+  g_game->render(0.0f);
+  return readFrame();
+}
+
 }  // namespace onscreen
 
 void DemoWindowTest::SetUp() {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-  writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
+  if (m_display == DemoDisplay::WINDOWED) writeFile(m_user.file(CONFIG_FILE_NAME), "fullscreen=0\n");
   m_userFolder = m_user.path();
 }
 
 void DemoWindowTest::TearDown() {
   if (m_started) kz8_shutdown();
   m_started = false;
+  kz8_set_dev_tools_enabled(false);
   resetMainMenuHooks();
   kz8_mode_owners() = ModeOwners();
 }
 
-void DemoWindowTest::start() {
-  kz8_set_system_factory(nullptr);  // the real window
-  kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
-  resetMainMenuHooks();
-  setDataFolder(KZ8_DEMO_DATA);
-  setUserDataFolder(m_userFolder);
-  DisplayConfig request;
-  kz8_init(&request);
+void DemoWindowTest::boot() {
+  startDemoEngine(m_dataFolder, m_userFolder, nullptr);  // the real window
   m_started = true;
+}
+
+void DemoWindowTest::start() {
+  boot();
   setMainMenuPage(0);
   ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
       << "the main menu";
@@ -155,6 +184,11 @@ void DemoWindowTest::start() {
 void DemoWindowTest::stop() {
   kz8_shutdown();
   m_started = false;
+}
+
+void DemoWindowTest::newGameIn(const char* location, int debug) {
+  newGame(location, debug);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
 }
 
 bool DemoWindowTest::inGame() const {

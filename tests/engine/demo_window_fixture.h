@@ -1,9 +1,11 @@
 // The demo played in the engine's own process on the real SDL/OpenGL platform
 // (Xvfb and Mesa in the test run): start-up on the demo data with the game's
 // own owners, windowed at the logical size (window pixels are menu
-// coordinates), frames on the real clock until the game reaches a state, mouse
-// and key events injected into SDL's queue, menu buttons found by their
-// labels, and the frame read back.
+// coordinates) unless a test asks for the engine's default display, a new
+// game at a location, frames on the real clock until the game reaches a
+// state, mouse and key events injected into SDL's queue, menu buttons found
+// by their labels, and the frame read back. Every test that plays the demo on
+// a real window starts it here.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +26,7 @@ namespace onscreen {
 
 void pushMouse(Uint32 type, int x, int y);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
+void pushKeyRelease(SDL_Keycode key, Uint16 modifiers = 0);
 
 // The engine's clock as the game sees it: each frame's real time, capped as
 // the engine caps a slow frame. Limits and pauses counted on it stretch with
@@ -39,6 +42,12 @@ class PlayClock {
   uint32_t m_played = 0;
 };
 
+// One frame, as every wait below runs it.
+void frame();
+void frames(int count);
+// Frames until done answers true, at most limit of them: for a wait whose
+// bound is a number of frames, not a time.
+bool framesUntil(const std::function<bool()>& done, int limit);
 // Frames on the real clock until done answers true (at most seconds of play).
 bool runUntil(const std::function<bool()>& done, int seconds = 30);
 // As runUntil, clicking through a movie (two presses on its skip button) and
@@ -66,28 +75,57 @@ struct FreePixels {
 using Pixels = std::unique_ptr<uint8_t, FreePixels>;
 // The back buffer as the caller has just drawn it.
 Pixels readFrame();
+// One frame of the game drawn without presenting it, read back.
+Pixels drawGame();
 
 }  // namespace onscreen
 
+// The display the engine finds in its settings at start-up.
+enum class DemoDisplay {
+  // "fullscreen=0": a window of the logical size, 1280 x 720.
+  WINDOWED,
+  // No settings file: the engine's default, full screen on the display's size
+  // (1920 x 1080 on the test run's Xvfb), drawn scaled from the logical size.
+  START_UP_DEFAULT,
+};
+
 class DemoWindowTest : public ::testing::Test {
  protected:
-  // Skips without an X display or without the demo data.
+  explicit DemoWindowTest(DemoDisplay display = DemoDisplay::WINDOWED) : m_display(display) {}
+
+  // Skips without an X display or without the demo data; writes the settings
+  // of the display into m_user.
   void SetUp() override;
   void TearDown() override;
 
-  // Start-up on the demo data, until the main menu shows with its fade done.
-  // A new process would open the menu's first page; in this one the page of
-  // an earlier start is set again.
+  // Start-up on m_dataFolder and m_userFolder (kz8_init, its splash and
+  // preloads), before the first frame.
+  void boot();
+  // boot(), then frames until the main menu shows with its fade done. A new
+  // process would open the menu's first page; in this one the page of an
+  // earlier start is set again.
   void start();
   void stop();
+  // A new game at the location as the main menu's New game starts it: the
+  // game's start mode under the menu's fade down. debug goes to the global
+  // "debug_start" (1: a developer start, which the hall's scripts take to skip
+  // the story's opening). The location loads in the frames that follow, so
+  // globals set before them hold from its first frame.
+  static void newGameIn(const char* location, int debug);
   // The game shows, faded in.
   bool inGame() const;
 
   TempDir m_user;
+  // The engine's data folder: the demo's, unless a test plays a copy of it
+  // with data of its own.
+  std::string m_dataFolder = KZ8_DEMO_DATA;
   // The engine's user folder: m_user's, unless a test that goes on from
   // another process's game names the one they share before start().
   std::string m_userFolder;
   bool m_started = false;
+
+ private:
+  DemoDisplay m_display;
 };
 
 }  // namespace kz8test

@@ -12,14 +12,12 @@
 
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
-#include "menus/main_menu.h"
-#include "menus/menu_element.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "support/test_support.h"
+#include "system/system.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_tool_state.h"
@@ -44,73 +42,41 @@ struct Box {
   int left, top, right, bottom;
 };
 
-class DevToolsDemo : public ::testing::Test {
+// On the engine's default display (full screen): the shots are compared in
+// window pixels, scaled from the screen's.
+class DevToolsDemo : public DemoWindowTest {
  protected:
+  DevToolsDemo() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-    newGame(HALL, 1);  // a debug start: the hall without its opening
-    g_screenEffects->start(FADE_DOWN, 0.5f);
-    ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && g_ui && !g_screenEffects->inEffect();
-    })) << "the hall";
-    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; })) << "idle play";
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGameIn(HALL, 1);  // a debug start: the hall without its opening
+    ASSERT_TRUE(onscreen::runUntil([this] { return inGame() && g_ui; })) << "the hall";
+    ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }))
+        << "idle play";
     ASSERT_EQ(g_location->name(), HALL);
     pointAt(640, 400);  // away from the HUD and the tool buttons
     // The inventory button settled: its full alpha lingers a second after the
     // pointer left and then fades; a first shot taken in that second would
     // differ from every later one on a slow machine.
-    ASSERT_TRUE(runUntil([] {
+    ASSERT_TRUE(onscreen::runUntil([] {
       const UI_BUTTON* button = g_ui->m_inventoryButton;
       return button->m_far && button->m_holdTime == 0.0f && button->m_alpha == UI_BUTTON_FAR_ALPHA &&
              button->m_scale == 1.0f;
     })) << "the inventory button at rest";
   }
-  void TearDown() override {
-    kz8_set_dev_tools_enabled(false);
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
-  }
-  template <typename Condition>
-  bool runUntil(Condition done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      kz8_cycle();
-      SDL_Delay(2);
-    }
-    return done();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) kz8_cycle();
-  }
   void pointAt(int x, int y) {
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-    frames(2);
+    onscreen::pushMouse(SDL_MOUSEMOTION, x, y);
+    onscreen::frames(2);
   }
   // A key pressed and released, each in a frame of its own.
   void press(SDL_Keycode key) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-      SDL_Event event = {};
-      event.type = type;
-      event.key.keysym.sym = key;
-      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-      SDL_PushEvent(&event);
-      kz8_cycle();
-    }
+    onscreen::pushKey(key);
+    onscreen::frame();
+    onscreen::pushKeyRelease(key);
+    onscreen::frame();
   }
   // The game drawn once more and read back before the swap.
   std::unique_ptr<uint8_t, decltype(&free)> shoot() {
@@ -142,8 +108,6 @@ class DevToolsDemo : public ::testing::Test {
     const int x = button->getX(), y = button->getY();
     return {x, y, x + UI::buttonImageWidth(button), y + UI::buttonImageHeight(button)};
   }
-  TempDir m_user;
-  bool m_started = false;
 };
 
 // The tool screen's Quit button sits in the top-left corner.
@@ -196,7 +160,7 @@ TEST_F(DevToolsDemo, WithoutTheSwitchOrDuringASceneTheKeysDoNothing) {
     EXPECT_FALSE(g_ui->inToolMode()) << tool.mode;
   }
   ASSERT_GT(g_sceneManager->runnerCount(), 0) << "the scene outlasted the presses";
-  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+  ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << "no key was kept for later";
   press(SDLK_F5);
   EXPECT_EQ(g_ui->m_mode, 30) << "idle again, the key works";

@@ -5,7 +5,6 @@
 
 #include "core/folders.h"
 #include "core/text_table.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -56,6 +55,14 @@ void fakeStopMenuMusic() { note("stopMenuMusic"); }
 
 System* makeHeadless() { return new HeadlessSystem(); }
 
+// kz8_init on the folders, with the default display request.
+void initOn(const std::string& dataFolder, const std::string& userFolder) {
+  setDataFolder(dataFolder);
+  setUserDataFolder(userFolder);
+  DisplayConfig request;
+  kz8_init(&request);
+}
+
 }  // namespace
 
 bool ModeLog::contains(const std::string& call) const {
@@ -92,11 +99,16 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::startEngine(const std::string& dataFolder) {
-  setDataFolder(dataFolder);
-  setUserDataFolder(m_user.path());
-  DisplayConfig request;
-  kz8_init(&request);
+  initOn(dataFolder, m_user.path());
   m_started = true;
+}
+
+void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system) {
+  kz8_set_system_factory(system);
+  kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
+  resetMainMenuHooks();
+  kz8_set_dev_tools_enabled(false);
+  initOn(dataFolder, userFolder);
 }
 
 HeadlessSystem* EngineTest::system() const { return static_cast<HeadlessSystem*>(g_system); }
@@ -145,10 +157,8 @@ bool clickMenuButton(const char* key, const std::function<void()>& frame) {
 void DemoGameTest::SetUp() {
   EngineTest::SetUp();
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-  kz8_mode_owners() = ModeOwners();
-  resetMainMenuHooks();
-  kz8_install_game_owners();
-  startEngine(KZ8_DEMO_DATA);
+  startDemoEngine(KZ8_DEMO_DATA, m_user.path(), makeHeadless);
+  m_started = true;
 }
 
 void DemoGameTest::TearDown() {

@@ -33,6 +33,13 @@ struct ModeLog {
 };
 ModeLog& modeLog();
 
+// The engine's start on a demo data folder for a test, the one place every
+// test that plays the demo starts it: the game's own mode owners and the main
+// menu's hooks in place of what an earlier test of the process left, the
+// developer tools off, the data and user folders, the platform the factory
+// makes (null: the real SDL window), then kz8_init.
+void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system);
+
 // The open menu screen's button labelled with the text of key; null when none.
 MenuButton* menuButton(const char* key);
 // Presses that button through the platform's input: move, press, release, each

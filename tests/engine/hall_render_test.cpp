@@ -12,14 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "core/folders.h"
 #include "core/mode_stack.h"
-#include "engine/engine.h"
-#include "engine/game_owners.h"
+#include "engine/demo_window_fixture.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
-#include "menus/main_menu.h"
-#include "support/test_support.h"
 #include "system/system.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -36,45 +32,21 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-class HallRender : public ::testing::Test {
+// On the engine's default display: full screen, larger than the logical
+// screen, so the probes go through the scale from logical to window pixels.
+class HallRender : public DemoWindowTest {
  protected:
+  HallRender() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);  // the real window
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-  }
-
-  void TearDown() override {
-    m_pixels.reset();
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
-  }
-
-  // Frames on the real clock until the condition holds (at most 20 s).
-  template <typename Condition>
-  bool runUntil(Condition done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      kz8_cycle();
-      SDL_Delay(10);
-    }
-    return done();
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(start());
   }
 
   // One frame of the game drawn without presenting it, read back.
   void drawGame() {
-    g_system->beginFrame();
-    g_system->clear(Colour{0, 0, 0, 0});
-    g_game->render(0.0f);
-    m_pixels.reset(g_system->screenshot());
+    m_pixels = onscreen::drawGame();
     ASSERT_NE(m_pixels, nullptr);
   }
 
@@ -91,24 +63,13 @@ class HallRender : public ::testing::Test {
     return Rgb{p[0], p[1], p[2]};
   }
 
-  struct FreeDeleter {
-    void operator()(uint8_t* p) const { free(p); }
-  };
-  std::unique_ptr<uint8_t, FreeDeleter> m_pixels;
-  TempDir m_user;
-  bool m_started = false;
+  onscreen::Pixels m_pixels;
 };
 
 TEST_F(HallRender, ANewGameDrawsTheHallWhereTheDesignPlacesIt) {
-  ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }))
-      << "the main menu";
-  // New game, as the menu starts it: the start mode with a fade down. A
-  // developer start, so that the story's opening leaves the view on Tamsel.
-  newGame(HALL, 1);
-  g_screenEffects->start(FADE_DOWN, 0.5f);
-  ASSERT_TRUE(runUntil([] {
-    return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-  })) << "the game, faded in: mode " << g_modeStack->topMode() << ", fader " << g_screenEffects->state()
+  // A developer start, so that the story's opening leaves the view on Tamsel.
+  newGameIn(HALL, 1);
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame(); })) << "the game, faded in: mode " << g_modeStack->topMode() << ", fader " << g_screenEffects->state()
        << ", location " << (g_location ? g_location->name() : "none");
   Location& hall = *g_location;
   ASSERT_EQ(hall.name(), HALL);

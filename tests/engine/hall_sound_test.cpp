@@ -34,11 +34,7 @@ void realFrame(HeadlessSystem* system) {
 void playHall(const std::string& data, bool openDoor) {
   TempDir user;
   const std::string wav = routeOpenALToWaveFile(user);
-  setDataFolder(data);
-  setUserDataFolder(user.path());
-  kz8_set_system_factory(makeHeadless);
-  DisplayConfig request;
-  kz8_init(&request);
+  startDemoEngine(data, user.path(), makeHeadless);
   HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
   const auto frame = [system] { realFrame(system); };
   frame();  // the main menu opens, and takes clicks once it has faded in
@@ -71,8 +67,10 @@ void playHall(const std::string& data, bool openDoor) {
   const double before = wavLevel(bytes, -1.9, -0.9);
   const double after = wavLevel(bytes, -0.8, 0.0);
   fprintf(stderr, "channel 3 played [%s], level before %.1f, after %.1f\n", onChannel3.c_str(), before, after);
-  const bool heard = before < 20.0 && after > 200.0 && onChannel3 == "door_creak";
-  const bool silent = before < 20.0 && after < 20.0 && onChannel3.empty();
+  // A level below 0: no recording to read, which proves no silence either.
+  const bool recorded = before >= 0.0 && after >= 0.0;
+  const bool heard = recorded && before < 20.0 && after > 200.0 && onChannel3 == "door_creak";
+  const bool silent = recorded && before < 20.0 && after < 20.0 && onChannel3.empty();
   exit((openDoor ? heard : silent) ? 0 : 2);
 }
 
@@ -84,10 +82,12 @@ class HallSound : public ::testing::Test {
 };
 
 TEST_F(HallSound, TheArchiveDoorCreaksOnItsCueChannelWhenItIsPlayedOpen) {
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(playHall(KZ8_DEMO_DATA, true), ::testing::ExitedWithCode(0), "channel 3 played \\[door_creak\\]");
 }
 
 TEST_F(HallSound, WithoutTheDoorTheHallStaysSilent) {
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(playHall(KZ8_DEMO_DATA, false), ::testing::ExitedWithCode(0), "channel 3 played \\[\\]");
 }
 

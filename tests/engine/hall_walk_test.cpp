@@ -8,7 +8,6 @@
 // her footsteps on channels 4 and 5 changing between the carpet and the
 // marble. Runs in a fresh process (the wave output is chosen before OpenAL
 // opens); skips without an X display or without the demo's character packs.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,16 +18,12 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "core/folders.h"
 #include "core/mode_stack.h"
-#include "engine/engine.h"
-#include "engine/game_owners.h"
+#include "engine/demo_window_fixture.h"
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
-#include "menus/main_menu.h"
-#include "support/test_support.h"
 #include "system/system.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -52,19 +47,6 @@ struct Report {
   void note(const std::string& text) { notes.push_back(text); }
 };
 
-bool frameCycle() {
-  kz8_cycle();
-  SDL_Delay(10);
-  return true;
-}
-
-// Frames on the real clock until the condition holds (at most limit frames).
-template <typename Condition>
-bool runUntil(Condition done, int limit = 2000) {
-  for (int i = 0; i < limit && !done(); ++i) frameCycle();
-  return done();
-}
-
 bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
 
 std::string shownEntry(const Mega& mega) {
@@ -73,30 +55,18 @@ std::string shownEntry(const Mega& mega) {
   return pack->stream().entry(mega.m_entry).main().name();
 }
 
-// One frame of the game drawn without presenting it, read back (RGBA rows
-// from the top).
-std::vector<uint8_t> drawGame() {
-  g_system->beginFrame();
-  g_system->clear(Colour{0, 0, 0, 0});
-  g_game->render(0.0f);
-  uint8_t* pixels = g_system->screenshot();
-  const size_t bytes = static_cast<size_t>(g_system->displayWidth()) * g_system->displayHeight() * 4;
-  std::vector<uint8_t> copy(pixels, pixels + bytes);
-  free(pixels);
-  return copy;
-}
-
 // Her height on screen: the rows of the same frame drawn with and without her.
 int figureHeight(Mega& mega) {
-  std::vector<uint8_t> with = drawGame();
+  const onscreen::Pixels with = onscreen::drawGame();
   mega.m_rendered = false;
-  std::vector<uint8_t> without = drawGame();
+  const onscreen::Pixels without = onscreen::drawGame();
   mega.m_rendered = true;
+  if (!with || !without) return 0;
   const int width = g_system->displayWidth();
   int top = -1, bottom = -1;
   for (int y = 0; y < g_system->displayHeight(); ++y) {
-    const uint8_t* a = &with[static_cast<size_t>(y) * width * 4];
-    const uint8_t* b = &without[static_cast<size_t>(y) * width * 4];
+    const uint8_t* a = with.get() + static_cast<size_t>(y) * width * 4;
+    const uint8_t* b = without.get() + static_cast<size_t>(y) * width * 4;
     for (int x = 0; x < width * 4; ++x) {
       if (std::abs(a[x] - b[x]) > 8) {
         if (top < 0) top = y;
@@ -116,14 +86,16 @@ struct Walk {
 };
 
 // Queues a walk to the point ending facing `dir` and the turn to it, as the
-// script function "route_to" does, and runs frames until she rests.
+// script function "route_to" does, and runs frames until she rests (at most
+// two minutes of play).
 bool walkTo(Mega& tamsel, float x, float y, const char* dir, Walk* walk) {
   tamsel.queueRouteTo(WorldPoint{x, y}, dir, true);
   tamsel.queueTurnToDirection(dir);
   const int step4 = g_audioManager->mapSfxChannel(4);
   const int step5 = g_audioManager->mapSfxChannel(5);
-  for (int i = 0; i < 3000 && !resting(tamsel); ++i) {
-    frameCycle();
+  onscreen::PlayClock clock;
+  while (!resting(tamsel) && clock.tick() <= 120000) {
+    onscreen::frame();
     if (walk->directions.empty() || walk->directions.back() != tamsel.m_direction)
       walk->directions.push_back(tamsel.m_direction);
     if (!g_audioManager->channelSound(step4).empty()) walk->channel4.insert(g_audioManager->channelSound(step4));
@@ -146,26 +118,20 @@ std::string joined(const std::set<std::string>& names) {
   return text;
 }
 
-void walkTheHall() {
-  TempDir user;
-  const std::string wav = routeOpenALToWaveFile(user);
-  writeFile(user.file("kz8.ini"), "fullscreen=0\n");
-  kz8_mode_owners() = ModeOwners();
-  resetMainMenuHooks();
-  kz8_install_game_owners();
-  kz8_set_system_factory(nullptr);  // the real window
-  setDataFolder(KZ8_DEMO_DATA);
-  setUserDataFolder(user.path());
-  DisplayConfig request;
-  kz8_init(&request);
+class HallWalk : public DemoWindowTest {
+ protected:
+  void walkTheHall();
+};
 
-  if (!runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); })) {
+void HallWalk::walkTheHall() {
+  const std::string wav = routeOpenALToWaveFile(m_user);
+  start();
+  if (HasFatalFailure()) {
     fprintf(stderr, "no menu: mode %d, fader %d\n", g_modeStack->topMode(), g_screenEffects->inEffect());
     exit(3);
   }
-  newGame(HALL, 1);  // a developer start: no opening scene holds Tamsel
-  g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades down with it
-  if (!runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect(); })) {
+  newGameIn(HALL, 1);  // a developer start: no opening scene holds Tamsel
+  if (!onscreen::runUntil([this] { return inGame(); })) {
     fprintf(stderr, "no game: mode %d, fader %d, location %s\n", g_modeStack->topMode(), g_screenEffects->inEffect(),
             g_location ? g_location->name().c_str() : "none");
     exit(3);
@@ -175,7 +141,7 @@ void walkTheHall() {
   if (tamsel->m_megaSet.frames(SEQ_WALK_L, 0) == 0) exit(7);  // the old figures: no walk cycle
 
   Report report;
-  drawGame();  // the drawing gives her the scale of her line
+  onscreen::drawGame();  // the drawing gives her the scale of her line
   report.check(std::fabs(tamsel->m_scale - floorScale(tamsel->m_feet.y)) < 1e-4f,
                "start scale " + std::to_string(tamsel->m_scale));
 
@@ -184,7 +150,7 @@ void walkTheHall() {
   report.check(walkTo(*tamsel, 600, 790, "w", &back), "the walk to the back ended");
   report.check(std::fabs(tamsel->m_feet.x - 600.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 790.0f) < 1e-3f,
                "at the back: feet " + std::to_string(tamsel->m_feet.x) + "," + std::to_string(tamsel->m_feet.y));
-  runUntil([] { return g_location->m_camera.scrollX() == 0.0f; }, 300);
+  onscreen::runUntil([] { return g_location->m_camera.scrollX() == 0.0f; }, 10);
   report.check(g_location->m_camera.scrollX() == 0.0f,
                "the view at the west end: scroll " + std::to_string(g_location->m_camera.scrollX()));
   const int backHeight = figureHeight(*tamsel);
@@ -195,7 +161,7 @@ void walkTheHall() {
   report.check(walkTo(*tamsel, 3400, 1040, "s", &front), "the walk to the front ended");
   report.check(std::fabs(tamsel->m_feet.x - 3400.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 1040.0f) < 1e-3f,
                "at the front: feet " + std::to_string(tamsel->m_feet.x) + "," + std::to_string(tamsel->m_feet.y));
-  runUntil([] { return g_location->m_camera.scrollX() == -1280.0f; }, 300);
+  onscreen::runUntil([] { return g_location->m_camera.scrollX() == -1280.0f; }, 10);
   report.check(g_location->m_camera.scrollX() == -1280.0f,
                "the view at the east end: scroll " + std::to_string(g_location->m_camera.scrollX()));
   const int frontHeight = figureHeight(*tamsel);
@@ -238,7 +204,7 @@ void walkTheHall() {
   report.check(anyStartsWith(steps, "step_carpet_") && anyStartsWith(steps, "step_marble_"),
                "carpet and marble steps: " + joined(steps));
 
-  kz8_shutdown();  // closes the device, which completes the file
+  stop();  // closes the device, which completes the file
   const double level = wavLevel(readFile(wav), 0.0, 0.0);
   report.check(level > 20.0, "the steps are heard: level " + std::to_string(level));
 
@@ -251,18 +217,10 @@ void walkTheHall() {
   exit(report.failures.empty() ? 0 : 2);
 }
 
-class HallWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-  }
-};
-
 TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
   // A child that starts from scratch: OpenAL reads the wave configuration on
   // its first open, and the window belongs to the child alone.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(walkTheHall(), ::testing::ExitedWithCode(0), "hall walk: 0 failed");
 }
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "audio/audio_manager.h"
-#include "core/folders.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -20,11 +20,7 @@ System* makeHeadless() { return new HeadlessSystem(); }
 void runMainMenuWithSound(const std::string& data) {
   TempDir user;
   const std::string wav = routeOpenALToWaveFile(user);
-  setDataFolder(data);
-  setUserDataFolder(user.path());
-  kz8_set_system_factory(makeHeadless);
-  DisplayConfig request;
-  kz8_init(&request);
+  startDemoEngine(data, user.path(), makeHeadless);
   HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
   // The wave output plays in real time: about three seconds of menu.
   for (int i = 0; i < 150; ++i) {
@@ -44,6 +40,7 @@ void runMainMenuWithSound(const std::string& data) {
 
 TEST(MenuMusic, TheMainMenuPlaysTheMenuMusic) {
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "music.kz8a")) GTEST_SKIP() << "no demo data";
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(runMainMenuWithSound(KZ8_DEMO_DATA), ::testing::ExitedWithCode(0), "menu music on.*OpenAL errors: none");
 }
 

@@ -16,6 +16,7 @@
 #include "audio/audio_manager.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
 #include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
@@ -197,39 +198,18 @@ void pushMouse(int x, int y, Uint32 buttonEvent) {
   SDL_PushEvent(&button);
 }
 
-class DemoIntro : public ::testing::Test {
+class DemoIntro : public DemoWindowTest {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "movie.kz8a")) GTEST_SKIP() << "no demo movies";
-    writeFile(m_user.file("kz8.ini"), "fullscreen=0\n");
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
+    ASSERT_NO_FATAL_FAILURE(start());
   }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-  }
-  // Frames on the real clock until cond holds (at most 30 s).
-  bool cycleUntil(const std::function<bool()>& cond) {
-    uint32_t start = SDL_GetTicks();
-    while (!cond() && SDL_GetTicks() - start < 30000) {
-      kz8_cycle();
-      SDL_Delay(2);
-    }
-    return cond();
-  }
-  TempDir m_user;
-  bool m_started = false;
 };
 
 TEST_F(DemoIntro, NewGamePlaysTheIntroWithItsVoicedSubtitleAndTwoClicksSkipIt) {
-  ASSERT_TRUE(cycleUntil([] { return !g_screenEffects->inEffect() && g_modeStack->topMode() == MODE_MENU; }));
+  ASSERT_TRUE(onscreen::runUntil([] { return !g_screenEffects->inEffect() && g_modeStack->topMode() == MODE_MENU; }));
   // New game as the menu's button does it: the game, the fade, the intro.
   mainMenuHooks().newGame(NEW_GAME_LOCATION, false);
   g_screenEffects->start(FADE_DOWN, 0.5f);
@@ -239,7 +219,8 @@ TEST_F(DemoIntro, NewGamePlaysTheIntroWithItsVoicedSubtitleAndTwoClicksSkipIt) {
   ASSERT_NE(movie, nullptr);
 
   // The first cue (1.5 s) shows its line and plays the narrator's recording.
-  ASSERT_TRUE(cycleUntil([&] { return movie->currentCue() == 0 && !movie->cues().empty() && movie->cues()[0].shown; }));
+  ASSERT_TRUE(onscreen::runUntil(
+      [&] { return movie->currentCue() == 0 && !movie->cues().empty() && movie->cues()[0].shown; }));
   EXPECT_EQ(movie->cues()[0].key, "intro_line_01");
   EXPECT_GT(movie->cues()[0].duration, 0) << "the line has a recording";
   EXPECT_TRUE(g_audioManager->isSpeechPlaying());
@@ -248,17 +229,17 @@ TEST_F(DemoIntro, NewGamePlaysTheIntroWithItsVoicedSubtitleAndTwoClicksSkipIt) {
   // Two clicks on the skip button in the bottom-right corner end the movie.
   const int x = g_system->logicalWidth() - 20, y = g_system->logicalHeight() - 10;
   pushMouse(x, y, 0);
-  kz8_cycle();
+  onscreen::frame();
   pushMouse(x, y, SDL_MOUSEBUTTONDOWN);
-  kz8_cycle();
+  onscreen::frame();
   EXPECT_TRUE(movie->skipButtonVisible());
   EXPECT_EQ(movie->clickCount(), 1);
   pushMouse(x, y, SDL_MOUSEBUTTONUP);
-  kz8_cycle();
+  onscreen::frame();
   pushMouse(x, y, SDL_MOUSEBUTTONDOWN);
-  kz8_cycle();
+  onscreen::frame();
   EXPECT_NE(g_modeStack->topMode(), MODE_MOVIE);
-  ASSERT_TRUE(cycleUntil([] { return g_modeStack->topMode() == MODE_GAME; }));
+  ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_GAME; }));
 }
 
 }  // namespace

@@ -88,11 +88,7 @@ void realFrame(HeadlessSystem* system) {
 // A new game from the main menu to the hall, with four seconds of the hall's
 // music (its fade-in takes 2.5 s). Exits the process on a failure.
 HeadlessSystem* startInTheHall(const std::string& data, const TempDir& user) {
-  setDataFolder(data);
-  setUserDataFolder(user.path());
-  kz8_set_system_factory(makeHeadless);
-  DisplayConfig request;
-  kz8_init(&request);
+  startDemoEngine(data, user.path(), makeHeadless);
   HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
   const auto frame = [system] { realFrame(system); };
   frame();
@@ -142,6 +138,7 @@ void hallToArchive(const std::string& data) {
 
 TEST(MusicDemo, GoingFromTheHallToTheArchiveCrossFadesTheMusic) {
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "music.kz8a")) GTEST_SKIP() << "no demo data";
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(hallToArchive(KZ8_DEMO_DATA), ::testing::ExitedWithCode(0), "music gallery_night then archive_clock");
 }
 
@@ -203,6 +200,7 @@ void duckUnderSpeech(const std::string& data) {
 
 TEST(MusicDemo, SpeechDucksTheMusicToNineTenthsOfItsVolume) {
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "music.kz8a")) GTEST_SKIP() << "no demo data";
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(duckUnderSpeech(KZ8_DEMO_DATA), ::testing::ExitedWithCode(0), "speech playing");
 }
 
@@ -275,7 +273,7 @@ TEST(MusicDemo, AMoviesToneFollowsTheMusicVolume) {
   ASSERT_EQ(made.status, 0) << made.output;
   packArchive(data.file("movie.kz8a"), data.file("src"), true);
 
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  runDeathTestsInAFreshProcess();
   // At the full music volume the tone keeps its own amplitude (0.4 of full
   // scale: 13,107), at half the volume half of it.
   EXPECT_EXIT(runTheEntryWithAToneMovie(home.path(), data.path(), 1.0f), ::testing::ExitedWithCode(0),

@@ -130,11 +130,6 @@ void keepOpenGLDriverLoaded() {
   }
 }
 
-std::string leakSuppressionsFile() {
-  // This file is tests/engine/playthrough_process.cpp in the source tree.
-  std::string path = __FILE__;
-  const size_t tests = path.rfind("/tests/engine/");
-  return tests == std::string::npos ? "" : path.substr(0, tests) + "/scripts/lsan.supp";
-}
+std::string leakSuppressionsFile() { return sourcePath("scripts/lsan.supp"); }
 
 }  // namespace kz8test

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/folders.h"
@@ -15,7 +16,6 @@
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
@@ -96,63 +96,33 @@ TEST_F(PuzzlesEngine, TheSectionsWriteOnlyWhileAPuzzleIsOpenAndRestoreIntoThePuz
 
 const char* const CLOSEUP = "scene_00_map_velmo_closeup";
 
-class DemoPuzzles : public ::testing::Test {
+// On the engine's default display (full screen): the platform's mouse below
+// scales screen points to the window's.
+class DemoPuzzles : public DemoWindowTest {
  protected:
+  DemoPuzzles() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    start(CLOSEUP);
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    startIn(CLOSEUP);
   }
   // A new game started in location (a debug start), until its opening ends.
-  void start(const char* location) {
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-    newGame(location, 0);
-    g_screenEffects->start(FADE_DOWN, 0.5f);
-    ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-    })) << location;
+  void startIn(const char* location) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGameIn(location, 0);
+    ASSERT_TRUE(runUntil([this] { return inGame(); })) << location;
     ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "its opening ends";
-  }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
   }
   // Frames on the real clock until done holds, clicking through the speech
   // lines as a player may: the tests follow the scenes' effects, not their
   // lines.
-  template <typename Condition>
-  bool runUntil(Condition done, int limit = 3000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
-        onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-        onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
-      }
-      kz8_cycle();
-      SDL_Delay(2);
-    }
-    return done();
-  }
+  static bool runUntil(const std::function<bool()>& done) { return onscreen::runSkippingLines(done, 60); }
   // The player's click at a point of the logical screen, through the window.
-  void clickAt(float x, float y) {
+  static void clickAt(float x, float y) {
     const float sx = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
     const float sy = static_cast<float>(g_system->displayHeight()) / static_cast<float>(g_system->logicalHeight());
-    const int wx = static_cast<int>(std::lround(x * sx)), wy = static_cast<int>(std::lround(y * sy));
-    onscreen::pushMouse(SDL_MOUSEMOTION, wx, wy);
-    runUntil([] { return false; }, 2);
-    onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, wx, wy);
-    runUntil([] { return false; }, 2);
-    onscreen::pushMouse(SDL_MOUSEBUTTONUP, wx, wy);
-    runUntil([] { return false; }, 2);
+    onscreen::clickAt(static_cast<int>(std::lround(x * sx)), static_cast<int>(std::lround(y * sy)));
   }
   // The HUD's inventory button during a puzzle opens the carried items; a
   // click away from the panel closes them again. The interface then rests in
@@ -161,14 +131,12 @@ class DemoPuzzles : public ::testing::Test {
   void useTheInventoryButton(int32_t puzzleMode) {
     ASSERT_EQ(g_ui->m_mode, puzzleMode);
     clickAt(g_ui->m_inventoryButton->centreX(), g_ui->m_inventoryButton->centreY());
-    ASSERT_TRUE(runUntil([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 600))
+    ASSERT_TRUE(onscreen::framesUntil([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 600))
         << "the inventory opens from its button; mode " << g_ui->m_mode;
     clickAt(0.5f * static_cast<float>(g_system->logicalWidth()), 20.0f);
-    ASSERT_TRUE(runUntil([] { return g_inventory->isClosed() && g_ui->m_mode != UI_MODE_WAIT_RELEASE; }, 600));
+    ASSERT_TRUE(onscreen::framesUntil([] { return g_inventory->isClosed() && g_ui->m_mode != UI_MODE_WAIT_RELEASE; }, 600));
     EXPECT_EQ(g_ui->m_mode, puzzleMode);
   }
-  TempDir m_user;
-  bool m_started = false;
 };
 
 TEST_F(DemoPuzzles, TheInventoryOpenedFromItsButtonClosesBackOntoTheCuneform) {
@@ -176,7 +144,7 @@ TEST_F(DemoPuzzles, TheInventoryOpenedFromItsButtonClosesBackOntoTheCuneform) {
   ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
   MinigameCuneform& puzzle = *g_minigame_cuneform;
   ASSERT_TRUE(puzzle.isActive());
-  runUntil([] { return false; }, 2);  // drawn: the HUD's button has its place
+  onscreen::frames(2);  // drawn: the HUD's button has its place
   const CuneformTile& gull = puzzle.tiles()[1];
   clickAt(gull.x + gull.r, gull.y + gull.r);
   ASSERT_TRUE(puzzle.tileSelected());
@@ -274,11 +242,11 @@ class DemoBrassPin : public DemoPuzzles {
     x += 2.0f;
     y += 1.0f;
     mouse(SDL_MOUSEMOTION, x, y);
-    for (int i = 0; i < 3; ++i) kz8_cycle();
+    onscreen::frames(3);
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
-    kz8_cycle();
+    onscreen::frame();
     mouse(SDL_MOUSEBUTTONUP, x, y);
-    kz8_cycle();
+    onscreen::frame();
   }
   GameObject& pin() { return *g_location->findObject("brass_pin"); }
   // The pin lifted from where it lies and dropped at a world point; until the
@@ -330,9 +298,9 @@ TEST_F(DemoBrassPin, ThePinGoesBackFromTheCompassFromAWrongPlaceAndBeforeTheTabl
 class DemoArchiveCipher : public DemoPuzzles {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    start("scene_02_archive");
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    startIn("scene_02_archive");
     if (HasFatalFailure()) return;
     g_globalVars->setGVar("archive_lit", 1);  // the tape is read by lamplight
   }
@@ -345,7 +313,7 @@ class DemoArchiveCipher : public DemoPuzzles {
     }));
     EXPECT_EQ(g_location->name(), std::string("scene_02_telegram_closeup"));
     ASSERT_EQ(g_ui->m_mode, 24);
-    runUntil([] { return false; }, 2);  // drawn: the layout gives the hit points
+    onscreen::frames(2);  // drawn: the layout gives the hit points
   }
   // The player's clicks: the entry's cipher letter in the message, then the
   // key of its plain letter.

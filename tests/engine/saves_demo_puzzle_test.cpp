@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/mode_stack.h"
-#include "engine/engine.h"
-#include "engine/game_owners.h"
+#include "engine/demo_window_fixture.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "saves/restore_game.h"
@@ -22,7 +20,6 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "support/test_support.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
@@ -43,45 +40,21 @@ std::vector<std::pair<uint16_t, uint16_t>> guesses(const MinigameEncryption& puz
   return result;
 }
 
-class CipherSave : public ::testing::Test {
+// On the engine's default display (full screen).
+class CipherSave : public DemoWindowTest {
  protected:
+  CipherSave() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
   void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
-    resetMainMenuHooks();
-    kz8_install_game_owners();
-    kz8_set_system_factory(nullptr);
-    setDataFolder(KZ8_DEMO_DATA);
-    setUserDataFolder(m_user.path());
-    DisplayConfig request;
-    kz8_init(&request);
-    m_started = true;
-    ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }));
-    newGame(ARCHIVE, 1);
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGameIn(ARCHIVE, 1);
     // Been here before, and the lamp burns: the telegraph's tape can be read.
     g_globalVars->setGVar("archive_visited", 1);
     g_globalVars->setGVar("archive_lit", 1);
-    g_screenEffects->start(FADE_DOWN, 0.5f);
-    ASSERT_TRUE(runUntil([] {
-      return g_modeStack->topMode() == MODE_GAME && g_location && !g_screenEffects->inEffect();
-    })) << "the archive";
-    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "its opening ends";
-  }
-  void TearDown() override {
-    if (m_started) kz8_shutdown();
-    resetMainMenuHooks();
-    kz8_mode_owners() = ModeOwners();
-  }
-  // Frames on the real clock until done, at most seconds.
-  template <typename Condition>
-  bool runUntil(Condition done, int seconds = 30) {
-    const uint32_t start = SDL_GetTicks();
-    while (!done() && SDL_GetTicks() - start < static_cast<uint32_t>(seconds) * 1000) {
-      kz8_cycle();
-      SDL_Delay(2);
-    }
-    return done();
+    ASSERT_TRUE(onscreen::runUntil([this] { return inGame(); })) << "the archive";
+    ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0; })) << "its opening ends";
   }
   // The restored game has faded in and its opening has ended: no scene of it
   // can run beside the telegraph's.
@@ -93,10 +66,10 @@ class CipherSave : public ::testing::Test {
   // is open over the telegram and drawn.
   void openThePuzzle() {
     ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-telegraph"), false));
-    ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_minigame_encryption->isActive(); }))
+    ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0 && g_minigame_encryption->isActive(); }))
         << "the telegraph's scene opens the puzzle";
     ASSERT_EQ(g_location->name(), TELEGRAM);
-    for (int i = 0; i < 3; ++i) kz8_cycle();  // laid out by its first frames
+    onscreen::frames(3);  // laid out by its first frames
   }
   // A click on the first character of the message with that letter.
   void clickLetter(uint16_t plain) {
@@ -118,8 +91,6 @@ class CipherSave : public ::testing::Test {
   uint16_t cipherOf(uint16_t plain) {
     return g_minigame_encryption->letters()[g_minigame_encryption->entryOf(plain)].cipher;
   }
-  TempDir m_user;
-  bool m_started = false;
 };
 
 TEST_F(CipherSave, ASaveDuringTheCipherComesBackWhenThePuzzleOpensAgain) {
@@ -141,7 +112,7 @@ TEST_F(CipherSave, ASaveDuringTheCipherComesBackWhenThePuzzleOpensAgain) {
   puzzle.restoreSelected(cipherOf('h'));
 
   ASSERT_TRUE(restoreAutoSave());
-  ASSERT_TRUE(runUntil([this] { return settled(); })) << "the restored game plays";
+  ASSERT_TRUE(onscreen::runUntil([this] { return settled(); })) << "the restored game plays";
   EXPECT_EQ(g_location->name(), TELEGRAM);
   EXPECT_FALSE(puzzle.isActive());
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
@@ -171,7 +142,7 @@ TEST_F(CipherSave, ARestoredGameWithoutThePuzzleOpensItAfresh) {
   ASSERT_TRUE(restoreGame(2));
   EXPECT_TRUE(g_minigame_cuneform->pendingPlacements().empty());
   EXPECT_FALSE(g_minigame_cuneform->tileSelected());
-  ASSERT_TRUE(runUntil([this] { return settled(); })) << "the restored game plays";
+  ASSERT_TRUE(onscreen::runUntil([this] { return settled(); })) << "the restored game plays";
 
   openThePuzzle();
   EXPECT_TRUE(guesses(*g_minigame_encryption).empty());

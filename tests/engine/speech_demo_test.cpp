@@ -29,14 +29,10 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "core/folders.h"
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
-#include "engine/engine.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
-#include "menus/main_menu.h"
 #include "script/scene_manager.h"
 #include "support/test_support.h"
 #include "system/system.h"
@@ -111,15 +107,6 @@ class Recorder {
 
 Mega* character(const char* name) {
   return g_location ? static_cast<Mega*>(g_location->findObject(name)) : nullptr;
-}
-
-template <typename Condition>
-bool runUntil(Condition done, int limit = 4000) {
-  for (int i = 0; i < limit && !done(); ++i) {
-    kz8_cycle();
-    SDL_Delay(5);
-  }
-  return done();
 }
 
 struct FreePixels {
@@ -208,43 +195,60 @@ void speechPoint(GameObject* speaker, float* x, float* y) {
 // third of a second in, the voice's start and end times, the speaker's head
 // frames while it talks.
 void followLine(Recorder* out, const std::string& name, Mega* speaker, std::set<int>* heads = nullptr) {
-  if (!runUntil([speaker] { return speaker->m_speaking && g_audioManager->isSpeechPlaying(); })) fail("no line with its voice");
+  if (!onscreen::runUntil([speaker] { return speaker->m_speaking && g_audioManager->isSpeechPlaying(); }, 60))
+    fail("no line with its voice");
   const double voiceStart = out->now();
   out->put(name + ".voiceStart", voiceStart);
-  runUntil([out, voiceStart] { return out->now() > voiceStart + 0.35; });
+  onscreen::runUntil([out, voiceStart] { return out->now() > voiceStart + 0.35; });
   float x, y;
   speechPoint(speaker, &x, &y);
   out->put(name + ".speakerX", x);
   out->put(name + ".speakerY", y);
   putSeen(out, name, lineSeen(speaker));
   double voiceEnd = -1.0;
-  runUntil(
+  onscreen::runUntil(
       [&] {
         if (heads && speaker->m_talkState == 1) heads->insert(speaker->m_headFrame);
         if (voiceEnd < 0.0 && !g_audioManager->isSpeechPlaying()) voiceEnd = out->now();
         return !speaker->m_speaking;
       },
-      3000);
+      60);
   if (speaker->m_speaking || voiceEnd < 0.0) fail("the line or its voice did not end");
   out->put(name + ".voiceEnd", voiceEnd);
 }
 
-void playGame(const std::string& data, const std::string& results) {
-  TempDir user;
-  const std::string wav = routeOpenALToWaveFile(user);
-  kz8_mode_owners() = ModeOwners();
-  resetMainMenuHooks();
-  kz8_install_game_owners();
-  kz8_set_system_factory(nullptr);  // the real window
-  setDataFolder(data);
-  setUserDataFolder(user.path());
+// On the engine's default display (full screen): the boxes are seen in window
+// pixels, scaled to the screen's.
+class SpeechDemo : public DemoWindowTest {
+ protected:
+  SpeechDemo() : DemoWindowTest(DemoDisplay::START_UP_DEFAULT) {}
+
+  void SetUp() override {
+    DemoWindowTest::SetUp();
+    if (IsSkipped()) return;
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a") ||
+        !fileExists(std::string(KZ8_DEMO_DATA) + "audio/speech/english.kzs"))
+      GTEST_SKIP() << "no demo data";
+  }
+
+  void playGame(const std::string& data, const std::string& results);
+  // The child's whole run; exits 0 once the results are written.
+  void playSpeechDemo(const std::string& data, const std::string& results) {
+    playGame(data, results);  // its folders go with it
+    exit(0);
+  }
+};
+
+void SpeechDemo::playGame(const std::string& data, const std::string& results) {
+  const std::string wav = routeOpenALToWaveFile(m_user);
+  m_dataFolder = data;
   Recorder out(Clock::now());
-  DisplayConfig request;
-  kz8_init(&request);
-  if (!runUntil([] { return g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); })) fail("no main menu");
-  newGame(HALL, 0);
-  g_screenEffects->start(FADE_DOWN, 0.5f);
-  if (!runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && character("tamsel"); })) fail("no hall with Tamsel");
+  start();
+  if (HasFatalFailure()) fail("no main menu");
+  newGameIn(HALL, 0);
+  if (!onscreen::runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && character("tamsel"); },
+                          60))
+    fail("no hall with Tamsel");
   Mega* tamsel = character("tamsel");
 
   // The hall's clock ticks on an effects channel: quiet, so the WAV holds the
@@ -259,19 +263,15 @@ void playGame(const std::string& data, const std::string& results) {
   if (tamsel->m_speechKey != "gal_tam_intro_1") fail("the opening's first line is not gal_tam_intro_1");
   out.put("opening.headFrames", heads.size());
   // The rest of the opening's lines are clicked through, as a player may.
-  if (!runUntil(
+  if (!onscreen::runSkippingLines(
           [] {
-            if (g_ui && g_ui->m_mode == UI_MODE_SPEECH_SKIP) {
-              onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
-              onscreen::pushMouse(SDL_MOUSEBUTTONUP, 640, 360);
-            }
             return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY &&
                    !g_screenEffects->inEffect();
           },
-          10000))
+          240))
     fail("the opening did not end");
   g_audioManager->stopAllSfx();
-  runUntil([&out, t = out.now()] { return out.now() > t + 1.0; });
+  onscreen::runUntil([&out, t = out.now()] { return out.now() > t + 1.0; });
 
   // The test's own lines, one after another.
   queueVoiceover(tamsel, "map_vo_intro_1", "tamsel_voiceover");
@@ -285,19 +285,14 @@ void playGame(const std::string& data, const std::string& results) {
   // A quiet stretch at the end: the track alone, not ducked.
   g_audioManager->stopAllSfx();
   const double quiet = out.now();
-  runUntil([&out, quiet] { return out.now() > quiet + 2.0; });
+  onscreen::runUntil([&out, quiet] { return out.now() > quiet + 2.0; });
   out.put("quietStart", quiet);
   out.put("quietEnd", out.now());
   out.put("logicalWidth", g_system->logicalWidth());
   out.put("logicalHeight", g_system->logicalHeight());
-  kz8_shutdown();  // closes the device, which completes the file
+  stop();  // closes the device, which completes the file
   out.write(results);
   std::filesystem::copy_file(wav, results + ".wav");
-}
-
-void playSpeechDemo(const std::string& data, const std::string& results) {
-  playGame(data, results);  // its folders go with it
-  exit(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,16 +382,6 @@ double toneOnset(const Wave& wave, double steady) {
   return -1.0;
 }
 
-class SpeechDemo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!fileExists(std::string(KZ8_DEMO_DATA) + "graphics.kz8a") ||
-        !fileExists(std::string(KZ8_DEMO_DATA) + "audio/speech/english.kzs"))
-      GTEST_SKIP() << "no demo data";
-  }
-};
-
 TEST_F(SpeechDemo, TheBoxesShowAndTheVoicesDuckTheGameTrack) {
   // The child process runs this test again: it finds the parent's folders in
   // the environment.
@@ -410,7 +395,7 @@ TEST_F(SpeechDemo, TheBoxesShowAndTheVoicesDuckTheGameTrack) {
     setenv(FOLDER_VARIABLE, base.c_str(), 1);
   }
   const std::string results = base + "results.txt";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  runDeathTestsInAFreshProcess();
   EXPECT_EXIT(playSpeechDemo(base + "data/", results), ::testing::ExitedWithCode(0), "");
   unsetenv(FOLDER_VARIABLE);
   ASSERT_TRUE(fileExists(results));

@@ -14,9 +14,7 @@ namespace kz8test {
 namespace {
 
 std::string demoFile(const std::string& relative) {
-  std::string here = __FILE__;  // .../tests/script/demo_script_test.cpp
-  std::string root = here.substr(0, here.rfind("/tests/script/"));
-  return kz8test::readFile(root + "/demo/" + relative);
+  return kz8test::readFile(sourcePath("demo/" + relative));
 }
 
 using DemoGlobalsScript = ScriptTest;

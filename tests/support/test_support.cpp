@@ -41,6 +41,8 @@ TempDir::~TempDir() {
   if (!m_path.empty() && getpid() == m_owner) std::filesystem::remove_all(m_path, ignored);
 }
 
+std::string sourcePath(const std::string& relative) { return std::string(KZ8_SOURCE_DIR) + relative; }
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);
@@ -132,12 +134,22 @@ std::string routeOpenALToWaveFile(const TempDir& dir) {
   return wav;
 }
 
+void runDeathTestsInAFreshProcess() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll) {
   std::vector<std::string> args = {"pack"};
   if (storeAll) args.push_back("--store");
   args.push_back(archivePath);
   args.push_back(dir);
   CommandResult result = runTool(args);
+  ASSERT_EQ(result.status, 0) << result.output;
+}
+
+void writeSpeechArchive(const std::string& dataFolder, const std::map<std::string, std::string>& recordings) {
+  TempDir recordingsFolder;
+  for (const auto& [key, bytes] : recordings) writeFile(recordingsFolder.file(key + ".ogg"), bytes);
+  std::filesystem::create_directories(dataFolder + "audio/speech");
+  CommandResult result = runTool({"speech", recordingsFolder.path(), dataFolder + "audio/speech/english.kzs"});
   ASSERT_EQ(result.status, 0) << result.output;
 }
 

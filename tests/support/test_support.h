@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TempDir {
   std::string m_path;
   int m_owner = 0;  // the process that made it: a death test's child, which ends through exit, leaves it
 };
+
+// A file of the source tree by its path from the tree's root ("demo/...").
+std::string sourcePath(const std::string& relative);
 
 void writeFile(const std::string& path, const std::string& bytes);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -48,8 +52,24 @@ double wavLevel(const std::string& bytes, double fromSecond, double toSecond);
 
 // An OpenAL Soft configuration that sends the default device to a WAV file:
 // writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must
-// run before the process opens its first OpenAL device. Answers the WAV's path.
+// run before the process opens its first OpenAL device (see below). Answers
+// the WAV's path.
 std::string routeOpenALToWaveFile(const TempDir& dir);
+
+// Runs the calling test's death tests in a fresh process: the child starts
+// this program again on the test alone (Google Test's "threadsafe" style)
+// instead of being forked from the process as earlier tests left it. OpenAL
+// Soft reads its configuration (ALSOFT_CONF, ALSOFT_DRIVERS) once per
+// process, at its first use: a child forked after an earlier test of the
+// program opened a device ignores routeOpenALToWaveFile, and it would inherit
+// whatever else those tests left set. For the calling test only (Google Test
+// restores its flags after each test).
+void runDeathTestsInAFreshProcess();
+
+// Writes "<dataFolder>audio/speech/english.kzs", the speech archive holding
+// each recording (Ogg Vorbis bytes) under its text key, with the data tool
+// (`kz8-data speech`); fails the test on error.
+void writeSpeechArchive(const std::string& dataFolder, const std::map<std::string, std::string>& recordings);
 
 // Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);

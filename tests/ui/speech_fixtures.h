@@ -1,16 +1,16 @@
-// Fixtures of the interface's speech tests: a speech archive ("AUFS") of
-// generated voices written where the audio manager looks for it, so that lines
-// really play through OpenAL Soft.
+// Fixtures of the interface's speech tests: generated voices for the speech
+// archive the data tool writes where the audio manager looks for it
+// (writeSpeechArchive), so that lines really play through OpenAL Soft.
 #pragma once
 
-#include <map>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace kz8test {
 
-// A steady 220 Hz voice of that length, as Ogg Vorbis bytes (`kz8-data ogg`).
+// A steady 220 Hz voice of that length, as Ogg Vorbis bytes (`kz8-data ogg`);
+// writeSpeechArchive (test_support.h) stores voices by key.
 std::string speechVoiceOgg(int ms);
-// Writes "<dataFolder>audio/speech/english.kzs" holding the voices by key.
-void writeSpeechArchive(const std::string& dataFolder, const std::map<std::string, std::string>& voices);
 
 }  // namespace kz8test

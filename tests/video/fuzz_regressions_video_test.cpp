@@ -21,8 +21,7 @@ namespace kz8test {
 namespace {
 
 std::string corpusFile(const char* name) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/tests/")) + "/tests/fuzz/corpus/fuzz_theora/" + name;
+  return sourcePath(std::string("tests/fuzz/corpus/fuzz_theora/") + name);
 }
 
 // Takes every sound and plays none: the clip's sound stream is still parsed and

@@ -20,11 +20,7 @@ namespace {
 
 const char* const DIRECTION_NAMES[8] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
 
-std::string demoGrid() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-          "demo/locations/scene_01_gallery_interior/grid.xml")
-      .string();
-}
+std::string demoGrid() { return sourcePath("demo/locations/scene_01_gallery_interior/grid.xml"); }
 
 TEST(RouteTool, PrintsTheEngineRouteAcrossTheDemoHall) {
   // The hall: band from y 760, 12 rows, 40 columns. From the archive door to

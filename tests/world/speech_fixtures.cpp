@@ -7,9 +7,7 @@
 
 
 #include "audio/audio_manager.h"
-#include "audio/speech_format.h"
 #include "core/folders.h"
-#include "core/hash.h"
 #include "core/text_table.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
@@ -48,28 +46,6 @@ std::string oggOf(const std::string& description) {
   writeFile(stem + ".sound", description);
   mustRun({"ogg", stem + ".sound", stem + ".ogg"});
   return readFile(stem + ".ogg");
-}
-
-void putU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// An "AUFS" archive: entries by ascending id, payloads after the directory.
-std::string speechArchive(const std::map<std::string, std::string>& voices) {
-  std::vector<std::pair<uint32_t, const std::string*>> entries;
-  for (const auto& [key, bytes] : voices) entries.emplace_back(kz8_hash(key.c_str()), &bytes);
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out(SPEECH_ARCHIVE_MAGIC, 4);
-  putU32(out, static_cast<uint32_t>(entries.size()));
-  uint32_t offset = SPEECH_HEADER_BYTES + SPEECH_ENTRY_BYTES * static_cast<uint32_t>(entries.size());
-  for (const auto& [id, bytes] : entries) {
-    putU32(out, id);
-    putU32(out, offset);
-    putU32(out, static_cast<uint32_t>(bytes->size()));
-    offset += static_cast<uint32_t>(bytes->size());
-  }
-  for (const auto& entry : entries) out += *entry.second;
-  return out;
 }
 
 // A box image of `frames` tiles, each frame a picture of its own (a stripe
@@ -228,8 +204,7 @@ void SpeechWorld::start(const std::vector<std::string>& objects, const std::stri
   mustRun({"text", work + "english.tsv", work + "english.txa"});
   world.add("languages/english.txa", readFile(work + "english.txa"));
   world.startWithObjects(objects, more);
-  std::filesystem::create_directories(std::string(getDataFolder()) + "audio/speech");
-  writeFile(std::string(getDataFolder()) + "audio/speech/english" + SPEECH_ARCHIVE_EXTENSION, speechArchive(m_voices));
+  writeSpeechArchive(getDataFolder(), m_voices);
   TextTable::load("english");
   FontManager::init();
   SizePicker::initForLogicalSize(1280, 720);
