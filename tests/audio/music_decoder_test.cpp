@@ -64,7 +64,7 @@ TEST(MusicDecoder, OpeningALongTrackReadsItsHeadersNotTheWholeTrack) {
   fclose(file);
 }
 
-std::string corpusFile(const char* name) { return corpusFile("fuzz_music_stream", name); }
+std::string corpusFile(const char* name) { return kz8test::corpusFile("fuzz_music_stream", name); }
 
 TEST(MusicDecoder, AChainedTrackIsRefusedWhenALaterStreamCannotDecode) {
   const std::string good = asString(encodeOgg(sineDescription(22050, 1, 1.0, 440, 0.5)));

@@ -13,6 +13,8 @@ using Frame = std::vector<uint8_t>;
 
 // The game (location, puzzles, interface) drawn into the back buffer and read.
 Frame drawGame();
+// The open menu screens drawn into the back buffer and read.
+Frame drawMenu();
 // r + g + b of a pixel.
 int brightness(const Frame& frame, int x, int y);
 

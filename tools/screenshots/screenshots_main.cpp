@@ -1,9 +1,11 @@
 // kz8-screenshots: the README's pictures, taken from the running game. Starts
 // the engine windowed at 1280 x 720 on the real platform (an X display; Mesa's
 // llvmpipe under Xvfb is fine), waits for the main menu and takes it, then
-// starts a game in the Gallery Hall and takes it once the hall has settled.
-// The pictures are written at half size (640 x 360, each pixel the mean of
-// four) as OUT/main-menu.png and OUT/hall.png.
+// starts a game in the Gallery Hall and takes it once the hall has settled,
+// then opens the two puzzles as Tamsel does (the telegram's cipher from the
+// archive, the tablet's cuneform from the reading table) and takes each. The
+// pictures are written at half size (640 x 360, each pixel the mean of four)
+// as OUT/main-menu.png, OUT/hall.png, OUT/cipher.png and OUT/cuneform.png.
 //   kz8-screenshots [--data-dir DIR/] [--out DIR]
 #include <SDL.h>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/display_config.h"
 #include "core/folders.h"
@@ -22,9 +26,12 @@
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "script/global_vars.h"
+#include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "tool_io.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/game.h"
 #include "world/location.h"
@@ -80,9 +87,32 @@ bool take(const std::string& path) {
   return written;
 }
 
-bool hallSettled() {
-  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == HALL &&
+bool settledIn(const std::string& location) {
+  return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == location &&
          !g_screenEffects->inEffect() && g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn;
+}
+
+// A new game in location with the globals that the story has set by then.
+bool enter(const char* location, std::initializer_list<std::pair<const char*, int>> globals) {
+  newGame(location, 0);
+  for (const auto& [global, value] : globals) g_globalVars->setGVar(global, value);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  if (runUntil([location] { return settledIn(location); }, 60)) return true;
+  fprintf(stderr, "kz8-screenshots: %s did not settle\n", location);
+  return false;
+}
+
+// Runs the location's scene (Tamsel's words on the way included) until the
+// puzzle is open and still.
+template <typename Open>
+bool openPuzzle(const char* scene, Open open) {
+  if (!g_sceneManager->addScene(g_location->scriptEngine()->getScript(scene), false) ||
+      !runUntil([open] { return open() && g_sceneManager->runnerCount() == 0 && !g_screenEffects->inEffect(); }, 90)) {
+    fprintf(stderr, "kz8-screenshots: %s did not open its puzzle\n", scene);
+    return false;
+  }
+  const uint32_t still = SDL_GetTicks();
+  return runUntil([still] { return SDL_GetTicks() - still > 500; }, 5);
 }
 
 }  // namespace
@@ -116,11 +146,17 @@ int main(int argc, char** argv) {
     g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
     // A little of the hall's life before the picture: the characters settle
     // into their idles.
-    ok = runUntil(hallSettled, 60);
+    ok = runUntil([] { return settledIn(HALL); }, 60);
     const uint32_t settled = SDL_GetTicks();
     runUntil([settled] { return SDL_GetTicks() - settled > 1500; }, 5);
     ok = ok && take(out + "/hall.png");
   }
+  ok = ok && enter("scene_02_archive", {{"archive_visited", 1}, {"archive_lit", 1}}) &&
+       openPuzzle("action-tamsel-telegraph", [] { return g_minigame_encryption->isActive(); }) &&
+       take(out + "/cipher.png");
+  ok = ok && enter("scene_00_map_velmo_closeup", {{"telegram_read", 1}}) &&
+       openPuzzle("action-tamsel-clay_tablet", [] { return g_minigame_cuneform->isActive(); }) &&
+       take(out + "/cuneform.png");
   kz8_shutdown();
   std::filesystem::remove_all(user);
   return ok ? 0 : 1;
