@@ -499,8 +499,10 @@ void UI::drawScaleEditor() {
   const float left = toolTextLeft(*this), top = logicalHeight() - 100.0f;
   // Lines of several characters may lie at the same heights: the name tells
   // which one "n of m" has selected.
-  if (count > 0 && s_statics.selectedScale < count)
-    writeText(font, left, 10.0f, kz8_format("Scale line \"%s\"", g_location->m_scales[s_statics.selectedScale].id.c_str()));
+  if (count > 0 && s_statics.selectedScale < count) {
+    const std::string& id = g_location->m_scales[s_statics.selectedScale].id;
+    writeText(font, left, 10.0f, kz8_format("Scale line \"%s\"", id.c_str()));
+  }
   if (g_location->m_scaleLinesLocked) writeText(font, left, 30.0f, "SCALED IS LOCKED in location XML");
   writeText(font, left, top + 40.0f,
             kz8_format("Cursor: %d, %d (MASTER)", static_cast<int>(m_tool.pointerWorldX),

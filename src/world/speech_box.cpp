@@ -313,7 +313,8 @@ void drawJaggedBox(float x, float y, const char* text, int bias) {
   const PixelGrid grid = windowGrid();
   fill(grid, fx, fy, static_cast<float>(w), static_cast<float>(H));
   drawTile(image, grid, FRAME_TOP_LEFT, left, top);
-  for (int i = 0; i < w / JAGGED_STEP; ++i) drawTile(image, grid, FRAME_TOP, fx + static_cast<float>(i * JAGGED_STEP), top);
+  for (int i = 0; i < w / JAGGED_STEP; ++i)
+    drawTile(image, grid, FRAME_TOP, fx + static_cast<float>(i * JAGGED_STEP), top);
   drawTile(image, grid, FRAME_TOP_RIGHT, right, top);
   for (int i = 0; i < H / JAGGED_STEP; ++i) {
     drawTile(image, grid, FRAME_LEFT, left, fy + static_cast<float>(i * JAGGED_STEP));

@@ -66,7 +66,8 @@ void clickZarin() {
   Camera& camera = g_location->m_camera;
   camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
   onscreen::runFor(200);
-  clickAt(kz8_world_to_screen_x(hotspot->x) + camera.scrollX() + 2, kz8_world_to_screen_y(hotspot->y) + camera.scrollY() + 1);
+  clickAt(kz8_world_to_screen_x(hotspot->x) + camera.scrollX() + 2,
+          kz8_world_to_screen_y(hotspot->y) + camera.scrollY() + 1);
   camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
 }
 

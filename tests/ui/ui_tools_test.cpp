@@ -365,6 +365,36 @@ TEST_F(ToolTest, TheScaleEditorPicksItsHandlesAndDragsLinesAndScales) {
   EXPECT_NEAR(line.scaleAt(1000.0f), 1.1f, 1e-4f);  // fitted again
 }
 
+// The hall has a line for Tamsel and one for the cat at the same heights: the
+// two draw the same lines, so the text along the top names the selected one.
+TEST_F(ToolTest, TheNextScaleLineButtonChangesTheNamedLine) {
+  startWith("<scaling y1=\"700\" y2=\"1000\" s1=\"0.5\" s2=\"1\" id=\"floor\"/>"
+            "<scaling y1=\"700\" y2=\"1000\" s1=\"0.2\" s2=\"0.3\" id=\"cat\"/>");
+  key(UI_KEY_F5);
+  ASSERT_EQ(ui().m_mode, 30);
+  frame();
+  MenuButtonTextual* next = ui().m_toolButtons[3];
+  ASSERT_TRUE(next->isEnabled());
+  ASSERT_EQ(next->label().getText(), "1 of 2");
+  // The glyphs of the texts along the top, right of the buttons.
+  auto topText = [&] {
+    system().clearRecord();
+    ui().drawToolOverlay(0.0f);
+    std::vector<std::vector<float>> glyphs;
+    for (const DrawCall& draw : system().drawsOf(DrawKind::Quad))
+      if (draw.positions[1] <= 60.0f)
+        glyphs.push_back({draw.positions[0], draw.texCoords[0], draw.texCoords[1], draw.texCoords[4]});
+    return glyphs;
+  };
+  const auto first = topText();
+  click(next->getX() + next->getWidth() / 2, next->getY() + 8);
+  frame();
+  EXPECT_EQ(next->label().getText(), "2 of 2");
+  const auto second = topText();
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(first, second) << "the name of the other line";
+}
+
 TEST_F(ToolTest, ALockedScaleLineCannotBePicked) {
   startWith("<scaling y1=\"700\" y2=\"1000\" s1=\"0.5\" s2=\"1\" id=\"floor\" locked=\"yes\"/>");
   ASSERT_TRUE(g_location->m_scaleLinesLocked);
