@@ -89,7 +89,7 @@ elif [ "${KZ8_CALLGRIND:-0}" = 1 ]; then
       printf '%-20s %-56s %s\n' hall_engine_bench "callgrind: $bench" "$((collected / runs)) instructions a run"
       if [ "$bench" = BM_HallFrameCycleCpu ]; then
         sound=$(callgrind_annotate --inclusive=yes "$work/callgrind.out-01" 2> /dev/null |
-          awk '/AudioManager::update\(float\)/ { gsub(",", "", $1); print $1; exit }')
+          awk '/AudioManager::update\(float\)/ && !found { gsub(",", "", $1); print $1; found = 1 }')
         printf '%-20s %-56s %s\n' hall_engine_bench "callgrind: $bench without the sound's update" \
           "$(((collected - ${sound:-0}) / runs)) instructions a run"
       fi

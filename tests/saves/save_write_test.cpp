@@ -362,6 +362,40 @@ TEST_F(Autosaves, ARestoreReadsTheSaveUnderWayOnceItIsWhole) {
   EXPECT_EQ(g_location->name(), "room");
 }
 
+// The cuneform autosaves at every click, which the history does not record:
+// its file is written again only when the history changed since this slot's
+// last one, and a slot that never had it written gets it whatever the revision.
+TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
+  static std::string s_history;
+  static uint64_t s_revision;
+  s_history = "<tl3_history>first</tl3_history>";
+  s_revision = 5;
+  kz8_save_sections().playerHistoryText = [] { return s_history; };
+  kz8_save_sections().playerHistoryRevision = [] { return s_revision; };
+  const std::string history = slotPath(0) + HISTORY_FILE_SUFFIX;
+  auto autosave = [] {
+    ASSERT_TRUE(g_saveFileManager->autosave());
+    ASSERT_TRUE(g_saveFileManager->finishSaving());
+  };
+
+  autosave();
+  EXPECT_EQ(readFile(history), "<tl3_history>first</tl3_history>");
+  // Not what the file holds, but at the same revision: the file is not touched.
+  s_history = "<tl3_history>not written</tl3_history>";
+  autosave();
+  EXPECT_EQ(readFile(history), "<tl3_history>first</tl3_history>");
+  EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>90</percent>"), std::string::npos)
+      << "the save itself is written";
+  // Another slot has never had it written.
+  ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
+  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), "<tl3_history>not written</tl3_history>");
+  // A changed history is written.
+  s_history = "<tl3_history>second</tl3_history>";
+  s_revision = 6;
+  autosave();
+  EXPECT_EQ(readFile(history), "<tl3_history>second</tl3_history>");
+}
+
 TEST_F(Autosaves, AProcessKilledDuringTheSyncLeavesTheOldSave) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
