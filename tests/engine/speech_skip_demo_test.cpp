@@ -1,5 +1,6 @@
-// The demo's telegram, decoded: the archive's scene that closes the cipher
-// takes input away first, and its two lines ("arc_tam_telegram_2" and "_3")
+// The demo's telegram, decoded: the cipher closes, Tamsel is back at the
+// archive's telegraph, and the scene that reads the telegram out takes input
+// away first, and its two lines ("arc_tam_telegram_2" and "_3")
 // are clicked away like every other line of the story, with no press reaching
 // the game in between; the telegram is carried once the scene gives input
 // back. In the engine's own process on the headless System, the lines timed
@@ -41,8 +42,11 @@ class SpeechSkipDemo : public DemoInterfaceTest {
   static bool playable() {
     return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && !g_screenEffects->inEffect();
   }
-  GameObject& tamsel() { return *g_location->findObject("tamsel"); }
-  bool says(const char* key) { return tamsel().m_speaking && tamsel().m_speechKey == key; }
+  // Tamsel is not in the telegram's close-up, where the cipher is played.
+  static bool says(const char* key) {
+    const GameObject* tamsel = g_location ? g_location->findObject("tamsel") : nullptr;
+    return tamsel && tamsel->m_speaking && tamsel->m_speechKey == key;
+  }
 
   // A developer start in the lit archive, its opening over.
   void startInTheArchive() {

@@ -7,7 +7,9 @@
 // main menu over the game and "Return to game" goes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,14 +84,38 @@ class UiOnTheDemo : public DemoInterfaceTest {
   }
 
   // The view centred on the object (as near as the hall's edges allow), and the
-  // screen point just beside its hotspot.
-  void lookAt(GameObject& object, int* x, int* y) {
+  // screen point nearest its hotspot where the interface names it (a thing in
+  // front, such as the cat on the cushion, may cover the point itself).
+  void lookAt(GameObject& object, int slot, int* x, int* y) {
     const WorldPoint* hotspot = object.giveHotspot();
     Camera& camera = g_location->m_camera;
     camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
     frame();
-    *x = static_cast<int>(std::lround(kz8_world_to_screen_x(hotspot->x) + camera.scrollX())) + 2;
-    *y = static_cast<int>(std::lround(kz8_world_to_screen_y(hotspot->y) + camera.scrollY())) + 1;
+    const int x0 = static_cast<int>(std::lround(kz8_world_to_screen_x(hotspot->x) + camera.scrollX())) + 2;
+    const int y0 = static_cast<int>(std::lround(kz8_world_to_screen_y(hotspot->y) + camera.scrollY())) + 1;
+    *x = x0;
+    *y = y0;
+    const float pointerX = g_ui->m_pointerX, pointerY = g_ui->m_pointerY;
+    nearestHoverPoint(slot, x, y);
+    g_ui->m_pointerX = pointerX;
+    g_ui->m_pointerY = pointerY;
+    g_ui->updateHover();
+  }
+  // Rings of growing distance round (*x, *y) until the interface's hover test
+  // names slot there; the point stays as it is when none does.
+  static void nearestHoverPoint(int slot, int* x, int* y) {
+    for (int r = 0; r <= 160; r += 2)
+      for (int dy = -r; dy <= r; dy += 2)
+        for (int dx = -r; dx <= r; dx += 2) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          g_ui->m_pointerX = static_cast<float>(*x + dx);
+          g_ui->m_pointerY = static_cast<float>(*y + dy);
+          g_ui->updateHover();
+          if (g_ui->m_hoveredObject != slot) continue;
+          *x += dx;
+          *y += dy;
+          return;
+        }
   }
 
   // The texture of the last sprite drawn this frame: the pointer.
@@ -156,7 +182,7 @@ TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScr
     ASSERT_NE(object, nullptr);
     const int slot = static_cast<int>(static_cast<Mega*>(object) - &g_location->slot(0));
     int x = 0, y = 0;
-    lookAt(*object, &x, &y);
+    lookAt(*object, slot, &x, &y);
     system()->clearRecord();
     moveTo(x, y);
     ASSERT_EQ(g_ui->m_hoveredObject, slot);
@@ -173,7 +199,7 @@ TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScr
     for (bool right : {true, false}) {
       const char* expected = right ? row.right : row.left;
       if (!expected) continue;
-      lookAt(*object, &x, &y);
+      lookAt(*object, slot, &x, &y);
       moveTo(x, y);
       m_lines.clear();
       click(x, y, right);
@@ -194,7 +220,8 @@ TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScr
 
 TEST_F(UiOnTheDemo, InterfaceSoundsPlayOnTheirChannelAtTheirVolumes) {
   int x = 0, y = 0;
-  lookAt(*g_location->findObject("desk"), &x, &y);
+  GameObject& desk = *g_location->findObject("desk");
+  lookAt(desk, static_cast<int>(static_cast<Mega*>(&desk) - &g_location->slot(0)), &x, &y);
   moveTo(x, y);
   click(x, y);
   EXPECT_EQ(g_audioManager->channelSound(UI_SFX_CHANNEL), "UI_interact");
