@@ -54,6 +54,7 @@ namespace {
 const char* const HALL = STORY_HALL;
 const char* const ARCHIVE = STORY_ARCHIVE;
 const char* const CLOSEUP = STORY_CLOSEUP;
+const char* const TELEGRAM = STORY_TELEGRAM;
 const char* const ROOF = STORY_ROOF;
 
 const char* const CHILD_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
@@ -278,8 +279,9 @@ void DemoPlaythrough::fromTheArchive() {
   storyFromTheLitArchive();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(g_system->displayWidth(), g_system->logicalWidth()) << "windowed again";
-  // The close-up loads again once its tablet is read.
-  EXPECT_EQ(m_locations, (std::vector<std::string>{ARCHIVE, CLOSEUP, CLOSEUP, HALL, ROOF, HALL}));
+  // The telegram's close-up goes back to the archive once decoded; the reading
+  // table's loads again once its tablet is read.
+  EXPECT_EQ(m_locations, (std::vector<std::string>{ARCHIVE, TELEGRAM, ARCHIVE, CLOSEUP, CLOSEUP, HALL, ROOF, HALL}));
   EXPECT_EQ(m_highestPercent, 100);
   expectStorySteps({"ACH_CODEBREAKER", "ACH_TABLET_READER", "ACH_STARGAZER"}, {40, 60, 80, 100});
 

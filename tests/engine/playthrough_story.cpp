@@ -26,6 +26,7 @@ namespace kz8test {
 const char* const STORY_HALL = "scene_01_gallery_interior";
 const char* const STORY_ARCHIVE = "scene_02_archive";
 const char* const STORY_CLOSEUP = "scene_00_map_velmo_closeup";
+const char* const STORY_TELEGRAM = "scene_02_telegram_closeup";
 const char* const STORY_ROOF = "scene_03_observatory_roof";
 
 int storyGlobal(const char* name) { return g_globalVars->getGVar(name); }

@@ -21,6 +21,7 @@ namespace kz8test {
 extern const char* const STORY_HALL;
 extern const char* const STORY_ARCHIVE;
 extern const char* const STORY_CLOSEUP;
+extern const char* const STORY_TELEGRAM;  // the cipher is played over it
 extern const char* const STORY_ROOF;
 
 // The value of a script global of the running game.
