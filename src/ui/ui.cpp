@@ -262,8 +262,10 @@ void UI::stepPlay() {
   // The inventory button dims while the pointer is away from it.
   float dx = m_pointerX - m_inventoryButton->centreX(), dy = m_pointerY - m_inventoryButton->centreY();
   m_inventoryButton->m_far = dx * dx + dy * dy > UI_FAR_FROM_BUTTON_SQ;
+  m_hudTookPress = false;
   if (updateHud()) return;
   stepAutosave();
+  if (m_hudTookPress) return;
   updateHover();
   handleClicks();
 }

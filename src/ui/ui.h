@@ -295,6 +295,9 @@ class UI {
   bool m_lastPressLeft = false;
   float m_ringFrameTimer = 0.0f;
   float m_pressTimer = 0.0f;
+  // A HUD button fired on this frame's input: the press (or the tap) was the
+  // button's, no click on what lies under it.
+  bool m_hudTookPress = false;
   int32_t m_cursorFrame = 0;
   float m_dragScrollStartX = 0.0f;
   float m_dragScrollStartY = 0.0f;

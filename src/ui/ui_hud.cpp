@@ -88,6 +88,7 @@ void UI::backButtonClicked(void* hudScreen) {
 }
 
 void UI::inventoryButtonClicked(void* ui) {
+  static_cast<UI*>(ui)->m_hudTookPress = true;
   static_cast<UI*>(ui)->openInventory();
   if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
 }
@@ -98,4 +99,5 @@ void UI::locationBackButtonClicked(void* data) {
   if (g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
   // The release that fired the button also ends the press: it is no click.
   ui->m_pressTimer = 0.0f;
+  ui->m_hudTookPress = true;
 }

@@ -27,6 +27,9 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "system/system.h"
+#include "ui/inventory.h"
+#include "ui/player_history.h"
+#include "ui/ui_button.h"
 #include "ui/ui.h"
 #include "world/camera.h"
 #include "world/game.h"
@@ -390,6 +393,208 @@ TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
       {"the telegram", "scene_02_telegram_closeup", {{"archive_lit", 1}}, {{960, 540}},
        {{"telegraph", 80, 60, 1840, 1020}}, {}, {}},
   });
+}
+
+// A player's taps (a touchpad's, or a quick click: the press and its release
+// reach the game before one single frame) on the things of the hall, on the
+// reading table's map and on a speech-menu entry: the frame that reads the pair
+// starts what a slower click starts, the interaction its button asks for. The
+// pointer rests on a point of the thing's drawn pixels (its painted box for a
+// fixture painted into the background) that names it, away from its edges.
+struct TapCase {
+  const char* object;
+  float viewX;     // the view centres on (viewX, 540) in the world
+  Uint8 button;    // SDL_BUTTON_LEFT or SDL_BUTTON_RIGHT
+  int32_t answer;  // the interaction the game records
+};
+
+class DemoTaps : public DemoHotspots {
+ protected:
+  static int indexOf(const char* name) {
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i)
+      if (g_location->slot(static_cast<int>(i)).m_name == name) return static_cast<int>(i);
+    return -1;
+  }
+
+  // The window point is on a HUD button the player can press (drawn over the
+  // scene, it takes the press).
+  static bool onHudButton(int x, int y) {
+    for (const UI_BUTTON* button : {g_ui->m_inventoryButton, g_ui->m_locationBackButton}) {
+      if (!button->isEnabled() || button->isHidden()) continue;
+      const float halfWidth = UI::buttonImageWidth(button) / 2.0f, halfHeight = UI::buttonImageHeight(button) / 2.0f;
+      if (std::fabs(x - button->centreX()) <= halfWidth && std::fabs(y - button->centreY()) <= halfHeight) return true;
+    }
+    return false;
+  }
+
+  // A window point inside what the player sees of the object where the pointer
+  // names it, off the HUD's buttons: of those, the nearest to their middle.
+  // False when there is none.
+  static bool pointOn(const char* name, const std::vector<Painted>& painted, int& pointX, int& pointY) {
+    const int index = indexOf(name);
+    if (index < 0) return false;
+    Mega& object = g_location->slot(index);
+    const int width = g_system->displayWidth(), height = g_system->displayHeight();
+    std::vector<bool> seen(static_cast<size_t>(width) * height, false);
+    if (object.m_rendered && object.m_hasGraphic) seen = seenPixels(object, drawGame());
+    const Camera& camera = g_location->m_camera;
+    for (const Painted& p : painted) {
+      if (std::string(p.object) != name) continue;
+      const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
+      const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
+      const int y0 = static_cast<int>(std::ceil(kz8_world_to_screen_y(p.y0) + camera.scrollY()));
+      const int y1 = static_cast<int>(kz8_world_to_screen_y(p.y1) + camera.scrollY());
+      for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) seen[static_cast<size_t>(y) * width + x] = true;
+    }
+    std::vector<std::pair<int, int>> hits;
+    long sumX = 0, sumY = 0;
+    for (int y = 0; y < height; y += STEP)
+      for (int x = 0; x < width; x += STEP)
+        if (seen[static_cast<size_t>(y) * width + x] && !onHudButton(x, y) && hoveredAt(x, y) == index) {
+          hits.emplace_back(x, y);
+          sumX += x;
+          sumY += y;
+        }
+    if (hits.empty()) return false;
+    const double middleX = static_cast<double>(sumX) / hits.size(), middleY = static_cast<double>(sumY) / hits.size();
+    const auto distance = [&](const std::pair<int, int>& p) {
+      return std::hypot(p.first - middleX, p.second - middleY);
+    };
+    const auto nearest = std::min_element(hits.begin(), hits.end(), [&](const auto& a, const auto& b) {
+      return distance(a) < distance(b);
+    });
+    pointX = nearest->first;
+    pointY = nearest->second;
+    return true;
+  }
+
+  // The pointer moved onto the point, then a press and its release of the
+  // button queued together and read by one frame.
+  static void tapAt(int x, int y, Uint8 button) {
+    onscreen::pushMouse(SDL_MOUSEMOTION, x, y);
+    onscreen::runFor(60);
+    onscreen::pushMouse(SDL_MOUSEBUTTONDOWN, x, y, button);
+    onscreen::pushMouse(SDL_MOUSEBUTTONUP, x, y, button);
+    onscreen::frame();
+  }
+
+  // The interaction the tap started is called off, and input given back, so the
+  // next case starts from the same hall.
+  static void callOff() {
+    g_sceneManager->cancelAll();
+    g_ui->sceneFinished();
+    if (g_location->m_playerFound) {
+      Mega& player = g_location->slot(g_location->m_playerIndex);
+      player.resetActions();
+      player.pushAction(ACTION_STAND);
+      player.nextAction();
+    }
+    onscreen::runFor(100);
+  }
+
+  void tapEach(const std::vector<TapCase>& cases, const std::vector<Painted>& painted) {
+    for (const TapCase& c : cases) {
+      SCOPED_TRACE(c.object);
+      look(c.viewX, 540.0f);
+      int x = 0, y = 0;
+      if (!pointOn(c.object, painted, x, y)) {
+        ADD_FAILURE() << c.object << " shows no point that names it";
+        continue;
+      }
+      const size_t before = g_playerHistory->events().size();
+      tapAt(x, y, c.button);
+      const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
+      if (events.size() == before) {
+        ADD_FAILURE() << "the tap at (" << x << ", " << y << ") was not taken";
+        continue;
+      }
+      EXPECT_EQ(events.back().type, c.answer) << "the tap at (" << x << ", " << y << ")";
+      EXPECT_EQ(events.back().first, c.object) << "the tap at (" << x << ", " << y << ")";
+      EXPECT_GT(g_sceneManager->runnerCount(), 0) << "no interaction started";
+      callOff();
+    }
+  }
+};
+
+TEST_F(DemoTaps, APlayersTapsAreTakenAsClicksOnTheDemosThings) {
+  start();
+  const Scene hall = {"the hall", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}},
+                      {}, {}, {}, {}};
+  enter(hall);
+  if (HasFatalFailure()) return;
+  const std::vector<Painted> hallPainted =
+      plus(HALL_PAINTED, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}});
+  g_playerHistory->clear();
+  tapEach(
+      {
+          {"stairs_basement", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"door_archive", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"painting_harbour", 960, SDL_BUTTON_RIGHT, UIM_LOOK},
+          {"bench_cushion", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"pim", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"mousehole", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"clock_wall", 960, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"plaque_tablet", 1920, SDL_BUTTON_LEFT, UIM_LOOK},  // a thing to examine: either button looks
+          {"bust_founder", 1920, SDL_BUTTON_RIGHT, UIM_LOOK},
+          {"gallery_window", 1920, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"desk", 1920, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"door_staff", 2880, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"ladder_roof", 2880, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"arch_east", 2880, SDL_BUTTON_LEFT, UIM_ACTION},
+          {"zarin", 2880, SDL_BUTTON_LEFT, UIM_ACTION},
+      },
+      hallPainted);
+  if (HasFatalFailure()) return;
+
+  // The satchel drawn over the basement stairs takes a tap there whole: the
+  // inventory opens and Tamsel stays.
+  look(960, 540);
+  const int stairs = indexOf("stairs_basement");
+  const UI_BUTTON& satchel = *g_ui->m_inventoryButton;
+  int satchelX = -1, satchelY = -1;
+  for (int dy = -12; dy <= 12 && satchelX < 0; dy += 3)
+    for (int dx = -12; dx <= 12 && satchelX < 0; dx += 3) {
+      const int x = static_cast<int>(satchel.centreX()) + dx, y = static_cast<int>(satchel.centreY()) + dy;
+      if (hoveredAt(x, y) == stairs) satchelX = x, satchelY = y;
+    }
+  ASSERT_GE(satchelX, 0) << "the stairs lie under the satchel";
+  tapAt(satchelX, satchelY, SDL_BUTTON_LEFT);
+  ASSERT_FALSE(g_playerHistory->events().empty());
+  EXPECT_EQ(g_playerHistory->events().back().type, UIM_START_INV);
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_INVENTORY_OPENING);
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0) << "the stairs were taken too";
+  ASSERT_TRUE(onscreen::runUntil([] { return g_ui->m_mode == UI_MODE_INVENTORY; }, 10));
+  onscreen::pushKey(SDLK_i);
+  ASSERT_TRUE(onscreen::runUntil([] { return g_ui->m_mode == UI_MODE_PLAY && g_inventory->isClosed(); }, 10));
+
+  // The conversation with Zarin (tapped on), to its first topics; a tap on one.
+  look(2880, 540);
+  int x = 0, y = 0;
+  ASSERT_TRUE(pointOn("zarin", hallPainted, x, y));
+  tapAt(x, y, SDL_BUTTON_LEFT);
+  ASSERT_TRUE(onscreen::runSkippingLines(
+      [] {
+        return g_inventory->isOpen() && g_inventory->visualType() == MENU_SPEECH && g_inventory->m_panelAlpha == 255 &&
+               g_ui->m_mode == UI_MODE_SPEECH_MENU;
+      },
+      60))
+      << "the speech menu";
+  onscreen::runFor(100);
+  const InventorySlot* entry = nullptr;
+  for (int i = 0; i < g_inventory->slotCount(); ++i)
+    if (g_inventory->slot(i).name == "subj_tablet") entry = &g_inventory->slot(i);
+  ASSERT_NE(entry, nullptr) << "the tablet's topic";
+  tapAt(static_cast<int>(entry->x + entry->width / 2), static_cast<int>(entry->y + entry->height / 2), SDL_BUTTON_LEFT);
+  const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().type, UIM_SPEECH_CHOOSE);
+  EXPECT_EQ(events.back().first, "subj_tablet");
+
+  // The reading table's close-up: its map.
+  enter({"the reading table", "scene_00_map_velmo_closeup", {{"telegram_read", 1}}, {}, {}, {}, {}});
+  if (HasFatalFailure()) return;
+  tapEach({{"velmo_map", 960, SDL_BUTTON_LEFT, UIM_ACTION}}, {{"velmo_map", 580, 210, 1500, 860}});
 }
 
 }  // namespace

@@ -22,14 +22,14 @@
 namespace kz8test {
 namespace onscreen {
 
-void pushMouse(Uint32 type, int x, int y) {
+void pushMouse(Uint32 type, int x, int y, Uint8 button) {
   SDL_Event event = {};
   event.type = type;
   if (type == SDL_MOUSEMOTION) {
     event.motion.x = x;
     event.motion.y = y;
   } else {
-    event.button.button = SDL_BUTTON_LEFT;
+    event.button.button = button;
     event.button.x = x;
     event.button.y = y;
   }

@@ -24,7 +24,8 @@ class MenuButton;
 namespace kz8test {
 namespace onscreen {
 
-void pushMouse(Uint32 type, int x, int y);
+// A button event is of the left button unless told otherwise.
+void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
 void pushKeyRelease(SDL_Keycode key, Uint16 modifiers = 0);
 

@@ -10,6 +10,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "ui/player_history.h"
+#include "ui/ui_button.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -90,6 +92,43 @@ TEST_F(Taps, ASpeechMenuSubjectTappedIsChosen) {
   tapOn("a");
   frames(3);  // the scene's next logic step
   EXPECT_EQ(global("took_a"), 1);
+}
+
+// A tap that fires a HUD button is the button's, as a slower click is: no click
+// on the hotspot or the floor under it.
+TEST_F(Taps, AButtonTappedTakesTheTapFromWhatLiesUnderIt) {
+  // A hotspot under the inventory button (10, 624, 96 x 96).
+  addObject("under", "<hotspot x=\"87\" y=\"1008\" type=\"cogs\"/>");
+  world(".script \"leave\"\n.scene\n    end\n.script \"floor\"\n.scene\n    end\n"
+        ".script \"action-tamsel-under\"\n.scene\n    end\n",
+        "<object>under</object><back-button>yes</back-button><back-button-script>leave</back-button-script>"
+        "<floor-script>floor</floor-script>");
+  frame();  // the buttons' centres are known once drawn
+  struct Row {
+    const char* button;
+    int x, y;
+    std::vector<std::string> scenes;
+    int32_t event;
+    int mode;
+  };
+  const Row rows[] = {
+      {"the inventory button over a hotspot", 58, 700, {}, UIM_START_INV, UI_MODE_INVENTORY_OPENING},
+      {"the location back button over the floor", ui().m_locationBackButton->getX() + 32,
+       ui().m_locationBackButton->getY() + 32, {"L:leave"}, UIM_BACK_BUTTON, UI_MODE_PLAY},
+  };
+  for (const Row& row : rows) {
+    moveTo(row.x, row.y);
+    if (row.event == UIM_START_INV) ASSERT_EQ(ui().m_hoveredObject, slotOf("under")) << "the hotspot under the button";
+    tap(row.x, row.y);
+    EXPECT_EQ(scenes(), row.scenes) << row.button;
+    EXPECT_EQ(ui().m_mode, row.mode) << row.button;
+    ASSERT_FALSE(g_playerHistory->events().empty());
+    EXPECT_EQ(g_playerHistory->events().back().type, row.event) << row.button;
+    g_sceneManager->cancelAll();
+    inv().close();
+    ui().enable();
+    frame(600);  // floor clicks are spaced
+  }
 }
 
 }  // namespace
