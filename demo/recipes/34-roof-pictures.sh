@@ -45,6 +45,25 @@ props=(
 draw 1/24 "$work/shadowmap_roof.png" "$generators/roof_layers.awk" PART=shadowmap_roof
 "$KZ8DATA" shadowmap --offset 0.5,0.5 "$work/shadowmap_roof.png" "$work/shadowmap_roof.sdw"
 
+# png_size FILE.png: "WIDTH HEIGHT" of the picture in pixels (from its header).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4, $7 * 256 + $8 }'; }
+
+# store_band LAYER TOP OUT TMP: a layer whose rows above TOP (world units) are
+# all transparent, stored as the band from TOP down, the whole width: one page
+# and a frame of the whole layer's size that starts above the page. The page's
+# edge rows are clamped when drawn, so the rows above the band draw as its
+# transparent first row, and the layer keeps its full frame size (which its
+# parallax follows).
+store_band() {
+  local layer=$1 top=$2 out=$3 tmp=$4 above width band
+  draw "$world" "$tmp/$layer.png" "$generators/roof_layers.awk" PART="$layer" TOP="$top"
+  "$KZ8DATA" texture "$tmp/$layer.png" "$out/$layer.tex"
+  above=$(cut -d, -f2 "$tmp/$layer.png.offset")
+  read -r width band <<< "$(png_size "$tmp/$layer.png")"
+  printf '<animation><frame x="0" y="%d" width="%d" height="%d"/></animation>\n' \
+    "$((-above))" "$width" "$((above + band))" > "$out/$layer.xml"
+}
+
 for resolution in "${resolutions[@]}"; do
   width=${resolution%x*}
   world="$width/1920"  # render pixels per world unit
@@ -53,10 +72,14 @@ for resolution in "${resolutions[@]}"; do
   mkdir -p "$out/animation" "$tmp"
 
   # --- layers ------------------------------------------------------------------
-  for layer in roof_main roof_harbour_beam roof_harbour_dark roof_railing_fg; do
+  for layer in roof_harbour_beam roof_harbour_dark; do
     draw "$world" "$tmp/$layer.png" "$generators/roof_layers.awk" PART="$layer"
     "$KZ8DATA" texture "$tmp/$layer.png" "$out/$layer.tex"
   done
+  # The roof and the railing are transparent above their tops (the roof's
+  # lighthouse, the railing's posts): only the band below is stored.
+  store_band roof_main 1008 "$out" "$tmp"
+  store_band roof_railing_fg 1968 "$out" "$tmp"
   draw "$world" "$tmp/roof_stars.png" "$generators/roof_layers.awk" PART=roof_stars
   "$KZ8DATA" anim pages --rgb "$out/roof_stars" "$tmp/roof_stars.png"
 

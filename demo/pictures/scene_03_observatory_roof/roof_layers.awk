@@ -20,10 +20,18 @@ BEGIN {
   else { print "roof_layers.awk: no part " PART > "/dev/stderr"; exit 1 }
 }
 
+# The picture's canvas: the whole W x H, or with TOP set only the band from
+# TOP down (the rows above it left out of the stored picture; they are
+# transparent).
+function canvas(w, h) {
+  if (TOP != "") print "window 0 " TOP " " w " " h
+  else print "size " w " " h
+}
+
 # The roof, the town on the horizon and the lighthouse; the sky is left
 # transparent for the layers behind.
 function roof_main(    i, x, w, h, y) {
-  print "size 2880 2160"
+  canvas(2880, 2160)
   # The sea below the horizon, a little see-through for the harbour's glow.
   vgrad(0, 1330, 2880, 200, alpha("0E1A36", 215), alpha("16264A", 235))
   # The town's roofs along the shore, with a few lit windows.
@@ -121,7 +129,7 @@ function stars(    i, x, y, r, a, t) {
 
 # The iron railing along the front edge of the roof, a dark silhouette.
 function railing(    x) {
-  print "size 3150 2160"
+  canvas(3150, 2160)
   line(0, 2040, 3150, 2040, 10, "0B0E16")
   line(0, 2110, 3150, 2110, 8, "0B0E16")
   for (x = 40; x < 3150; x += 150) {
