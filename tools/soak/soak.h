@@ -47,6 +47,9 @@ struct SoakStart {
   int slot;
   const char* location;
   const char* puzzleScene;
+  // Where the save is made and a restore comes back: the location, or the
+  // close-up the puzzle's scene leads to.
+  const char* savedIn;
 };
 
 // What the watcher and the player share (a page mapped before the fork).

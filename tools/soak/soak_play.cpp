@@ -58,15 +58,18 @@ const char* const HALL = "scene_01_gallery_interior";
 const char* const ARCHIVE = "scene_02_archive";
 const char* const READING_TABLE = "scene_00_map_velmo_closeup";
 const char* const ROOF = "scene_03_observatory_roof";
+const char* const TELEGRAM = "scene_02_telegram_closeup";
 
 // The segments' saves. The roof's is made only when the data has the roof.
 const SoakStart STARTS[] = {
-    {1, HALL, ""},
-    {2, ARCHIVE, ""},
-    {3, READING_TABLE, ""},
-    {4, ARCHIVE, "action-tamsel-telegraph"},
-    {5, READING_TABLE, "action-tamsel-clay_tablet"},
-    {6, ROOF, ""},
+    {1, HALL, "", HALL},
+    {2, ARCHIVE, "", ARCHIVE},
+    {3, READING_TABLE, "", READING_TABLE},
+    // The telegraph opens the cipher over the telegram's close-up, whose
+    // telegram (under the same name) opens it again after a restore.
+    {4, ARCHIVE, "action-tamsel-telegraph", TELEGRAM},
+    {5, READING_TABLE, "action-tamsel-clay_tablet", READING_TABLE},
+    {6, ROOF, "", ROOF},
 };
 // Slots the random input saves into and restores from (slot 0 is the
 // autosave's, 1 to 6 the segments').
@@ -305,7 +308,7 @@ bool Player::prepareStart(const SoakStart& start) {
   if (ok && start.puzzleScene[0]) {
     ok = g_sceneManager->addScene(g_location->scriptEngine()->getScript(start.puzzleScene), false) &&
          frameUntil([] { return g_sceneManager->runnerCount() == 0; }, SETTLE_FRAMES) &&
-         (g_minigame_encryption->isActive() || g_minigame_cuneform->isActive());
+         (g_minigame_encryption->isActive() || g_minigame_cuneform->isActive()) && g_location->name() == start.savedIn;
   }
   ok = ok && mainMenuHooks().saveToSlot(start.slot) && keepStart(start.slot);
   stopEngine();
@@ -479,7 +482,7 @@ bool Player::tendSettle() {
     if (open && g_sceneManager->runnerCount() == 0) m_settle.start = nullptr;
     return true;
   }
-  if (!playable() || g_location->name() != start.location) return true;
+  if (!playable() || g_location->name() != start.savedIn) return true;
   if (!start.puzzleScene[0]) {
     m_settle.start = nullptr;
     return true;
@@ -497,7 +500,7 @@ bool Player::tendSettle() {
 // What a stuck restore left: enough to tell where it hangs.
 std::string Player::settleState() const {
   const SoakStart& start = *m_settle.start;
-  std::string text = "the restore of slot " + std::to_string(start.slot) + " (" + start.location +
+  std::string text = "the restore of slot " + std::to_string(start.slot) + " (" + start.savedIn +
                      (start.puzzleScene[0] ? std::string(" then ") + start.puzzleScene : std::string()) + ") " +
                      (m_settle.puzzle ? "did not open its puzzle" : "did not reach play") + " within " +
                      std::to_string(SETTLE_FRAMES) + " frames; mode " + std::to_string(g_modeStack->topMode()) +
