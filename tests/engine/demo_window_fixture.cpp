@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "core/run_clock.h"
 #include "core/text_table.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
@@ -52,9 +53,17 @@ void pushKey(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYDOWN, key,
 
 void pushKeyRelease(SDL_Keycode key, Uint16 modifiers) { pushKeyEvent(SDL_KEYUP, key, modifiers); }
 
+namespace {
+
+uint32_t playNowMs() { return g_runClock.fixed() ? g_runClock.nowMs() : SDL_GetTicks(); }
+
+}  // namespace
+
+PlayClock::PlayClock() : m_last(playNowMs()) {}
+
 uint32_t PlayClock::tick() {
   static constexpr uint32_t MAX_FRAME_MS = static_cast<uint32_t>(MAX_FRAME_SECONDS * 1000.0f);
-  const uint32_t now = SDL_GetTicks();
+  const uint32_t now = playNowMs();
   m_played += std::min(now - m_last, MAX_FRAME_MS);
   m_last = now;
   return m_played;
@@ -62,7 +71,7 @@ uint32_t PlayClock::tick() {
 
 void frame() {
   kz8_cycle();
-  SDL_Delay(2);  // the real clock moves on before the next frame
+  if (!g_runClock.fixed()) SDL_Delay(2);  // the real clock moves on before the next frame
 }
 
 void frames(int count) {
@@ -170,6 +179,7 @@ void DemoWindowTest::TearDown() {
 }
 
 void DemoWindowTest::boot() {
+  kz8_set_run_options(m_run);
   startDemoEngine(m_dataFolder, m_userFolder, nullptr);  // the real window
   m_started = true;
 }

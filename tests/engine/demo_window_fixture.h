@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine.h"
 #include "support/test_support.h"
 
 class MenuButton;
@@ -29,13 +30,15 @@ void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
 void pushKey(SDL_Keycode key, Uint16 modifiers = 0);
 void pushKeyRelease(SDL_Keycode key, Uint16 modifiers = 0);
 
-// The engine's clock as the game sees it: each frame's real time, capped as
-// the engine caps a slow frame. Limits and pauses counted on it stretch with
-// a loaded machine as the game itself does, and still end a run that hangs
-// (every frame counts for something). tick() once a frame.
+// The engine's clock as the game sees it. On the run's fixed clock (the
+// default of these tests) that is one fixed step a frame; on the real clock
+// each frame's real time, capped as the engine caps a slow frame, so that
+// limits and pauses counted on it stretch with a loaded machine as the game
+// itself does. Either way a run that hangs still ends (every frame counts for
+// something). tick() once a frame.
 class PlayClock {
  public:
-  PlayClock() : m_last(SDL_GetTicks()) {}
+  PlayClock();
   uint32_t tick();  // milliseconds played so far
 
  private:
@@ -99,8 +102,8 @@ class DemoWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Start-up on m_dataFolder and m_userFolder (kz8_init, its splash and
-  // preloads), before the first frame.
+  // Start-up on m_dataFolder and m_userFolder with m_run's clock, sound and
+  // seed (kz8_init, its splash and preloads), before the first frame.
   void boot();
   // boot(), then frames until the main menu shows with its fade done. A new
   // process would open the menu's first page; in this one the page of an
@@ -123,7 +126,21 @@ class DemoWindowTest : public ::testing::Test {
   // The engine's user folder: m_user's, unless a test that goes on from
   // another process's game names the one they share before start().
   std::string m_userFolder;
+  // How the run goes: by default one fixed step a frame, the silent sound
+  // back ends (what they play is in kz8_sound_record()) and seeded random
+  // draws, so that frame N of a test is the same on every machine at any load.
+  // A test of the real clock or of OpenAL's output sets its own before start().
+  RunOptions m_run = repeatableRun();
   bool m_started = false;
+
+  static RunOptions repeatableRun() {
+    RunOptions options;
+    options.fixedStepMs = FIXED_STEP_MS;
+    options.silentSound = true;
+    options.seeded = true;
+    options.seed = 20261213;
+    return options;
+  }
 
  private:
   DemoDisplay m_display;
