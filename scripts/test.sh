@@ -34,6 +34,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 xvfb_start "$work/xvfb.log"
 
+# Each stage's wall time, for the summary: where a run's time goes.
+stage_times=()
+stage_began=$SECONDS
+stage_name="install and layers"
+stage() {
+  stage_times+=("$(printf '%5d s  %s' $((SECONDS - stage_began)) "$stage_name")")
+  stage_name="$1"
+  stage_began=$SECONDS
+  echo "== $1"
+}
+
 jobs=$(nproc)
 status=0
 failed_stages=()
@@ -48,16 +59,16 @@ failed_tests() {
   [ -f "$log" ] && sed 's/^/    /' "$log" || true
 }
 
-echo "== normal build"
+stage "normal build"
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs") || stage_failed "normal build"
 
-echo "== fuzzing targets over their corpora"
+stage "fuzzing targets over their corpora"
 # Builds the targets with clang and replays every committed input and the
 # seeds made from the demo data once: seconds, not a fuzzing run.
 bash scripts/fuzz.sh ci || stage_failed "fuzzing targets"
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 # -O1: the sanitizers' own advice; unoptimised code runs the demo tests several
 # times slower and finds nothing more.
 bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
@@ -69,15 +80,17 @@ bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OF
 # run here.
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || stage_failed "sanitizer build"
 
-echo "== one minute of the soak: the demo played with random input"
-# A fixed seed; a failure prints the input log that replays it (the frames at
-# which a seed's input lands still vary a little between machines).
+stage "one minute of the soak: the demo played with random input"
+# A fixed seed on the fixed step: a failure prints the input log that replays
+# it frame for frame.
 bash scripts/soak.sh 60 1 || stage_failed "soak"
 
-echo "== ThreadSanitizer build of the video library"
+stage "ThreadSanitizer build of the video library"
 bash scripts/tsan.sh || stage_failed "ThreadSanitizer build"
 
-echo "== summary"
+stage "summary"
+printf '%s\n' "${stage_times[@]}"
+printf '%5d s  in all\n' "$SECONDS"
 if [ "$status" -eq 0 ]; then
   echo "every stage passed"
 else
