@@ -4,11 +4,13 @@
 
 #include "core/hash.h"
 #include "core/mode_stack.h"
+#include "core/run_clock.h"
 #include "engine/engine.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
+#include "saves/save_game_xml.h"
 #include "script/scene_manager.h"
 #include "system/movie_player.h"
 #include "system/system.h"
@@ -31,6 +33,7 @@ void PlaythroughTest::SetUp() {
 }
 
 void PlaythroughTest::TearDown() {
+  if (m_frame > 0) printf("play-through digest: %s\n", digest().c_str());
   if (m_log) {
     fclose(m_log);
     m_log = nullptr;
@@ -39,8 +42,32 @@ void PlaythroughTest::TearDown() {
   DemoWindowTest::TearDown();
 }
 
+// Each line: the frame, the run's clock (ms) and the input or what was seen.
 void PlaythroughTest::note(const std::string& text) {
-  if (m_log) fprintf(m_log, "%d %u %s\n", m_frame, SDL_GetTicks(), text.c_str());
+  const std::string line =
+      std::to_string(m_frame) + " " + std::to_string(g_runClock.nowMs()) + " " + text + "\n";
+  m_inputs += line;
+  if (m_log) fputs(line.c_str(), m_log);
+}
+
+// 64-bit FNV-1a: the digest needs to tell runs apart, not to resist anyone.
+static uint64_t fnv1a64(const std::string& text, uint64_t hash = 14695981039346656037ull) {
+  for (const unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string PlaythroughTest::digest() const {
+  std::string achievements;
+  for (const auto& [id, percent] : m_progress) achievements += id + " " + std::to_string(percent) + "\n";
+  uint64_t hash = fnv1a64(m_inputs);
+  hash = fnv1a64("\ngame\n" + m_lastGame, hash);
+  hash = fnv1a64("\nachievements\n" + achievements, hash);
+  char text[17];
+  snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 // Screen points are the game's logical pixels; SDL's are the window's.
@@ -106,6 +133,7 @@ void PlaythroughTest::watch() {
     m_locations.push_back(g_location->name());
   m_changeWasPending = pending;
   if (g_game) m_highestPercent = std::max(m_highestPercent, g_game->m_percent);
+  if (g_game && g_location && !pending) m_lastGame = writeSaveGameXml(*g_game);
   if (!g_achievements) return;
   // What the profile holds at the first sight is where the run starts from
   // (a process that goes on from an earlier one's game finds its awards).
@@ -119,8 +147,8 @@ void PlaythroughTest::watch() {
 }
 
 // Lines are pressed away between SKIP_AFTER_MS (their voice has started) and
-// SKIP_BEFORE_MS of their life on the game's clock, which slow frames slow
-// down with the lines, while more than SKIP_MARGIN_MS of them is left.
+// SKIP_BEFORE_MS of their life on the game's clock, while more than
+// SKIP_MARGIN_MS of them is left.
 constexpr uint32_t SKIP_AFTER_MS = 200;
 constexpr uint32_t SKIP_BEFORE_MS = 700;
 constexpr uint32_t SKIP_MARGIN_MS = 300;
@@ -143,7 +171,7 @@ static std::string skippableLine() {
 
 // A timed line ends once the game's clock passes its end (and its voice is
 // over); a press that reaches the game a frame later still finds it while
-// that end is further off than a few long frames.
+// that end is further off than a few frames.
 static bool lineLastsAFewFramesMore() {
   const GameObject* speaker = skippableSpeaker();
   return speaker && (!speaker->m_speechTimed || speaker->m_speechEndTime > kz8_game_time_ms() + SKIP_MARGIN_MS);
@@ -217,22 +245,20 @@ bool PlaythroughTest::clickLabel(const std::string& label) {
 
 // Every button the run presses leads elsewhere (another page, a fade, the
 // game, the end): a click after which the page, the mode and the button stay
-// as they were did not take, and the player clicks again.
+// as they were did not take, and the run fails there.
 bool PlaythroughTest::clickMenuButton(const std::string& what, const std::function<MenuButton*()>& find) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    MenuButton* button = nullptr;
-    if (!run([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return attempt > 0;
-    const int page = mainMenuPage();
-    const int32_t mode = g_modeStack->topMode();
-    note(what);
-    click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
-    if (run([&] {
-          return !find() || mainMenuPage() != page || g_modeStack->topMode() != mode || g_screenEffects->inEffect() ||
-                 g_system->shouldQuit();
-        }, 5))
-      return true;
-    note("the click did not take");
-  }
+  MenuButton* button = nullptr;
+  if (!run([&] { return (button = find()) != nullptr && !g_screenEffects->inEffect(); }, 20)) return false;
+  const int page = mainMenuPage();
+  const int32_t mode = g_modeStack->topMode();
+  note(what);
+  click(static_cast<int>(button->getX()) + 4, static_cast<int>(button->getY()) + 4);
+  if (run([&] {
+        return !find() || mainMenuPage() != page || g_modeStack->topMode() != mode || g_screenEffects->inEffect() ||
+               g_system->shouldQuit();
+      }, 5))
+    return true;
+  note("the click did not take");
   return false;
 }
 
@@ -259,31 +285,15 @@ void PlaythroughTest::screenPoint(const WorldPoint& at, int* x, int* y) const {
   *y = static_cast<int>(std::lround(kz8_world_to_screen_y(at.y) + camera.scrollY())) + 1;
 }
 
-// A character walking by (Pim on his rounds) can come nearer the pointer than
-// the object during the press, and the click goes to him: the player waits
-// for what that started and clicks again.
+// On the fixed clock every run sees the same frames, so the click takes or
+// the run fails there: no second click.
 bool PlaythroughTest::clickObject(const char* name, bool right) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (attempt > 0) {
-      note("the click went elsewhere");
-      if (!untilPlayable()) return false;
-    }
-    switch (clickObjectOnce(name, right)) {
-      case ClickResult::TOOK: return true;
-      case ClickResult::NOT_THERE: return false;
-      case ClickResult::ELSEWHERE: break;
-    }
-  }
-  return false;
-}
-
-PlaythroughTest::ClickResult PlaythroughTest::clickObjectOnce(const char* name, bool right) {
   int x = 0, y = 0;
-  if (!hotspotPoint(name, &x, &y)) return ClickResult::NOT_THERE;
+  if (!hotspotPoint(name, &x, &y)) return false;
   note(std::string("object ") + name);
   mouse(SDL_MOUSEMOTION, x, y);
-  // The pointer follows the hotspot while the view still settles (a slow
-  // machine scrolls for longer than the wait above), and the press waits for
+  // The pointer follows the hotspot while the view still settles, and the
+  // press waits for
   // a frame in which it stood still under the pointer: a view still moving
   // carries it off the pointer during the press, and the click lands beside.
   const bool onIt = run([&] {
@@ -306,8 +316,8 @@ PlaythroughTest::ClickResult PlaythroughTest::clickObjectOnce(const char* name, 
     took = click(x, y, right, clicked);
   }
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  if (!onIt) return ClickResult::NOT_THERE;
-  return took ? ClickResult::TOOK : ClickResult::ELSEWHERE;
+  if (onIt && !took) note("the click went elsewhere");
+  return took;
 }
 
 bool PlaythroughTest::openInventory() {
@@ -334,21 +344,10 @@ bool PlaythroughTest::clickEntry(const char* name, bool right) {
   return true;
 }
 
-// A player whose click on an entry did not pick it up (the panel closed, or
-// took the press for another entry) opens the panel again if need be and
-// clicks once more, up to three times.
 bool PlaythroughTest::pickUp(const char* item) {
-  constexpr int ATTEMPTS = 3;
-  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-    if (attempt > 0) {
-      note(std::string("the entry's click did not take; ") + state());
-      if (!run([] { return playable() || (g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY); }, 20))
-        return false;
-      if (!g_inventory->isOpen() && !openInventory()) return false;
-    }
-    if (!clickEntry(item)) return false;
-    if (run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 5)) return true;
-  }
+  if (!clickEntry(item)) return false;
+  if (run([] { return g_ui->m_mode == UI_MODE_ITEM_HELD; }, 5)) return true;
+  note(std::string("the entry's click did not take; ") + state());
   return false;
 }
 

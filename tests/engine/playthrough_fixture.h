@@ -7,6 +7,14 @@
 // folder, which a failing test prints, so a run can be replayed. Movies and
 // speech lines are clicked through on the way; every frame notes the
 // locations entered, the achievements' progress and the modes shown.
+//
+// The run is on the fixed step with the silent sound and seeded draws (the
+// window fixture's default), so it repeats itself frame for frame: as it
+// ends it prints "play-through digest: " and 16 hex digits, a hash of its
+// inputs with their frames and of the state it ends in (the running game as
+// its save would hold it: location, both players' inventories, the globals,
+// the percentage; and the achievements' progress). Two runs of one build
+// print the same digest whatever the machine's load.
 #pragma once
 
 #include <SDL.h>
@@ -64,17 +72,15 @@ class PlaythroughTest : public DemoWindowTest {
   bool hotspotPoint(const char* object, int* x, int* y);
   // The screen point beside a world point through the camera as it stands.
   void screenPoint(const WorldPoint& at, int* x, int* y) const;
-  // A click on the object once the pointer hovers it, again when the
-  // interface took it for another one.
+  // A click on the object once the pointer hovers it; true when the
+  // interface took it for that object.
   bool clickObject(const char* object, bool right = false);
-  enum class ClickResult { TOOK, ELSEWHERE, NOT_THERE };
-  ClickResult clickObjectOnce(const char* object, bool right);
 
   // --- The inventory and the speech menu ---
   bool openInventory();
   bool entryPoint(const char* name, int* x, int* y) const;
   bool clickEntry(const char* name, bool right = false);
-  // Clicks the entry until the item is held over the panel.
+  // Clicks the entry; true once the item is held over the panel.
   bool pickUp(const char* item);
   bool combine(const char* item, const char* target);
   bool useOn(const char* item, const char* object);
@@ -86,6 +92,9 @@ class PlaythroughTest : public DemoWindowTest {
 
   // What a failed wait was waiting on.
   std::string state() const;
+
+  // The digest of the run so far, as 16 hex digits; printed as the run ends.
+  std::string digest() const;
 
   // --- What the frames saw ---
   std::vector<std::string> m_locations;  // each location entered, in order
@@ -104,6 +113,10 @@ class PlaythroughTest : public DemoWindowTest {
 
   FILE* m_log = nullptr;
   std::string m_logPath;
+  std::string m_inputs;  // the log's lines, for the digest
+  // The running game as its save holds it, in the last frame a game ran
+  // (a run may end in the main menu, after its game).
+  std::string m_lastGame;
   std::map<std::string, int> m_progress;  // achievement id -> percent last seen
   int m_lastSkip = -10;
   // The line that shows and when it started (game ms).

@@ -52,21 +52,9 @@ void DemoStory::closeInventory() {
 }
 
 void DemoStory::talkToZarin() {
-  // She may step aside between the pointer finding her and the press (a
-  // slow machine's frames are long): the press then walks Tamsel, and the
-  // player clicks her again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_TRUE(untilPlayable()) << state();
-    ASSERT_TRUE(clickObject("zarin"));
-    bool busy = false;  // the press started something: a talk, or a walk
-    run([&] {
-      busy = busy || !playable();
-      return menuOpen() || (busy && playable());
-    }, 20);
-    if (menuOpen()) return;
-    note("no topics yet");
-  }
-  FAIL() << "Zarin's topics; " << state();
+  ASSERT_TRUE(untilPlayable()) << state();
+  ASSERT_TRUE(clickObject("zarin"));
+  ASSERT_TRUE(run([this] { return menuOpen(); }, 20)) << "Zarin's topics; " << state();
 }
 
 void DemoStory::openCipher() {
@@ -95,29 +83,23 @@ void DemoStory::guessLetter(const CipherLetter& letter) {
       if (now.plain == letter.plain) return now.guessed;
     return false;
   };
-  // A player whose click on a letter or a key did not take clicks again.
-  for (int attempt = 0; attempt < 3 && !guessed(); ++attempt) {
-    MinigameEncryption& cipher = *g_minigame_encryption;
-    const CipherChar* shown = nullptr;
-    for (const CipherChar& ch : cipher.message())
-      if (ch.code == letter.plain) {
-        shown = &ch;
-        break;
-      }
-    ASSERT_NE(shown, nullptr);
-    click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
-    if (!run([&] { return cipher.selected() == letter.cipher; }, 5)) {
-      note("the letter's click did not take");
-      continue;
+  if (guessed()) return;  // guessed before the save the run restored
+  MinigameEncryption& cipher = *g_minigame_encryption;
+  const CipherChar* shown = nullptr;
+  for (const CipherChar& ch : cipher.message())
+    if (ch.code == letter.plain) {
+      shown = &ch;
+      break;
     }
-    const CipherKey* key = nullptr;
-    for (const CipherKey& k : cipher.keys())
-      if (k.letter == letter.plain) key = &k;
-    ASSERT_NE(key, nullptr) << "no key";
-    click(static_cast<int>(std::lround(key->x)), static_cast<int>(std::lround(key->y)));
-    if (!run(guessed, 5)) note("the guess did not take");
-  }
-  EXPECT_TRUE(guessed()) << state();
+  ASSERT_NE(shown, nullptr);
+  click(static_cast<int>(std::lround(shown->hitX)), static_cast<int>(std::lround(shown->hitY)));
+  ASSERT_TRUE(run([&] { return cipher.selected() == letter.cipher; }, 5)) << "the letter selected; " << state();
+  const CipherKey* key = nullptr;
+  for (const CipherKey& k : cipher.keys())
+    if (k.letter == letter.plain) key = &k;
+  ASSERT_NE(key, nullptr) << "no key";
+  click(static_cast<int>(std::lround(key->x)), static_cast<int>(std::lround(key->y)));
+  EXPECT_TRUE(run(guessed, 5)) << "the guess taken; " << state();
 }
 
 void DemoStory::placeTile(int index) {
@@ -127,16 +109,15 @@ void DemoStory::placeTile(int index) {
   const auto placed = [&puzzle, index] {
     return puzzle.tiles()[index].placed || storyGlobal("cuneform_solved") == 1;
   };
-  // The tile, then its word's slot; a click that did not take is made again.
-  for (int attempt = 0; attempt < 2 && !placed(); ++attempt) {
-    click(static_cast<int>(std::lround(tile.x + tile.r)), static_cast<int>(std::lround(tile.y + tile.r)));
-    if (!run([&puzzle, index] { return puzzle.tileSelected() && puzzle.selectedTile() == index; }, 5)) continue;
-    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[index].solution];
-    click(static_cast<int>(std::lround(slot.x + 0.5f * slot.width)),
-          static_cast<int>(std::lround(slot.y + 0.5f * slot.height)));
-    if (!run(placed, 5)) note("the tile did not take");
-  }
-  ASSERT_TRUE(placed()) << state();
+  if (placed()) return;
+  // The tile, then its word's slot.
+  click(static_cast<int>(std::lround(tile.x + tile.r)), static_cast<int>(std::lround(tile.y + tile.r)));
+  ASSERT_TRUE(run([&puzzle, index] { return puzzle.tileSelected() && puzzle.selectedTile() == index; }, 5))
+      << "the tile selected; " << state();
+  const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[index].solution];
+  click(static_cast<int>(std::lround(slot.x + 0.5f * slot.width)),
+        static_cast<int>(std::lround(slot.y + 0.5f * slot.height)));
+  ASSERT_TRUE(run(placed, 5)) << state();
 }
 
 void DemoStory::newGame(bool skipIntro) {

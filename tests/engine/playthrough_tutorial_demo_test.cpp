@@ -117,22 +117,18 @@ class TutorialPlaythrough : public DemoStory {
     return ::testing::AssertionSuccess();
   }
 
-  // A click in the middle of the Continue button, where its layout put it;
-  // again while the same lesson still waits on it, enabled, after the click
-  // (one that had only just come up once missed a click at once; a player
-  // clicks again).
+  // A click in the middle of the Continue button, where its layout put it:
+  // the lesson goes on (its button goes, or its lines change).
   void clickContinue() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const MenuElement* button = g_ui->m_tutorialContinueButton;
-      if (!button) return;
-      const std::vector<std::string> lines = tutorialLines();
-      note(attempt == 0 ? "continue" : "continue again");
-      click(static_cast<int>(button->getX() + button->getWidth() / 2),
-            static_cast<int>(button->getY() + button->getHeight() / 2));
-      const bool waitsStill = g_ui->m_mode == UI_MODE_TUTORIAL && g_ui->m_tutorialContinueButton == button &&
-                              button->isEnabled() && tutorialLines() == lines;
-      if (!waitsStill) return;
-    }
+    const MenuElement* button = g_ui->m_tutorialContinueButton;
+    if (!button) return;
+    const std::vector<std::string> lines = tutorialLines();
+    note("continue");
+    click(static_cast<int>(button->getX() + button->getWidth() / 2),
+          static_cast<int>(button->getY() + button->getHeight() / 2));
+    const bool waitsStill = g_ui->m_mode == UI_MODE_TUTORIAL && g_ui->m_tutorialContinueButton == button &&
+                            button->isEnabled() && tutorialLines() == lines;
+    EXPECT_FALSE(waitsStill) << "the Continue click did not take; " << where();
   }
 
   void clickSatchel() {

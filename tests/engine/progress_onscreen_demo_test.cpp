@@ -210,7 +210,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
   ASSERT_TRUE(click("main_menu_credits"));
   ASSERT_TRUE(runUntil([] { return screenShows(MENU_TYPE_CREDITS) && kz8_credit_lines(); }));
   const float startY = kz8_credit_lines()->front().y;
-  runFor(500);
+  frames(20);  // the credits move up a pixel each frame
   EXPECT_LT(kz8_credit_lines()->front().y, startY - 10) << "the credits scroll up";
   clickAt(5, 5);
   ASSERT_TRUE(runUntil([] { return screenShows(MENU_TYPE_MAIN); }));
