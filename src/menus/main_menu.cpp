@@ -18,7 +18,9 @@
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "saves/save_file_manager.h"
 #include "system/system.h"
+#include "ui/flow_functions.h"
 
 namespace {
 
@@ -32,7 +34,6 @@ constexpr int LOGO_Y = 32;
 constexpr int SELECTED_MARK_GAP = 10;  // "menu_selected" beside the current profile's button
 constexpr int STATISTICS_GAME_EVENT = 2;
 constexpr int MAX_SLOT_VERSION = 1;  // slots written by a later version are listed but not restored
-constexpr int AUTOSAVE_SLOT = 0;
 
 struct Language {
   const char* code;      // the language name of text tables and speech archives
@@ -70,8 +71,8 @@ std::vector<int> s_pageBackStack;  // pages Back returns to
 int s_chosenSlot = 0;              // picked on the save or restore page, read by the confirmations
 bool s_noGame = true;              // no game existed when the current page was built
 
-// The answers of an engine without in-game interface and saved games; null
-// actions leave their buttons without effect.
+// The answers of an engine without game and in-game interface; null actions
+// leave their buttons without effect.
 bool noGameYet() { return false; }
 bool uiTakesNoInput() { return false; }
 bool noSave(int) { return false; }
@@ -124,6 +125,15 @@ void pushMode(int mode) {
 }
 
 int currentProfile() { return g_profileManager ? g_profileManager->currentProfile() : 0; }
+
+// The saved slots as the saved-game manager read them; none before it exists.
+bool hasAnySave(int profile) { return g_saveFileManager && g_saveFileManager->hasAnySave(profile); }
+
+// A used slot's record, or null.
+const SaveSlot* usedSlot(int profile, int slot) {
+  if (!g_saveFileManager || !g_saveFileManager->isProfileSlotUsed(profile, slot)) return nullptr;
+  return &g_saveFileManager->profileSlot(profile, slot);
+}
 
 void goToPage(int page) {
   s_mainMenuPage = page;
@@ -301,9 +311,7 @@ void onSfxVolume(float value) {
   if (g_audioManager) g_audioManager->setSfxVolume(value);
 }
 
-void onCredits(void*) {
-  if (s_hooks.openCredits) s_hooks.openCredits();
-}
+void onCredits(void*) { MenuManager::runMenu(MENU_TYPE_CREDITS); }
 
 void onWebPage(void*) { kz8_os_open_url(MAIN_MENU_WEB_PAGE); }
 
@@ -318,14 +326,14 @@ void onStartGame(void*) {
   if (g_playStatistics) g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "new game");
   stopAllAudio();
   fadeDown();
-  if (s_hooks.playMovie) s_hooks.playMovie("intro");
+  kz8_play_movie("intro");
   pushMode(MODE_MENU_FADE_OUT);
 }
 
 void onStartTutorial(void*) {
   // Without a tutorial to start, the button must not fade the menu into a
   // black screen that nothing lifts.
-  if (!s_hooks.newGame || !s_hooks.tutorialAvailable()) return;
+  if (!s_hooks.newGame || !DataManager::fileExists(TUTORIAL_DESCRIPTION)) return;
   g_configManager->setInt("played_tutorial", 1);
   if (!s_noGame && g_modeStack) g_modeStack->pop();
   s_hooks.newGame(TUTORIAL_LOCATION, true);
@@ -432,7 +440,7 @@ MenuButtonTextual* columnButton(MenuScreen* screen, MenuElement* below, const La
 
 void buildColumn(MenuScreen* screen, const Layout& l, int page) {
   bool first = page == PAGE_NONE;
-  bool hasSave = s_hooks.hasAnySave(currentProfile());
+  bool hasSave = hasAnySave(currentProfile());
   MenuButtonTextual* button = columnButton(screen, nullptr, l, "main_menu_quit", onQuit, first);
   button = columnButton(screen, button, l, "main_menu_options", onOptions, first);
   button->setSelected(page >= PAGE_GAME_SETTINGS && page <= PAGE_OPTIONS);
@@ -447,8 +455,8 @@ void buildColumn(MenuScreen* screen, const Layout& l, int page) {
   if (!s_noGame) {
     button = columnButton(screen, button, l, "menu_button_return_to_game", kz8_menu_return_to_game, first);
   } else {
-    int profile = currentProfile();
-    if (s_hooks.slotUsed(profile, AUTOSAVE_SLOT) && s_hooks.slotVersion(profile, AUTOSAVE_SLOT) <= MAX_SLOT_VERSION)
+    const SaveSlot* autosave = usedSlot(currentProfile(), AUTOSAVE_SLOT_NUMBER);
+    if (autosave && autosave->m_version <= MAX_SLOT_VERSION)
       columnButton(screen, button, l, "main_menu_continue", onContinue, first);
   }
 }
@@ -474,17 +482,18 @@ void buildSlotRows(Panel& panel, bool savePage) {
   for (int slot = 0; slot < SizePicker::saveSlotRows(); ++slot) {
     MenuButtonTextual* row = createSaveSlotButton();
     row->setValue(slot);
-    if (!s_hooks.slotUsed(profile, slot)) {
+    const SaveSlot* saved = usedSlot(profile, slot);
+    if (!saved) {
       panel.addButton(text("menu_unused"), savePage ? onEmptySaveSlot : nullptr, nullptr, row);
       if (!savePage) row->setEnabled(false);
     } else {
-      std::string caption = s_hooks.slotCaption(profile, slot);
-      if (slot == AUTOSAVE_SLOT) caption += std::string(" (") + text("main_menu_autosave") + ")";
+      std::string caption = kz8_slot_caption(*saved);
+      if (slot == AUTOSAVE_SLOT_NUMBER) caption += std::string(" (") + text("main_menu_autosave") + ")";
       panel.addButton(caption, savePage ? onUsedSaveSlot : onRestoreSlot, nullptr, row);
-      if (!savePage && s_hooks.slotVersion(profile, slot) > MAX_SLOT_VERSION) row->setEnabled(false);
+      if (!savePage && saved->m_version > MAX_SLOT_VERSION) row->setEnabled(false);
     }
     // The autosave is never overwritten by hand.
-    if (savePage && slot == AUTOSAVE_SLOT) row->setEnabled(false);
+    if (savePage && slot == AUTOSAVE_SLOT_NUMBER) row->setEnabled(false);
   }
 }
 
@@ -493,7 +502,7 @@ void buildGameSettings(MenuScreen* screen, Panel& panel) {
   panel.addText("main_menu_profile");
   for (int p = 0; p < MAX_PROFILES; ++p) {
     std::string label = std::string(text("main_menu_profile")) + " " + std::to_string(p + 1);
-    if (!s_hooks.hasAnySave(p)) label += std::string(" ") + text("menu_unused");
+    if (!hasAnySave(p)) label += std::string(" ") + text("menu_unused");
     MenuButtonTextual* button = panel.addButton(label, onProfile);
     button->setValue(p);
     button->setEnabled(s_noGame);

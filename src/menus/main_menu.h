@@ -33,6 +33,9 @@ constexpr const char* MAIN_MENU_WEB_PAGE = "https://example.org/lantern-star";
 constexpr const char* MAIN_MENU_VERSION = "v0.99";
 constexpr const char* NEW_GAME_LOCATION = "scene_01_gallery_interior";
 constexpr const char* TUTORIAL_LOCATION = "tutorial_mouse_1";
+// The tutorial's location description; without it in the data the Tutorial
+// button starts nothing.
+constexpr const char* TUTORIAL_DESCRIPTION = "locations/tutorial_mouse_1/tutorial_mouse_1.xml";
 
 // Builds the screen of the current page (MenuManager::runMenu with MENU_TYPE_MAIN).
 MenuScreen* buildMainMenu();
@@ -40,11 +43,15 @@ MenuScreen* buildMainMenu();
 void setMainMenuPage(int page);
 int mainMenuPage();
 
-// What the main menu asks of the game state, its in-game interface and the saved
-// games, and the actions it starts there. The defaults answer for an engine in
-// which none of them exists yet (no game, no saved slot, nothing to start); the
-// parts that build them install their own answers here, and tests install fakes.
-// A null action leaves its button without effect.
+// What the main menu asks of the running game and its in-game interface, and
+// the actions it starts there. The defaults answer for an engine in which none
+// of them exists yet (no game, nothing to start); the parts that build them
+// install their own answers here, and tests install fakes. A null action leaves
+// its button without effect. The menu reads the saved slots from
+// g_saveFileManager, the tutorial's presence from the data, and starts the
+// intro and the credits itself: hasAnySave, slotUsed, slotVersion,
+// slotCaption, tutorialAvailable, playMovie and openCredits are no longer
+// asked by it and stay only until their fillers go.
 struct MainMenuHooks {
   bool (*gameExists)();                           // a Game exists
   bool (*uiAcceptsInput)();                       // the in-game interface takes input

@@ -7,12 +7,15 @@
 #include "saves/save_file_manager.h"
 #include "saves/save_game_xml.h"
 #include "saves/restore_check.h"
-#include "saves/save_sections.h"
 #include "script/global_vars.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/game.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ void resetInterface() {
   if (g_ui) g_ui->cancelAutosave();
   kz8_seam_call(ui.clearReopenInventory);
   kz8_seam_call(ui.refreshButtons);
-  kz8_seam_call(kz8_game_seams().hints.refresh);
+  if (g_hints) g_hints->refresh();
 }
 
 }  // namespace
@@ -44,9 +47,11 @@ bool restoreGame(int slot) {
   // location change, they go before the world they point into. Unlike a
   // location change, the puzzles' kept state belongs to the old game too: the
   // body brings the restored game's own.
-  kz8_seam_call(kz8_game_seams().scenes.cancelAll);
-  kz8_seam_call(kz8_game_seams().puzzles.deactivate);
-  if (kz8_save_sections().forgetPuzzles) kz8_save_sections().forgetPuzzles();
+  if (g_sceneManager) g_sceneManager->cancelAll();
+  if (g_minigame_cuneform) g_minigame_cuneform->deactivate();
+  if (g_minigame_encryption) g_minigame_encryption->deactivate();
+  if (g_minigame_encryption) g_minigame_encryption->forget();
+  if (g_minigame_cuneform) g_minigame_cuneform->forget();
   delete g_game;
   g_game = nullptr;
   g_game = new Game(g_system);

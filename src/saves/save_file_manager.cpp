@@ -14,8 +14,8 @@
 #include "saves/save_file.h"
 #include "saves/save_format.h"
 #include "saves/save_game_xml.h"
-#include "saves/save_sections.h"
 #include "system/system.h"
+#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -82,13 +82,12 @@ bool SaveSlot::prepareSave(SaveFiles* files, SaveSlot* saved) const {
   files->savePath = userPath(m_fileName);
 
   *saved = *this;
-  const SaveSections& sections = kz8_save_sections();
-  if (sections.playerHistoryText && sections.playerHistoryRevision) {
+  if (g_playerHistory) {
     // The cuneform autosaves at every click, which the history does not
     // record: its file would be written again as it is.
-    const uint64_t revision = sections.playerHistoryRevision();
+    const uint64_t revision = g_playerHistory->revision();
     if (!m_historyWritten || m_historyRevision != revision) {
-      files->history = sections.playerHistoryText();
+      files->history = g_playerHistory->text();
       if (!files->history.empty()) files->historyPath = userPath(m_historyFileName);
       saved->m_historyWritten = true;
       saved->m_historyRevision = revision;

@@ -30,7 +30,9 @@
 // playerHistoryRevision a number that changes whenever the history does (a
 // slot's history file is not written again while it holds the history as it
 // is; the save's answer does not depend on it, as the save file is in place
-// before its history is written). Main thread only.
+// before its history is written). Those three are no longer called: a restore
+// deactivates and forgets the puzzles itself, and a save asks g_playerHistory;
+// they stay until their fillers go. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,25 +1,25 @@
 // The demo game's menu data as the main menu uses it: every page, with and
 // without a game, finds each of its texts in the English table and the pictures
-// it names. Skipped until the demo data has been built.
+// it names, and the tutorial it starts. Skipped until the demo data has been
+// built.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/data_manager.h"
 #include "graphics/resource_manager.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "saves/save_file_manager.h"
 
 namespace kz8test {
 namespace {
 
 bool s_game = false;
 bool fakeGame() { return s_game; }
-bool anySlot(int, int) { return true; }
-int firstVersion(int, int) { return 1; }
-std::string caption(int, int) { return "Gallery Hall"; }
 
 class DemoMenuDataTest : public ::testing::Test {
  protected:
@@ -27,13 +27,12 @@ class DemoMenuDataTest : public ::testing::Test {
     m_data = demoDataFolder();
     if (m_data.empty()) GTEST_SKIP() << "the demo data has not been built";
     m_system.install();
+    // Every slot of the first profile is used (the captions name a demo
+    // location); the other profiles have none.
+    for (int slot = 0; slot < NUM_SLOTS; ++slot)
+      writeSavedGame(m_user.path(), 0, slot, "location_name_scene_01_gallery_interior", 10 * slot);
     startMenuServices(m_user.path(), m_data);
-    MainMenuHooks& hooks = mainMenuHooks();
-    hooks.gameExists = fakeGame;
-    hooks.hasAnySave = [](int) { return true; };
-    hooks.slotUsed = anySlot;
-    hooks.slotVersion = firstVersion;
-    hooks.slotCaption = caption;
+    mainMenuHooks().gameExists = fakeGame;
   }
 
   void TearDown() override {
@@ -83,6 +82,11 @@ TEST_F(DemoMenuDataTest, MenuPicturesAndThePointerExist) {
   MenuButtonGraphical logo("logo_english");
   EXPECT_EQ(logo.getWidth(), 320);
   EXPECT_LE(32 + logo.getHeight(), 720 - 2 * 40 - 5 * 60);  // above the column's top button
+}
+
+// The main menu's Tutorial button starts only when the data holds this file.
+TEST_F(DemoMenuDataTest, TheTutorialsDescriptionIsWhereTheMenuLooksForIt) {
+  EXPECT_TRUE(DataManager::fileExists(TUTORIAL_DESCRIPTION));
 }
 
 }  // namespace

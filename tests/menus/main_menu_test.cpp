@@ -1,11 +1,12 @@
 // The main menu: the column with and without a game, the page back-stack, the
 // settings toggles writing "kz8.ini", profiles, languages, slots, new game and
-// tutorial, driven through the menu manager with injected clicks. The game and
-// the saved games are fakes installed through the main menu's hooks.
+// tutorial, driven through the menu manager with injected clicks. The game is a
+// fake installed through the main menu's hooks; the saved games are slot files
+// in the user folder, read by the real saved-game manager, and the intro plays
+// on a recording movie player given to the platform.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,22 @@
 #include "menus/menu_fixture.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "system/movie_player.h"
 
 namespace kz8test {
 namespace {
 
-// ---------------------------------------------------------------------------
-// A fake game and fake saved games
-// ---------------------------------------------------------------------------
+// Captions of the slots the tests save: location, percent, play time.
+const std::string GALLERY_20 = "location_name_gallery - 20% - 0:00";
+const std::string ARCHIVE_40 = "location_name_archive - 40% - 1:05";
 
-struct Slot {
-  int version = 1;
-  std::string caption;
-};
+// ---------------------------------------------------------------------------
+// A fake game
+// ---------------------------------------------------------------------------
 
 struct Fake {
   bool game = false;
   bool uiInput = true;
-  std::map<int, std::map<int, Slot>> slots;  // profile -> slot -> used slot
   bool saveSucceeds = true;
   bool restoreSucceeds = true;
   std::vector<std::string> calls;  // in order
@@ -46,10 +46,6 @@ Fake s_fake;
 bool fakeGameExists() { return s_fake.game; }
 bool fakeUiInput() { return s_fake.uiInput; }
 void fakeRecreateUI() { s_fake.calls.push_back("recreateUI"); }
-bool fakeHasAnySave(int profile) { return !s_fake.slots[profile].empty(); }
-bool fakeSlotUsed(int profile, int slot) { return s_fake.slots[profile].count(slot) != 0; }
-int fakeSlotVersion(int profile, int slot) { return s_fake.slots[profile][slot].version; }
-std::string fakeCaption(int profile, int slot) { return s_fake.slots[profile][slot].caption; }
 bool fakeSave(int slot) {
   s_fake.calls.push_back("save " + std::to_string(slot));
   return s_fake.saveSucceeds;
@@ -66,7 +62,15 @@ void fakeNewGame(const char* location, bool tutorial) {
   s_fake.calls.push_back(std::string("new game ") + location + (tutorial ? " tutorial" : ""));
   g_modeStack->push(MODE_START_GAME);
 }
-void fakePlayMovie(const char* name) { s_fake.calls.push_back(std::string("movie ") + name); }
+
+// A movie that loads whatever it is asked for, in the fake's call list.
+class RecordingMovie : public MoviePlayer {
+ public:
+  bool load(const char* name) override {
+    s_fake.calls.push_back(std::string("movie ") + name);
+    return true;
+  }
+};
 
 class MainMenuTest : public MenuTest {
  protected:
@@ -82,16 +86,10 @@ class MainMenuTest : public MenuTest {
     hooks.gameExists = fakeGameExists;
     hooks.uiAcceptsInput = fakeUiInput;
     hooks.recreateUI = fakeRecreateUI;
-    hooks.hasAnySave = fakeHasAnySave;
-    hooks.slotUsed = fakeSlotUsed;
-    hooks.slotVersion = fakeSlotVersion;
-    hooks.slotCaption = fakeCaption;
     hooks.saveToSlot = fakeSave;
     hooks.restoreGame = fakeRestore;
     hooks.restoreAutoSave = fakeRestoreAutoSave;
     hooks.newGame = fakeNewGame;
-    hooks.tutorialAvailable = [] { return true; };
-    hooks.playMovie = fakePlayMovie;
   }
 
   // With a game running the menu sits on top of the game mode.
@@ -168,7 +166,7 @@ TEST_F(MainMenuTest, FirstPageWithoutAGameShowsTheColumnAndTheLogo) {
 
 TEST_F(MainMenuTest, ColumnWhileAGameRuns) {
   startGame();
-  s_fake.slots[0][0] = Slot{1, "auto"};  // an autosave does not bring Continue back
+  saveSlot(0, 0, GALLERY_KEY, 20);  // an autosave does not bring Continue back
   openMainMenu();
   EXPECT_EQ(labels(), (std::vector<std::string>{"main_menu_quit", "main_menu_options", "main_menu_restore",
                                                 "main_menu_save", "main_menu_new_game",
@@ -196,8 +194,10 @@ TEST_F(MainMenuTest, ContinueIsOfferedForAnAutosaveThisVersionCanRestore) {
   } cases[] = {{"no autosave", false, 0, false}, {"version 2", true, 2, false}, {"version 1", true, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s_fake.slots.clear();
-    if (c.used) s_fake.slots[0][0] = Slot{c.version, "auto"};
+    if (c.used)
+      saveSlot(0, 0, GALLERY_KEY, 20, 0, c.version);
+    else
+      clearSlot(0, 0);
     g_menuManager->closeAll();
     openMainMenu();
     EXPECT_EQ(hasButton("main_menu_continue"), c.offered);
@@ -206,7 +206,7 @@ TEST_F(MainMenuTest, ContinueIsOfferedForAnAutosaveThisVersionCanRestore) {
 }
 
 TEST_F(MainMenuTest, ContinueRestoresTheAutosaveOrDisablesItself) {
-  s_fake.slots[0][0] = Slot{1, "auto"};
+  saveSlot(0, 0, GALLERY_KEY, 20);
   s_fake.restoreSucceeds = false;
   openMainMenu();
   press("main_menu_continue");
@@ -286,7 +286,6 @@ TEST_F(MainMenuTest, MorePageShowsTheVersionInTheBottomRightCorner) {
   EXPECT_EQ(version->font(), 11);
   // The credits open over the page (here without their fonts, so they close
   // on their first frame) and the page is rebuilt after them.
-  mainMenuHooks().openCredits = [] { MenuManager::runMenu(MENU_TYPE_CREDITS); };
   press("main_menu_credits");
   ASSERT_EQ(g_menuManager->screens().size(), 2u);
   EXPECT_EQ(top()->getType(), MENU_TYPE_CREDITS);
@@ -361,7 +360,7 @@ TEST_F(MainMenuTest, DisplayToggleSwitchesFullScreenAndStoresTheMonitor) {
 }
 
 TEST_F(MainMenuTest, HintsToggleAndProfilesOnTheGameSettingsPage) {
-  s_fake.slots[1][3] = Slot{1, "hall"};
+  saveSlot(1, 3, ARCHIVE_KEY, 40);
   openMainMenu(PAGE_GAME_SETTINGS);
   press("main_menu_hints_on");
   EXPECT_NE(iniFile().find("hints_off=1\n"), std::string::npos);
@@ -427,15 +426,39 @@ TEST_F(MainMenuTest, SpeechLanguageStaysWithoutAnotherSpeechArchive) {
   EXPECT_EQ(labels(), before);
 }
 
+// The services on a copy of the menu fixture's data that the suite's
+// SetUpTestSuite changes.
+class MainMenuOwnDataTest : public MainMenuTest {
+ protected:
+  static void copyData() {
+    s_data = new kz8test::TempDir();
+    std::filesystem::copy(menuDataFolder(), s_data->path(), std::filesystem::copy_options::recursive);
+  }
+  static void TearDownTestSuite() {
+    delete s_data;
+    s_data = nullptr;
+  }
+
+  void SetUp() override {
+    MenuTest::SetUp();
+    stopMenuServices();
+    startMenuServices(m_user.path(), s_data->path());
+    installFakes();
+  }
+
+  static kz8test::TempDir* s_data;
+};
+
+kz8test::TempDir* MainMenuOwnDataTest::s_data = nullptr;
+
 // The menu fixture's data with speech archives for English and French only:
 // the switch has to skip German on the way out and Italian and Spanish on the
 // way back. Each archive holds "line", half a second long in English and a
 // whole second in French, which tells the open archive apart.
-class MainMenuSpeechTest : public MainMenuTest {
+class MainMenuSpeechTest : public MainMenuOwnDataTest {
  protected:
   static void SetUpTestSuite() {
-    s_data = new kz8test::TempDir();
-    std::filesystem::copy(menuDataFolder(), s_data->path(), std::filesystem::copy_options::recursive);
+    copyData();
     std::filesystem::create_directories(s_data->file("audio/speech"));
     for (const auto& [language, seconds] : {std::pair{"english", "0.5"}, std::pair{"french", "1"}}) {
       const std::string lines = s_data->file(std::string("lines_") + language + "/");
@@ -448,17 +471,6 @@ class MainMenuSpeechTest : public MainMenuTest {
       result = kz8test::runTool({"speech", lines, s_data->file(std::string("audio/speech/") + language + ".kzs")});
       ASSERT_EQ(result.status, 0) << result.output;
     }
-  }
-  static void TearDownTestSuite() {
-    delete s_data;
-    s_data = nullptr;
-  }
-
-  void SetUp() override {
-    MenuTest::SetUp();
-    stopMenuServices();
-    startMenuServices(m_user.path(), s_data->path());
-    installFakes();
   }
 
   // The options page has two language buttons: text, then speech.
@@ -484,11 +496,7 @@ class MainMenuSpeechTest : public MainMenuTest {
     EXPECT_EQ(g_audioManager->speechLanguage(), language);
     EXPECT_EQ(g_audioManager->speechDurationMs("line"), lineMs);
   }
-
-  static kz8test::TempDir* s_data;
 };
-
-kz8test::TempDir* MainMenuSpeechTest::s_data = nullptr;
 
 TEST_F(MainMenuSpeechTest, SpeechLanguageGoesToTheNextArchiveAndWrapsBackToTheFirst) {
   openMainMenu(PAGE_OPTIONS);
@@ -562,17 +570,20 @@ TEST_F(MainMenuTest, NewGamePageTextsDependOnTheGameAndTheTutorial) {
 }
 
 TEST_F(MainMenuTest, StartingTheStoryRunsTheIntroAndFadesTheMenuOut) {
+  m_system.setMoviePlayer(new RecordingMovie());  // the platform owns it
   startGame();  // the running game's mode is popped first
   g_modeStack->push(MODE_MENU);
   openMainMenu(PAGE_NEW_GAME);
   ASSERT_EQ(g_modeStack->top, 2);
   press("main_menu_straight_to_game");
   EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game scene_01_gallery_interior", "movie intro"}));
-  // MODE_MENU popped, then MODE_START_GAME (from the new game), then the fade-out.
-  EXPECT_EQ(g_modeStack->top, 3);
+  // MODE_MENU popped, then MODE_START_GAME (from the new game), the intro's
+  // MODE_MOVIE over it, then the fade-out.
+  EXPECT_EQ(g_modeStack->top, 4);
   EXPECT_EQ(g_modeStack->modes[1], MODE_GAME);
   EXPECT_EQ(g_modeStack->modes[2], MODE_START_GAME);
-  EXPECT_EQ(g_modeStack->modes[3], MODE_MENU_FADE_OUT);
+  EXPECT_EQ(g_modeStack->modes[3], MODE_MOVIE);
+  EXPECT_EQ(g_modeStack->modes[4], MODE_MENU_FADE_OUT);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
 }
 
@@ -588,6 +599,29 @@ TEST_F(MainMenuTest, TutorialRunsWithTheModernInterfaceAndRemembersTheClassicOne
   EXPECT_EQ(mainMenuPage(), PAGE_NONE);
   EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
+}
+
+// The fixture's data without the archive that holds the tutorial's location
+// description.
+class MainMenuWithoutTutorialTest : public MainMenuOwnDataTest {
+ protected:
+  static void SetUpTestSuite() {
+    copyData();
+    std::filesystem::remove(s_data->file(TUTORIAL_ARCHIVE));
+  }
+};
+
+// The button must not fade the menu into a black screen that nothing lifts.
+TEST_F(MainMenuWithoutTutorialTest, TheTutorialButtonStartsNothing) {
+  openMainMenu(PAGE_NEW_GAME);
+  press("main_menu_straight_to_tutorial");
+  EXPECT_TRUE(s_fake.calls.empty());
+  EXPECT_FALSE(g_configManager->hasKey("played_tutorial"));
+  EXPECT_EQ(g_modeStack->top, 1);
+  EXPECT_FALSE(g_screenEffects->inEffect());
+  // The story still starts.
+  press("main_menu_straight_to_game");
+  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game scene_01_gallery_interior"}));
 }
 
 TEST_F(MainMenuTest, NewGameButtonsDoNothingUntilAGameCanBeStarted) {
@@ -606,25 +640,25 @@ TEST_F(MainMenuTest, NewGameButtonsDoNothingUntilAGameCanBeStarted) {
 
 TEST_F(MainMenuTest, SavePageRowsConfirmationsAndResults) {
   startGame();
-  s_fake.slots[0][0] = Slot{1, "Gallery 20%"};
-  s_fake.slots[0][3] = Slot{1, "Archive 40%"};
+  saveSlot(0, 0, GALLERY_KEY, 20);
+  saveSlot(0, 3, ARCHIVE_KEY, 40, 3900000);
   openMainMenu();
   press("main_menu_save");
   std::vector<std::string> expected;
   for (int slot = 0; slot < 9; ++slot)
-    expected.push_back(slot == 0 ? "Gallery 20% (main_menu_autosave)" : slot == 3 ? "Archive 40%" : "menu_unused");
+    expected.push_back(slot == 0 ? GALLERY_20 + " (main_menu_autosave)" : slot == 3 ? ARCHIVE_40 : "menu_unused");
   std::vector<std::string> all = labels();  // the column and the logo come first
   std::vector<std::string> rows(all.begin() + 7, all.begin() + 16);
   EXPECT_EQ(rows, expected);
-  MenuButton* autosave = button("Gallery 20% (main_menu_autosave)");
+  MenuButton* autosave = button(GALLERY_20 + " (main_menu_autosave)");
   expectAt(autosave, 360, 80);
   EXPECT_EQ(autosave->getWidth(), 600);
   EXPECT_FALSE(autosave->isEnabled());  // never a target here
-  expectAt(button("Archive 40%"), 360, 260);
-  EXPECT_EQ(button("Archive 40%")->getValue(), 3);
+  expectAt(button(ARCHIVE_40), 360, 260);
+  EXPECT_EQ(button(ARCHIVE_40)->getValue(), 3);
 
   // A used slot asks first; No returns to the first page.
-  press("Archive 40%");
+  press(ARCHIVE_40);
   EXPECT_EQ(mainMenuPage(), PAGE_CONFIRM_SAVE);
   EXPECT_FALSE(hasButton("menu_button_back"));
   press("main_menu_no");
@@ -642,7 +676,7 @@ TEST_F(MainMenuTest, SavePageRowsConfirmationsAndResults) {
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE);
 
   s_fake.saveSucceeds = true;
-  press("Archive 40%");
+  press(ARCHIVE_40);
   press("main_menu_yes");
   EXPECT_EQ(s_fake.calls.back(), "save 3");
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
@@ -680,24 +714,25 @@ TEST_F(MainMenuTest, SavedMessageClosesTheMenuWhenItsTickerRunsOutFirst) {
 }
 
 TEST_F(MainMenuTest, RestorePageWithoutAGameRestoresAtOnce) {
-  s_fake.slots[0][0] = Slot{1, "Gallery"};
-  s_fake.slots[0][2] = Slot{2, "From the future"};
+  saveSlot(0, 0, GALLERY_KEY, 20);
+  saveSlot(0, 2, ARCHIVE_KEY, 40, 3900000, 2);  // from a later version
+  const std::string autosave = GALLERY_20 + " (main_menu_autosave)";
   openMainMenu();
   press("main_menu_restore");
   EXPECT_TRUE(button("main_menu_restore")->isSelected());
-  EXPECT_TRUE(button("Gallery (main_menu_autosave)")->isEnabled());
-  EXPECT_FALSE(button("From the future")->isEnabled());
+  EXPECT_TRUE(button(autosave)->isEnabled());
+  EXPECT_FALSE(button(ARCHIVE_40)->isEnabled());
   EXPECT_FALSE(button("menu_unused")->isEnabled());
 
   s_fake.restoreSucceeds = false;
-  press("Gallery (main_menu_autosave)");
+  press(autosave);
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE_FAILED);
   EXPECT_NE(findText("menu_restore_failed"), nullptr);
   pressInPanel("main_menu_continue");
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
 
   s_fake.restoreSucceeds = true;
-  press("Gallery (main_menu_autosave)");
+  press(autosave);
   EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 0", "restore 0"}));
   EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
@@ -708,15 +743,15 @@ TEST_F(MainMenuTest, RestorePageWithoutAGameRestoresAtOnce) {
 
 TEST_F(MainMenuTest, RestoreWhileAGameRunsAsksFirst) {
   startGame();
-  s_fake.slots[0][4] = Slot{1, "Roof"};
+  saveSlot(0, 4, ARCHIVE_KEY, 40, 3900000);
   openMainMenu(PAGE_RESTORE);
-  press("Roof");
+  press(ARCHIVE_40);
   EXPECT_EQ(mainMenuPage(), PAGE_CONFIRM_RESTORE);
   EXPECT_NE(findText("menu_restore_yesno"), nullptr);
   press("main_menu_no");
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
   EXPECT_TRUE(s_fake.calls.empty());
-  press("Roof");
+  press(ARCHIVE_40);
   press("main_menu_yes");
   EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 4"}));
   EXPECT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);

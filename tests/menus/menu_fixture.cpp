@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/folders.h"
+#include "core/log.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
 #include "core/profile_manager.h"
@@ -21,6 +22,8 @@
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "saves/save_file.h"
+#include "saves/save_file_manager.h"
 
 namespace kz8test {
 
@@ -41,6 +44,7 @@ const char* const TEXT_KEYS[] = {
     "menu_language_spanish", "menu_newgame_warning", "menu_newgame_info_mouse", "menu_newgame_tutorial_yesno",
     "main_menu_straight_to_tutorial", "main_menu_straight_to_game", "menu_restore_yesno", "main_menu_yes",
     "main_menu_no", "menu_save_yesno", "menu_save_succeed", "menu_save_failed", "menu_restore_failed",
+    GALLERY_KEY, ARCHIVE_KEY,
 };
 
 // A font description: printable ASCII, each glyph GLYPH_WIDTH x GLYPH_HEIGHT
@@ -72,6 +76,7 @@ void buildData(const std::string& root) {
   const std::string fonts = stage + "graphics/graphics/common/fonts/";
   const std::string menu = stage + "graphics/graphics/1280x720/menu/";
   const std::string ui = stage + "graphics/graphics/1280x720/ui/";
+  const std::string tutorial = stage + "tutorial/";
   for (const std::string& dir : {languages, fonts, menu, ui}) fs::create_directories(dir);
 
   writeText(root + "english.tsv", languages + "english.txa", "");
@@ -95,8 +100,11 @@ void buildData(const std::string& root) {
                      "yOffset=\"5\"/></animation>");
   kz8test::writeFile(ui + "pointer.tex", rtexBytes(32, 32, 4, {246, 235, 208, 255}));
 
+  kz8test::writeFile(tutorial + TUTORIAL_DESCRIPTION, "<location></location>");
+
   kz8test::packArchive(root + "general.kz8a", stage + "general");
   kz8test::packArchive(root + "graphics.kz8a", stage + "graphics");
+  kz8test::packArchive(root + TUTORIAL_ARCHIVE, tutorial);
   fs::remove_all(stage);
 }
 
@@ -129,6 +137,15 @@ const std::string& menuDataFolder() {
   return folder->path();
 }
 
+void writeSavedGame(const std::string& userFolder, int profile, int slot, const char* locationKey, int percent,
+                    int playTimeMs, int version) {
+  const std::string body = kz8_format(
+      "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n\t<version>%d</version>\n\t<location-name-ref>%s</location-name-ref>\n"
+      "\t<percent>%d</percent>\n\t<time>%d</time>\n</tl3_save_game>\n",
+      version, locationKey, percent, playTimeMs);
+  kz8test::writeFile(userFolder + kz8_format(SAVE_FILE_NAME_FORMAT, profile, slot), kz8_pack_save_game(body, 1));
+}
+
 std::string demoDataFolder() {
   std::string folder = KZ8_DEMO_DATA;
   return kz8test::fileExists(folder + "graphics.kz8a") ? folder : std::string();
@@ -153,11 +170,14 @@ void startMenuServices(const std::string& userFolder, const std::string& dataFol
   g_modeStack = new ModeStack();
   g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(nullptr, nullptr, nullptr);
+  g_saveFileManager = new SaveFileManager();
   resetMainMenuHooks();
   setMainMenuPage(PAGE_NONE);
 }
 
 void stopMenuServices() {
+  delete g_saveFileManager;
+  g_saveFileManager = nullptr;
   delete g_audioManager;
   g_audioManager = nullptr;
   delete g_menuManager;
@@ -258,6 +278,16 @@ void MenuTest::openMainMenu(int page) {
   setMainMenuPage(page);
   MenuManager::runMenu(MENU_TYPE_MAIN);
   ASSERT_NE(top(), nullptr);
+}
+
+void MenuTest::saveSlot(int profile, int slot, const char* locationKey, int percent, int playTimeMs, int version) {
+  writeSavedGame(m_user.path(), profile, slot, locationKey, percent, playTimeMs, version);
+  g_saveFileManager->profileSlot(profile, slot).scan(profile, slot);
+}
+
+void MenuTest::clearSlot(int profile, int slot) {
+  std::filesystem::remove(m_user.file(kz8_format(SAVE_FILE_NAME_FORMAT, profile, slot)));
+  g_saveFileManager->profileSlot(profile, slot).scan(profile, slot);
 }
 
 std::string MenuTest::iniFile() const {

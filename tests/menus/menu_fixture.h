@@ -1,9 +1,11 @@
 // The world the menu tests run in: a small data folder of their own (fonts with
 // fixed glyph sizes, text tables whose English texts are their keys, a German
-// table, menu images of chosen sizes, the pointer), and every service the menus
-// reach (settings in a temporary user folder, text table, caches, fonts, size
-// picker, mode stack, fader, profiles, an audio manager without a device and the
-// menu manager), on the headless System or, for screenshots, on a real window.
+// table, menu images of chosen sizes, the pointer, the tutorial's location
+// description), and every service the menus reach (settings and saved games in
+// a temporary user folder, text table, caches, fonts, size picker, mode stack,
+// fader, profiles, an audio manager without a device, the saved-game manager
+// and the menu manager), on the headless System or, for screenshots, on a real
+// window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,8 +41,21 @@ constexpr int BACKGROUND_HEIGHT = 600;   // lower than the 720 logical lines
 // The RGB colour of the background image and of the font pages.
 constexpr Colour BACKGROUND_COLOUR = {20, 40, 100, 255};
 
-// Builds the data folder once per test program.
+// Builds the data folder once per test program. The tutorial's description
+// is alone in its archive, "sfx.kz8a", so that a copy without it is data
+// without the tutorial.
 const std::string& menuDataFolder();
+constexpr const char* TUTORIAL_ARCHIVE = "sfx.kz8a";
+
+// Text keys of saved locations the fixture's tables hold.
+constexpr const char* GALLERY_KEY = "location_name_gallery";
+constexpr const char* ARCHIVE_KEY = "location_name_archive";
+
+// Writes the saved game of a profile's slot into the user folder as a save
+// leaves it, with the elements the menus read; the saved-game manager reads it
+// at its next scan.
+void writeSavedGame(const std::string& userFolder, int profile, int slot, const char* locationKey, int percent,
+                    int playTimeMs = 0, int version = 1);
 
 // An "RTEX" texture of one colour.
 std::string rtexBytes(int width, int height, int bytesPerPixel, Colour colour);
@@ -48,8 +63,9 @@ std::string rtexBytes(int width, int height, int bytesPerPixel, Colour colour);
 // Every service the menus reach, on the platform object installed as g_system
 // (the display must exist): folders, archives, settings (user folder given),
 // English text table, caches, fonts, size picker, mode stack, fader, profiles,
-// play statistics, an audio manager without a device and g_menuManager. The
-// main menu starts on page 0 with its default hooks.
+// play statistics, an audio manager without a device, g_saveFileManager
+// (scanning the user folder) and g_menuManager. The main menu starts on page 0
+// with its default hooks.
 void startMenuServices(const std::string& userFolder, const std::string& dataFolder = menuDataFolder());
 // The demo game's data folder when it has been built, else empty.
 std::string demoDataFolder();
@@ -83,6 +99,10 @@ class MenuTest : public ::testing::Test {
   void openMainMenu(int page = 0);
   // The settings file as written.
   std::string iniFile() const;
+  // A saved game in a slot (see writeSavedGame), or none, as the saved-game
+  // manager finds it from now on.
+  void saveSlot(int profile, int slot, const char* locationKey, int percent, int playTimeMs = 0, int version = 1);
+  void clearSlot(int profile, int slot);
 
   kz8test::HeadlessSystem m_system;
   kz8test::TempDir m_user;

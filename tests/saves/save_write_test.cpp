@@ -1,5 +1,6 @@
 // Saving into a slot and restoring from it: the record after a save, the
-// history hook, restoreGame's checks before it gives up the running game,
+// history file beside it, restoreGame's checks before it gives up the running
+// game and what it ends of that game,
 // and the failures a save must survive: faults of the writer (short write,
 // failing flush, sync or close), a file that cannot be created, and a process
 // killed in the middle of writing. None may cost the save already on disk.
@@ -21,11 +22,15 @@
 #include "saves/save_file.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_game_xml.h"
-#include "saves/save_sections.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
+#include "ui/player_history.h"
 #include "world/game.h"
-#include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -72,8 +77,8 @@ class SaveSlots : public SavesTest {
 };
 
 TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
-  kz8_save_sections().playerHistoryText = [] { return std::string("<tl3_history/>"); };
-  kz8_save_sections().playerHistoryRevision = [] { return uint64_t{7}; };
+  g_playerHistory = new PlayerHistoryManager();
+  g_playerHistory->addEvent(UIM_START_OPTIONS);
   saveFirstGame();
   const SaveSlot& slot = g_saveFileManager->slot(1);
   EXPECT_TRUE(slot.m_used);
@@ -81,7 +86,7 @@ TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
   EXPECT_EQ(slot.m_percent, 40);
   EXPECT_EQ(slot.m_playTime, 3900000);
   EXPECT_EQ(slot.m_version, 1);
-  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), "<tl3_history/>");
+  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), g_playerHistory->text());
   // The record a restart reads is the one the save left.
   makeManager();
   EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
@@ -188,18 +193,21 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
 // save beside the previous game's history. Now the new save goes without one
 // (the history is of no use to a restore), and a failed save keeps both.
 TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
-  // The history of the game being saved: it changes with the game.
-  kz8_save_sections().playerHistoryText = [] { return "history at " + std::to_string(g_game->m_percent) + "%"; };
-  kz8_save_sections().playerHistoryRevision = [] { return uint64_t(g_game->m_percent); };
+  // The history of the game being saved: it grows as the game goes on.
+  g_playerHistory = new PlayerHistoryManager();
+  g_playerHistory->addEvent(UIM_START_HELP);
   saveFirstGame();
   const std::string history = slotPath(1) + ".history";
-  ASSERT_EQ(readFile(history), "history at 40%");
+  const std::string firstHistory = g_playerHistory->text();
+  ASSERT_EQ(readFile(history), firstHistory);
+  g_playerHistory->addEvent(UIM_START_OPTIONS);
+  ASSERT_NE(g_playerHistory->text(), firstHistory);
 
   kz8_safe_file_ops().write = shortWrite;
   EXPECT_FALSE(g_saveFileManager->saveToSlot(1));
   kz8_reset_safe_file_ops();
   EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
-  EXPECT_EQ(readFile(history), "history at 40%") << "a failed save keeps its history";
+  EXPECT_EQ(readFile(history), firstHistory) << "a failed save keeps its history";
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -222,7 +230,7 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 90);
   EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"}));
   EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
-  EXPECT_EQ(readFile(history), "history at 90%");
+  EXPECT_EQ(readFile(history), g_playerHistory->text());
 }
 
 // ---------------------------------------------------------------------------
@@ -366,12 +374,8 @@ TEST_F(Autosaves, ARestoreReadsTheSaveUnderWayOnceItIsWhole) {
 // its file is written again only when the history changed since this slot's
 // last one, and a slot that never had it written gets it whatever the revision.
 TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
-  static std::string s_history;
-  static uint64_t s_revision;
-  s_history = "<tl3_history>first</tl3_history>";
-  s_revision = 5;
-  kz8_save_sections().playerHistoryText = [] { return s_history; };
-  kz8_save_sections().playerHistoryRevision = [] { return s_revision; };
+  g_playerHistory = new PlayerHistoryManager();
+  g_playerHistory->addEvent(UIM_START_HELP);
   const std::string history = slotPath(0) + HISTORY_FILE_SUFFIX;
   auto autosave = [] {
     ASSERT_TRUE(g_saveFileManager->autosave());
@@ -379,21 +383,21 @@ TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
   };
 
   autosave();
-  EXPECT_EQ(readFile(history), "<tl3_history>first</tl3_history>");
-  // Not what the file holds, but at the same revision: the file is not touched.
-  s_history = "<tl3_history>not written</tl3_history>";
+  EXPECT_EQ(readFile(history), g_playerHistory->text());
+  // The file no longer holds the history, but the history did not change: the
+  // file is not touched.
+  writeFile(history, "not written again");
   autosave();
-  EXPECT_EQ(readFile(history), "<tl3_history>first</tl3_history>");
+  EXPECT_EQ(readFile(history), "not written again");
   EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>90</percent>"), std::string::npos)
       << "the save itself is written";
   // Another slot has never had it written.
   ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
-  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), "<tl3_history>not written</tl3_history>");
+  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), g_playerHistory->text());
   // A changed history is written.
-  s_history = "<tl3_history>second</tl3_history>";
-  s_revision = 6;
+  g_playerHistory->addEvent(UIM_START_OPTIONS);
   autosave();
-  EXPECT_EQ(readFile(history), "<tl3_history>second</tl3_history>");
+  EXPECT_EQ(readFile(history), g_playerHistory->text());
 }
 
 TEST_F(Autosaves, AProcessKilledDuringTheSyncLeavesTheOldSave) {
@@ -428,18 +432,36 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   ASSERT_TRUE(g_saveFileManager->saveToSlot(3));
   startGame("attic");
   g_game->m_gameNum = 99;  // marks the running game
-  static std::vector<std::string> s_calls;
-  s_calls.clear();
-  kz8_game_seams().scenes.cancelAll = [] {
-    s_calls.push_back(g_location ? "cancel in " + g_location->name() : "cancel");
-  };
-  kz8_game_seams().puzzles.deactivate = [] { s_calls.push_back("deactivate"); };
+  // What the running game left in the parts that outlive it: a scene of its
+  // location, an open cipher with a guess waiting and a letter selected, the
+  // cuneform puzzle's waiting placement and selected tile (it opens only with
+  // its pictures and font), and the hint chosen on its globals.
+  g_sceneManager = new SceneManager();
+  ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("noop"), false));
+  g_minigame_encryption = new MinigameEncryption();
+  g_minigame_encryption->setupText("ab", "cipher");
+  g_minigame_encryption->restoreGuess('a', 'b');
+  g_minigame_encryption->restoreSelected('a');
+  g_minigame_cuneform = new MinigameCuneform();
+  g_minigame_cuneform->restorePlacement(0, 0);
+  g_minigame_cuneform->restoreSelected(0);
+  g_hints = new Hints("<hints><hint id=\"H_A_UNSET\"><equals global=\"a\" value=\"0\"/></hint>"
+                      "<hint id=\"H_A_SET\"><equals global=\"a\" value=\"5\"/></hint></hints>");
+  g_hints->setStartHint("H_A_UNSET");
+  g_hints->refresh();
+  ASSERT_TRUE(g_hints->hintChosen());
+  ASSERT_EQ(g_hints->currentIndex(), 0);
 
   ASSERT_TRUE(restoreGame(3));
-  // The old game's scenes went before its location did.
-  ASSERT_GE(s_calls.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(s_calls.begin(), s_calls.begin() + 2),
-            std::vector<std::string>({"cancel in attic", "deactivate"}));
+  // That the scenes went before the old location did cannot be seen here:
+  // cancelling them touches no object of it.
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0);
+  EXPECT_FALSE(g_minigame_encryption->isActive());
+  EXPECT_TRUE(g_minigame_encryption->pendingGuesses().empty());
+  EXPECT_EQ(g_minigame_encryption->selected(), 0);
+  EXPECT_TRUE(g_minigame_cuneform->pendingPlacements().empty());
+  EXPECT_FALSE(g_minigame_cuneform->tileSelected());
+  EXPECT_EQ(g_hints->currentIndex(), 1) << "chosen again on the restored globals";
   EXPECT_NE(g_game->m_gameNum, 99);
   EXPECT_EQ(g_location->name(), "room");
   EXPECT_EQ(g_game->m_sessions, 5);

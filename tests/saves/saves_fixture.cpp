@@ -13,8 +13,13 @@
 #include "core/text_table.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_sections.h"
+#include "script/scene_manager.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
+#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
 #include "world/world_script_host.h"
@@ -138,6 +143,17 @@ void SavesTest::SetUp() {
 void SavesTest::TearDown() {
   delete g_saveFileManager;
   g_saveFileManager = nullptr;
+  // What single tests make of the parts the engine keeps for the process.
+  delete g_playerHistory;
+  g_playerHistory = nullptr;
+  delete g_sceneManager;
+  g_sceneManager = nullptr;
+  delete g_minigame_encryption;
+  g_minigame_encryption = nullptr;
+  delete g_minigame_cuneform;
+  g_minigame_cuneform = nullptr;
+  delete g_hints;
+  g_hints = nullptr;
   delete g_game;
   g_game = nullptr;
   delete g_location;
