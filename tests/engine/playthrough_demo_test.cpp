@@ -334,23 +334,29 @@ const std::map<std::string, float> TRACK_VOLUMES = {
 // One engine start's record: the cross-fades it holds, found in order; the
 // game music at its volume, and at 0.9 of it under speech, in every frame
 // outside them; and every line that played to its end as long as its
-// recording.
-void expectPartSound(const std::vector<SoundEvent>& events, int part) {
+// recording. Answers the lines spoken over the game music.
+int expectPartSound(const std::vector<SoundEvent>& events, int part) {
   SCOPED_TRACE("engine start " + std::to_string(part + 1));
-  ASSERT_FALSE(events.empty()) << "no sound record";
+  if (events.empty()) {
+    ADD_FAILURE() << "no sound record";
+    return 0;
+  }
   printSoundDigest(part == 0 ? "the first engine start" : "the second engine start", events);
   uint64_t after = 0;
   for (const StoryCrossFade& fade : STORY_CROSS_FADES)
     if (fade.part == part) after = expectCrossFade(events, fade.fade, after, 1.0f, FIXED_STEP_MS);
   const int ducked = expectDucking(events, TRACK_VOLUMES, 1.0f, 1, events.back().frame);
   EXPECT_GT(ducked, 0) << "frames of game music under speech";
-  int ended = 0;
+  int ended = 0, overMusic = 0;
   for (const SpokenLine& line : spokenLines(events)) {
+    overMusic += sourceAt(events, SoundSource::GAME_MUSIC, 0, line.start).started ||
+                 sourceAt(events, SoundSource::GAME_MUSIC, 1, line.start).started;
     if (!line.ended) continue;
     ++ended;
     expectPlayedItsLength(line, FIXED_STEP_MS);
   }
   EXPECT_GT(ended, 0) << "lines played to their end";
+  return overMusic;
 }
 
 TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
@@ -370,7 +376,10 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
 
   // What the processes heard is checked as far as their story got.
-  for (int part = 0; part < 2; ++part) expectPartSound(readSoundEvents(readFile(soundFile(shared.path(), part))), part);
+  int linesOverMusic = 0;
+  for (int part = 0; part < 2; ++part)
+    linesOverMusic += expectPartSound(readSoundEvents(readFile(soundFile(shared.path(), part))), part);
+  EXPECT_GE(linesOverMusic, 10) << "lines spoken over the game music";
 
   // A clean Quit: the shutdown wrote the settings, with the window's state
   // after the Alt+Returns.
