@@ -114,14 +114,12 @@ AudioManager::~AudioManager() {
 
 void AudioManager::update(float dt) {
   if (m_driver) m_driver->update();
+  // The duck lowers both tracks of a cross-fade along with their fades, so a
+  // track that fades in under a line comes in ducked and stays so.
   if (m_musicPlayer && m_musicPlayer->isPlaying()) {
-    if (m_driver && m_driver->isPlaying(SPEECH_CHANNEL)) {
-      if (!m_musicDucked) m_musicPlayer->setVolume(DUCKED_MUSIC * m_musicTrackVolume);
-      m_musicDucked = true;
-    } else if (m_musicDucked) {
-      m_musicPlayer->setVolume(m_musicTrackVolume);
-      m_musicDucked = false;
-    }
+    const bool speech = m_driver && m_driver->isPlaying(SPEECH_CHANNEL);
+    if (speech != m_musicDucked) m_musicPlayer->setDuck(speech ? DUCKED_MUSIC : 1.0f);
+    m_musicDucked = speech;
   }
   if (m_musicPlayer) m_musicPlayer->update(dt);
   if (m_menuMusicPlayer) m_menuMusicPlayer->update(dt);

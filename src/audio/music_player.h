@@ -15,6 +15,9 @@ class MusicPlayer {
   virtual bool update(float dt) = 0;
   virtual void setVolume(float volume) = 0;
   virtual void setMasterVolume(float volume) = 0;
+  // The share of their volume every track plays at, fading or not, until
+  // told otherwise: the ducking under speech (1 is the whole volume).
+  virtual void setDuck(float share) {}
   virtual bool isPlaying() = 0;
   virtual void pause() = 0;
   virtual void resume() = 0;

@@ -95,7 +95,12 @@ void MusicStream::resume() {
 
 void MusicStream::setGain(float volume) {
   m_volume = clamp01(volume);
-  m_source->setGain(m_volume * m_masterVolume);
+  m_source->setGain(m_volume * m_duck * m_masterVolume);
+}
+
+void MusicStream::setDuck(float share) {
+  m_duck = clamp01(share);
+  setGain(m_volume);
 }
 
 void MusicStream::setMasterVolume(float volume) {

@@ -29,6 +29,8 @@ class MusicStream {
   void resume();
   void setGain(float volume);
   void setMasterVolume(float volume);
+  // The share of the volume the stream plays at, over its fades (ducking).
+  void setDuck(float share);
 
   bool isOpen() const { return m_source->isOpen(); }
   bool isSourcePlaying() const { return m_source->isPlaying(); }
@@ -40,6 +42,7 @@ class MusicStream {
  private:
   MusicSource* m_source;  // owned
   float m_masterVolume = 1.0f;  // the music volume setting
+  float m_duck = 1.0f;          // the share of the volume under speech
   bool m_fadingIn = false;
   bool m_fadingOut = false;
   bool m_stopAfterFade = false;

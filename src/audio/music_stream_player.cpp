@@ -75,6 +75,12 @@ void MusicStreamPlayer::setMasterVolume(float volume) {
     if (stream) stream->setMasterVolume(volume);
 }
 
+void MusicStreamPlayer::setDuck(float share) {
+  share = clamp01(share);
+  for (MusicStream* stream : m_streams)
+    if (stream) stream->setDuck(share);
+}
+
 bool MusicStreamPlayer::isPlaying() {
   for (MusicStream* stream : m_streams)
     if (stream && stream->isSourcePlaying()) return true;

@@ -24,6 +24,7 @@ class MusicStreamPlayer : public MusicPlayer {
   bool update(float dt) override;
   void setVolume(float volume) override;
   void setMasterVolume(float volume) override;
+  void setDuck(float share) override;
   bool isPlaying() override;
   void pause() override;
   void resume() override;

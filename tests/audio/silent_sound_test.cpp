@@ -4,6 +4,7 @@
 // the ducking under speech are the engine's own, read from the record exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -288,6 +289,43 @@ TEST_F(SilentMusicTest, SpeechDucksTheMusicToNineTenthsWhileItPlays) {
     for (uint64_t f = spoken + 1; f < ended; ++f)
       EXPECT_FLOAT_EQ(gainAt(record, SoundSource::GAME_MUSIC, 1, f), 0.9f * 0.6f * 0.5f) << "frame " << f;
     EXPECT_FLOAT_EQ(gainAt(record, SoundSource::GAME_MUSIC, 1, ended), 0.6f * 0.5f);
+  }
+  delete g_configManager;
+  g_configManager = nullptr;
+}
+
+// A change of track under a line: both tracks' fades are ducked with the
+// music, so the new track comes in at 0.9 of its fade and plays at 0.9 of its
+// volume until the line ends (not at the whole of it once its fade is over),
+// and the old one fades from 0.9 of its volume.
+TEST_F(SilentMusicTest, ATrackThatFadesInUnderALineIsDuckedToo) {
+  g_configManager = new ConfigManager();
+  g_textLanguage = "english";
+  {
+    AudioManager audio(new AudioDriver_Silent(&record), new MusicPlayer_Silent(&record, SoundSource::GAME_MUSIC),
+                       new MusicPlayer_Silent(&record, SoundSource::MENU_MUSIC));
+    audio.setMusicVolume(0.5f);
+    ASSERT_TRUE(audio.playMusic("theme", 0.6f, true, 0.0f));  // stream 1
+    nextFrame();
+    audio.update(STEP_SECONDS);
+    ASSERT_TRUE(audio.playSpeech("line_half", 1.0f));  // 0.5 s: ends 8 frames on
+    const uint64_t spoken = g_runClock.frame();
+    nextFrame();
+    audio.update(STEP_SECONDS);
+    ASSERT_TRUE(audio.playMusic("other", 0.8f, true, 0.3f));  // stream 0, 0.3 s: 5 frames of 0.22 each
+    const uint64_t changed = g_runClock.frame();
+    for (int k = 0; k < 10; ++k) {
+      nextFrame();
+      audio.update(STEP_SECONDS);
+    }
+    for (uint64_t f = changed; f <= spoken + 9; ++f) {
+      const float share = std::min(1.0f, 0.22f * static_cast<float>(f - changed));
+      const float duck = f < spoken + 8 ? 0.9f : 1.0f;
+      EXPECT_NEAR(gainAt(record, SoundSource::GAME_MUSIC, 1, f), 0.6f * (1.0f - share) * duck * 0.5f, 1e-5f)
+          << "the old track in frame " << f << "\n" << recordText(record);
+      EXPECT_NEAR(gainAt(record, SoundSource::GAME_MUSIC, 0, f), 0.8f * share * duck * 0.5f, 1e-5f)
+          << "the new track in frame " << f;
+    }
   }
   delete g_configManager;
   g_configManager = nullptr;

@@ -1,25 +1,27 @@
 // Tamsel walking the demo's Gallery Hall, in the engine's own process on a
-// real window (Xvfb, Mesa) with OpenAL Soft's wave output: a new game, then
+// real window (Xvfb, Mesa) on the fixed step with the silent sound: a new game, then
 // routes and turns queued on her as "route_to" queues them, from her start on
 // the carpet to the back of the hall at its west end and on to the front at
 // its east end. The test reads the directions she faces, her scale against the
 // hall's floor line, her last frame, her height in screenshots at the back and
 // the front, the camera following her across the 2560-pixel background, and
 // her footsteps on channels 4 and 5 changing between the carpet and the
-// marble. Runs in a fresh process (the wave output is chosen before OpenAL
-// opens); skips without an X display or without the demo's character packs.
+// marble, each one played (in the sound record) at a gain that is heard.
+// Skips without an X display or without the demo's character packs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "audio/sound_record.h"
 #include "core/mode_stack.h"
+#include "core/run_clock.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/playthrough_sound.h"
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -37,7 +39,7 @@ const char* const HALL = "scene_01_gallery_interior";
 // The hall's floor line: scale 0.62 at y 760, 1.0 at y 1060.
 float floorScale(float y) { return 0.62f + (y - 760.0f) * (0.38f / 300.0f); }
 
-// The checks of one run; the child process prints them and exits 0 when all hold.
+// The checks of one run, printed together at its end.
 struct Report {
   std::vector<std::string> failures;
   std::vector<std::string> notes;
@@ -83,6 +85,7 @@ struct Walk {
   std::vector<int> directions;          // each direction she came to face, in order
   std::set<std::string> channel4, channel5;  // the sounds heard on the step channels
   bool alwaysOnScreen = true;
+  uint64_t firstFrame = 0, lastFrame = 0;  // the run's frames it took
 };
 
 // Queues a walk to the point ending facing `dir` and the turn to it, as the
@@ -93,6 +96,7 @@ bool walkTo(Mega& tamsel, float x, float y, const char* dir, Walk* walk) {
   tamsel.queueTurnToDirection(dir);
   const int step4 = g_audioManager->mapSfxChannel(4);
   const int step5 = g_audioManager->mapSfxChannel(5);
+  walk->firstFrame = g_runClock.frame() + 1;
   onscreen::PlayClock clock;
   while (!resting(tamsel) && clock.tick() <= 120000) {
     onscreen::frame();
@@ -103,6 +107,7 @@ bool walkTo(Mega& tamsel, float x, float y, const char* dir, Walk* walk) {
     const float screenX = tamsel.giveScreenX() + g_location->m_camera.scrollX();
     if (screenX < 0.0f || screenX > static_cast<float>(g_system->logicalWidth())) walk->alwaysOnScreen = false;
   }
+  walk->lastFrame = g_runClock.frame();
   return resting(tamsel);
 }
 
@@ -118,27 +123,35 @@ std::string joined(const std::set<std::string>& names) {
   return text;
 }
 
-class HallWalk : public DemoWindowTest {
- protected:
-  void walkTheHall();
+// The steps the walk's frames started on a step channel, as the sound
+// record holds them: how many, and how many of them at a gain of 0.
+struct StepsPlayed {
+  int started = 0, silent = 0;
 };
 
-void HallWalk::walkTheHall() {
-  const std::string wav = routeOpenALToWaveFile(m_user);
+StepsPlayed stepsPlayed(const Walk& walk, int channel) {
+  StepsPlayed played;
+  for (const SoundEvent& event : kz8_sound_record().of(SoundSource::CHANNEL, channel)) {
+    if (event.change != SoundChange::START || event.frame < walk.firstFrame || event.frame > walk.lastFrame) continue;
+    ++played.started;
+    played.silent += event.gain <= 0.0f;
+  }
+  return played;
+}
+
+class HallWalk : public DemoWindowTest {};
+
+TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
   start();
-  if (HasFatalFailure()) {
-    fprintf(stderr, "no menu: mode %d, fader %d\n", g_modeStack->topMode(), g_screenEffects->inEffect());
-    exit(3);
-  }
+  ASSERT_FALSE(HasFatalFailure()) << "no menu: mode " << g_modeStack->topMode() << ", fader "
+                                  << g_screenEffects->inEffect();
   newGameIn(HALL, 1);  // a developer start: no opening scene holds Tamsel
-  if (!onscreen::runUntil([this] { return inGame(); })) {
-    fprintf(stderr, "no game: mode %d, fader %d, location %s\n", g_modeStack->topMode(), g_screenEffects->inEffect(),
-            g_location ? g_location->name().c_str() : "none");
-    exit(3);
-  }
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame(); }))
+      << "no game: mode " << g_modeStack->topMode() << ", fader " << g_screenEffects->inEffect() << ", location "
+      << (g_location ? g_location->name() : "none");
   auto* tamsel = static_cast<Mega*>(g_location->findObject("tamsel"));
-  if (!tamsel || !tamsel->m_walking) exit(4);
-  if (tamsel->m_megaSet.frames(SEQ_WALK_L, 0) == 0) exit(7);  // the old figures: no walk cycle
+  ASSERT_TRUE(tamsel && tamsel->m_walking) << "Tamsel, who walks";
+  ASSERT_NE(tamsel->m_megaSet.frames(SEQ_WALK_L, 0), 0) << "the old figures: no walk cycle";
 
   Report report;
   onscreen::drawGame();  // the drawing gives her the scale of her line
@@ -204,24 +217,26 @@ void HallWalk::walkTheHall() {
   report.check(anyStartsWith(steps, "step_carpet_") && anyStartsWith(steps, "step_marble_"),
                "carpet and marble steps: " + joined(steps));
 
-  stop();  // closes the device, which completes the file
-  const double level = wavLevel(readFile(wav), 0.0, 0.0);
-  report.check(level > 20.0, "the steps are heard: level " + std::to_string(level));
+  // Every step started on a step channel is heard: played at a gain above
+  // 0, on both channels in each walk.
+  for (const Walk* walk : {&back, &front}) {
+    for (int channel : {g_audioManager->mapSfxChannel(4), g_audioManager->mapSfxChannel(5)}) {
+      const StepsPlayed played = stepsPlayed(*walk, channel);
+      report.check(played.started > 0 && played.silent == 0,
+                   std::string(walk == &back ? "back" : "front") + " walk, channel " + std::to_string(channel) +
+                       ": " + std::to_string(played.started) + " steps started, " + std::to_string(played.silent) +
+                       " of them silent");
+    }
+  }
 
-  fprintf(stderr, "faced: %s\n", faced.c_str());
-  fprintf(stderr, "steps: 4 [%s] 5 [%s] then 4 [%s] 5 [%s]\n", joined(back.channel4).c_str(),
-          joined(back.channel5).c_str(), joined(front.channel4).c_str(), joined(front.channel5).c_str());
-  fprintf(stderr, "heights: back %d, front %d; level %.1f\n", backHeight, frontHeight, level);
-  for (const std::string& failure : report.failures) fprintf(stderr, "FAILED: %s\n", failure.c_str());
-  fprintf(stderr, "hall walk: %zu failed\n", report.failures.size());
-  exit(report.failures.empty() ? 0 : 2);
-}
-
-TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
-  // A child that starts from scratch: OpenAL reads the wave configuration on
-  // its first open, and the window belongs to the child alone.
-  runDeathTestsInAFreshProcess();
-  EXPECT_EXIT(walkTheHall(), ::testing::ExitedWithCode(0), "hall walk: 0 failed");
+  printSoundDigest("the walks", kz8_sound_record().events());
+  printf("faced: %s\n", faced.c_str());
+  printf("steps: 4 [%s] 5 [%s] then 4 [%s] 5 [%s]\n", joined(back.channel4).c_str(), joined(back.channel5).c_str(),
+         joined(front.channel4).c_str(), joined(front.channel5).c_str());
+  printf("heights: back %d, front %d\n", backHeight, frontHeight);
+  std::string failures;
+  for (const std::string& failure : report.failures) failures += "\n  " + failure;
+  EXPECT_TRUE(report.failures.empty()) << "the hall walk:" << failures;
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 // The demo's whole story played as a process of its own, as a player plays
-// it on the real window with the sound recorded: New game from the main menu
-// (the window to full screen and back with Alt+Return while the intro runs,
-// then the intro skipped), the hall and the cat, the archive (saved there from
-// the menu over the game, after Alt+Return twice in that menu; the engine
-// restarted and the save restored from the main menu) and the telegram
-// (Alt+Return twice during the cipher), the reading table's two puzzles, the
-// roof as Zarin, the new label, the ending movie, the credits, the main menu
-// and Quit, ended the way the game's process ends.
+// it on the real window on the fixed step with the silent sound: New game from
+// the main menu (the window to full screen and back with Alt+Return while the
+// intro runs, then the intro skipped), the hall and the cat, the archive
+// (saved there from the menu over the game, after Alt+Return twice in that
+// menu; the engine restarted and the save restored from the main menu) and the
+// telegram (Alt+Return twice during the cipher), the reading table's two
+// puzzles, the roof as Zarin, the new label, the ending movie, the credits, the
+// main menu and Quit, ended the way the game's process ends.
 //
-// The test runs its own program again on the same test as the child (OpenAL
-// Soft reads its configuration once per process; the child records to a WAV
-// file); the child's exit status says whether the story passed. The parent
-// then reads the settings the shutdown wrote, the music's cross-fades from the
-// recording and the ducking of the music under speech from the gains the child
-// saw. A shorter run, New game to the archive door and Quit, checks the exit
-// for leaks; the sanitizer build runs it.
+// The test runs its own program again on the same test as the child, once for
+// each engine start of the story; the child's exit status says whether the
+// story passed, and it writes its run's sound record out. The parent then reads
+// the settings the shutdown wrote and checks, from the two records, the
+// music's cross-fades at the story's changes of track and the ducking of the
+// music under every spoken line, frame by frame. A shorter run, New game to
+// the archive door and Quit, checks the exit for leaks; the sanitizer build
+// runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,14 +23,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "audio/music_stream.h"
+#include "audio/sound_record.h"
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
+#include "core/run_clock.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
 #include "engine/engine.h"
@@ -61,17 +64,11 @@ const char* const CHILD_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
 // Limits, not waits: the whole story takes a few minutes on a quiet machine.
 constexpr int STORY_CHILD_SECONDS = 2400;
 constexpr int SHORT_CHILD_SECONDS = 1200;
-constexpr int QUIT_SECONDS = 20;
-// The least sound a music stream has queued after a frame's refill: every
-// buffer but the one playing, of the demo's 44.1 kHz stereo tracks.
-constexpr double MUSIC_QUEUED_SECONDS = (MUSIC_STREAM_BUFFERS - 1) * MUSIC_BLOCK_BYTES / (44100.0 * 2 * 2);
-// Of the story's five cross-fades, how many must be heard without such a
-// frame (a stall as long is rare even on a loaded machine).
-constexpr int MIN_JUDGED_CROSS_FADES = 3;
+constexpr int QUIT_FRAMES = 300;  // 20 s of the fixed step
 
-// The music alone is heard (and loud): effects and speech are set to silence.
-const char* const QUIET_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=0\nvolume_speech=0\n";
-const char* const SOUND_WATCH_FILE = "sound.txt";
+// The music at its full volume (the record's gains are the tracks' own
+// volumes), effects and speech at none.
+const char* const FULL_MUSIC_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=0\nvolume_speech=0\n";
 const char* const SETTINGS_COPY = "kz8.ini";
 
 int global(const char* name) { return storyGlobal(name); }
@@ -116,8 +113,7 @@ void ProcessStory::toggleFullScreenTwice(const char* where, const std::function<
 void ProcessStory::quitFromTheMenu() {
   note("quit");
   ASSERT_TRUE(clickButton("main_menu_quit"));
-  const uint32_t start = SDL_GetTicks();
-  while (!g_system->shouldQuit() && SDL_GetTicks() - start < QUIT_SECONDS * 1000u) kz8_cycle();
+  for (int i = 0; i < QUIT_FRAMES && !g_system->shouldQuit(); ++i) kz8_cycle();
   ASSERT_TRUE(g_system->shouldQuit()) << state();
   stop();
 }
@@ -156,7 +152,6 @@ class DemoPlaythrough : public ProcessStory {
   void expectStorySteps(const std::vector<std::string>& completed, const std::vector<int>& whole);
 
   std::string m_folder;  // shared with the parent
-  std::string m_wav;     // where OpenAL Soft writes
 };
 
 const char* const SAVED_GAME_FILE = "saved.txt";  // the first part's save: caption, feet, music
@@ -294,153 +289,74 @@ void DemoPlaythrough::fromTheArchive() {
   if (fileExists(settings)) std::filesystem::copy_file(settings, m_folder + SETTINGS_COPY);
 }
 
+std::string soundFile(const std::string& folder, int part) { return folder + "sound" + std::to_string(part) + ".txt"; }
+
 // One process's run, in the user folder the parent shares between the two
-// (the profile, its saves and awards go from the first to the second). What
-// it heard is written out however far it got, so that a failure shows its
+// (the profile, its saves and awards go from the first to the second). Its
+// sound record is written out however far it got, so that a failure shows its
 // sound as well.
 void DemoPlaythrough::playPart(const std::string& folder, int part) {
   m_folder = folder;
   m_userFolder = folder + "user/";
-  m_wav = routeOpenALToWaveFile(m_user);
-  if (part == 0) writeFile(m_userFolder + CONFIG_FILE_NAME, QUIET_SETTINGS);
+  if (part == 0) writeFile(m_userFolder + CONFIG_FILE_NAME, FULL_MUSIC_SETTINGS);
   start();
   if (!HasFatalFailure()) {
-    soundWatchStart(m_wav);
     if (part == 0) toTheArchive();
     else fromTheArchive();
   }
   if (m_started) stop();
-  if (fileExists(m_wav))
-    std::filesystem::copy_file(m_wav, m_folder + "part" + std::to_string(part) + ".wav",
-                               std::filesystem::copy_options::overwrite_existing);
-  soundWatchWrite(m_folder + "sound" + std::to_string(part) + ".txt");
+  writeFile(soundFile(m_folder, part), soundEventsText(kz8_sound_record().events()));
 }
 
 // ---------------------------------------------------------------------------
 // The parent's checks
 // ---------------------------------------------------------------------------
 
-// The cross-fades at the story's location changes, from the locations'
-// audio scripts: each new track fades in over this many seconds while the
-// old one fades out.
-struct ExpectedCrossFade {
-  const char* from;
-  const char* to;
-  double seconds;
+// The cross-fades at the story's changes of track, from the locations'
+// audio scripts, with the engine start whose record holds each: the new track
+// fades in to its volume over this many seconds while the old one fades out
+// from its own.
+struct StoryCrossFade {
+  int part;
+  CrossFade fade;
 };
-const ExpectedCrossFade STORY_CROSS_FADES[] = {
-    {"gallery_night", "archive_clock", 2.0},  // the hall's door to the archive
-    {"archive_clock", "gallery_night", 2.5},  // the pin on the map, back to the hall
-    {"gallery_night", "roof_wind", 2.5},      // Zarin up the ladder
-    {"roof_wind", "lantern_star", 3.0},       // the star in the telescope
-    {"lantern_star", "gallery_night", 2.5},   // down to the hall
+const StoryCrossFade STORY_CROSS_FADES[] = {
+    {0, {"gallery_night", 0.8f, "archive_clock", 0.7f, 2.0}},  // the hall's door to the archive
+    {1, {"archive_clock", 0.7f, "gallery_night", 0.8f, 2.5}},  // the pin on the map, back to the hall
+    {1, {"gallery_night", 0.8f, "roof_wind", 0.7f, 2.5}},      // Zarin up the ladder
+    {1, {"roof_wind", 0.7f, "lantern_star", 0.9f, 3.0}},       // the star in the telescope
+    {1, {"lantern_star", 0.9f, "gallery_night", 0.8f, 2.5}},   // down to the hall
 };
+// The tracks' volumes in the scripts.
+const std::map<std::string, float> TRACK_VOLUMES = {
+    {"gallery_night", 0.8f}, {"archive_clock", 0.7f}, {"roof_wind", 0.7f}, {"lantern_star", 0.9f}};
 
-void expectCrossFades(const std::string& folder, const std::vector<MusicChange>& changes) {
-  std::vector<WaveRecording> parts;
-  for (int i = 0; fileExists(folder + "part" + std::to_string(i) + ".wav"); ++i)
-    parts.emplace_back(readFile(folder + "part" + std::to_string(i) + ".wav"));
-  ASSERT_EQ(parts.size(), 2u) << "one recording for each engine start";
-  for (const WaveRecording& part : parts) ASSERT_TRUE(part.valid());
-
-  size_t next = 0;
-  int judged = 0;
-  for (size_t i = 1; i < changes.size() && next < std::size(STORY_CROSS_FADES); ++i) {
-    const ExpectedCrossFade& fade = STORY_CROSS_FADES[next];
-    const MusicChange& change = changes[i];
-    if (changes[i - 1].segment != change.segment || changes[i - 1].track != fade.from || change.track != fade.to)
-      continue;
-    ++next;
-    SCOPED_TRACE(std::string(fade.from) + " to " + fade.to);
-    const WaveRecording& wave = parts.at(change.segment);
-    const double at = wave.secondAt(change.bytes);
-    // The fade as the recording holds it: as long as its seconds on a free
-    // machine, longer where slow frames drew it out.
-    const double span = change.fadeEnd ? wave.secondAt(change.fadeEnd) - at : fade.seconds;
-    EXPECT_GT(span, 0.8 * fade.seconds) << "the fade lasts its time; at " << at << " s, " << span << " s";
-    ASSERT_LT(at + span + 1.5, wave.seconds()) << "recorded through";
-    // A frame longer than the music keeps queued lets both streams run dry,
-    // whatever the fade does: the engine streams on its main thread, and a
-    // location loading on a loaded machine can hold it that long. The
-    // recording then shows the machine's stall, not the fade.
-    const double longest = at - wave.secondAt(change.bytes - change.longestFrame);
-    if (longest >= MUSIC_QUEUED_SECONDS) {
-      std::printf("the fade from %s to %s not judged: a frame of %.2f s\n", fade.from, fade.to, longest);
-      continue;
-    }
-    ++judged;
-    const CrossFadeLevels l = measureCrossFade(wave, at, span, fade.from, fade.to);
-    const std::string levels = "at " + std::to_string(at) + " s over " + std::to_string(span) + " s; old " +
-                               std::to_string(l.oldBefore) + " " +
-                               std::to_string(l.oldEarly) + " " + std::to_string(l.oldMiddle) + " " +
-                               std::to_string(l.oldLate) + " " + std::to_string(l.oldAfter) + "; new " +
-                               std::to_string(l.newBefore) + " " + std::to_string(l.newEarly) + " " +
-                               std::to_string(l.newMiddle) + " " + std::to_string(l.newLate) + " " +
-                               std::to_string(l.newAfter) + "; quietest " + std::to_string(l.quietest);
-    // Each track heard, alone on its side of the change (a sine at 0.002 of
-    // full scale has a power of 2e-6).
-    EXPECT_GT(l.oldBefore, 2e-6) << levels;
-    EXPECT_GT(l.newAfter, 2e-6) << levels;
-    EXPECT_GT(l.oldBefore, 10 * l.newBefore) << levels;
-    EXPECT_GT(l.newAfter, 10 * l.oldAfter) << levels;
-    // Both heard in the overlap, the old one going and the new one coming.
-    EXPECT_GT(l.oldMiddle, 0.03 * l.oldBefore) << "the old track still heard; " << levels;
-    EXPECT_GT(l.newMiddle, 0.03 * l.newAfter) << "the new track already heard; " << levels;
-    // A linear fade leaves a track about a sixteenth of its power in the
-    // stretch at its quiet end (the old one late, the new one early); a
-    // track that keeps its volume or starts at full keeps most of it. Its
-    // loudest stretch is the measure: a track may swell by itself meanwhile
-    // (the star's low chord comes in after thirteen seconds). Measured, the
-    // quiet end holds up to about a fifth (the wind's own swells, and the
-    // other track leaking into the pitches at the edge of its rise), so the
-    // bound sits between that and the whole.
-    EXPECT_LT(l.oldLate, 0.35 * std::max(l.oldBefore, l.oldEarly)) << "the old track fades out; " << levels;
-    EXPECT_LT(l.newEarly, 0.35 * std::max(l.newAfter, l.newLate)) << "the new track fades in; " << levels;
-    // No silent gap between them.
-    EXPECT_GT(l.quietest, 0.25) << levels;
+// One engine start's record: the cross-fades it holds, found in order; the
+// game music at its volume, and at 0.9 of it under speech, in every frame
+// outside them; and every line that played to its end as long as its
+// recording. Answers the lines spoken over the game music.
+int expectPartSound(const std::vector<SoundEvent>& events, int part) {
+  SCOPED_TRACE("engine start " + std::to_string(part + 1));
+  if (events.empty()) {
+    ADD_FAILURE() << "no sound record";
+    return 0;
   }
-  EXPECT_EQ(next, std::size(STORY_CROSS_FADES)) << "the cross-fades found in order";
-  EXPECT_GE(judged, MIN_JUDGED_CROSS_FADES) << "cross-fades heard without a stall";
-}
-
-// Under each speech line the game music plays at nine tenths of its track's
-// volume, and at the whole of it again once the line ends. A line counts when
-// one track alone played at its volume in the frame before it, through it and
-// in the two frames after it (a line that starts in a cross-fade is left
-// alone: a fading track is not ducked). The first frame after it may still be
-// ducked: a line that ends by itself can end between the frame's update and
-// the look at it.
-void expectDucking(const std::vector<MusicFrame>& frames) {
-  int lines = 0;
-  for (size_t i = 1; i < frames.size(); ++i) {
-    if (!frames[i].speech || frames[i - 1].speech || frames[i - 1].frame != frames[i].frame - 1) continue;
-    size_t end = i;
-    while (end < frames.size() && frames[end].speech && frames[end].frame == frames[i].frame + int(end - i)) ++end;
-    if (end + 1 >= frames.size() || frames[end + 1].frame != frames[end - 1].frame + 2 || frames[end + 1].speech)
-      continue;
-    const MusicFrame& before = frames[i - 1];
-    if (std::fabs(before.gain - before.full) > 1e-4f || frames[end + 1].full != before.full) continue;
-    ++lines;
-    SCOPED_TRACE("the line from frame " + std::to_string(frames[i].frame));
-    for (size_t k = i; k < end; ++k) EXPECT_NEAR(frames[k].gain, 0.9f * before.full, 1e-4f) << "ducked";
-    EXPECT_NEAR(frames[end + 1].gain, before.full, 1e-4f) << "back after";
+  printSoundDigest(part == 0 ? "the first engine start" : "the second engine start", events);
+  uint64_t after = 0;
+  for (const StoryCrossFade& fade : STORY_CROSS_FADES)
+    if (fade.part == part) after = expectCrossFade(events, fade.fade, after, 1.0f, FIXED_STEP_MS);
+  const int ducked = expectDucking(events, TRACK_VOLUMES, 1.0f, 1, events.back().frame);
+  EXPECT_GT(ducked, 0) << "frames of game music under speech";
+  int ended = 0, overMusic = 0;
+  for (const SpokenLine& line : spokenLines(events)) {
+    overMusic += sourceAt(events, SoundSource::GAME_MUSIC, 0, line.start).started ||
+                 sourceAt(events, SoundSource::GAME_MUSIC, 1, line.start).started;
+    if (!line.ended) continue;
+    ++ended;
+    expectPlayedItsLength(line, FIXED_STEP_MS);
   }
-  EXPECT_GE(lines, 10) << "lines spoken over steady music";
-}
-
-// What both processes heard, as one run: the second one's recording is the
-// second part, and its frames never follow the first one's.
-void readBothParts(const std::string& folder, std::vector<MusicChange>* changes, std::vector<MusicFrame>* frames) {
-  constexpr int SECOND_PART_FRAMES = 10000000;
-  for (int part = 0; part < 2; ++part) {
-    std::vector<MusicChange> partChanges;
-    std::vector<MusicFrame> partFrames;
-    readSoundWatch(folder + "sound" + std::to_string(part) + ".txt", &partChanges, &partFrames);
-    for (MusicChange& change : partChanges) change.segment += part;
-    for (MusicFrame& frame : partFrames) frame.frame += part * SECOND_PART_FRAMES;
-    changes->insert(changes->end(), partChanges.begin(), partChanges.end());
-    frames->insert(frames->end(), partFrames.begin(), partFrames.end());
-  }
+  EXPECT_GT(ended, 0) << "lines played to their end";
+  return overMusic;
 }
 
 TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
@@ -460,11 +376,10 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
 
   // What the processes heard is checked as far as their story got.
-  std::vector<MusicChange> changes;
-  std::vector<MusicFrame> frames;
-  readBothParts(shared.path(), &changes, &frames);
-  expectCrossFades(shared.path(), changes);
-  expectDucking(frames);
+  int linesOverMusic = 0;
+  for (int part = 0; part < 2; ++part)
+    linesOverMusic += expectPartSound(readSoundEvents(readFile(soundFile(shared.path(), part))), part);
+  EXPECT_GE(linesOverMusic, 10) << "lines spoken over the game music";
 
   // A clean Quit: the shutdown wrote the settings, with the window's state
   // after the Alt+Returns.
@@ -472,8 +387,8 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   EXPECT_NE(("\n" + readFile(shared.file(SETTINGS_COPY))).find("\nfullscreen=0\n"), std::string::npos)
       << readFile(shared.file(SETTINGS_COPY));
 
-  // A failure keeps what the processes left (recordings, what they heard,
-  // the user folder with its saves) for a look afterwards.
+  // A failure keeps what the processes left (their sound records, the user
+  // folder with its saves) for a look afterwards.
   if (HasFailure()) {
     const std::string kept = shared.path().substr(0, shared.path().size() - 1) + "-kept";
     std::error_code ignored;

@@ -1,10 +1,11 @@
 // A play-through run as a process of its own: the test starts its own program
 // again on its own test, with a variable in the environment that makes that
-// run the child. The child gets a fresh OpenAL Soft (which reads its
-// configuration once per process), its own sanitizer options, and ends the
-// way the game's process does; its exit status says whether it passed, and
-// LeakSanitizer's report at its exit counts. The parent reads what the child
-// left in the shared folder.
+// run the child. The child starts the engine as the game's process does (a
+// story that restarts the engine restarts the process), gets its own
+// sanitizer options, and ends the way the game's process does; its exit
+// status says whether it passed, and LeakSanitizer's report at its exit
+// counts. The parent reads what the child left in the shared folder (its
+// sound record, say).
 #pragma once
 
 #include <string>

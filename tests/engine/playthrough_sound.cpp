@@ -1,300 +1,276 @@
-// The play-through's ears (see playthrough_sound.h).
+// What the demo tests hear (see playthrough_sound.h).
 #include "engine/playthrough_sound.h"
 
-#include <AL/al.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <cstdio>
 #include <sstream>
 
 #include "audio/audio_manager.h"
-#include "core/mode_stack.h"
-#include "engine/engine.h"
 
 namespace kz8test {
 namespace {
 
-constexpr ALuint MAX_PROBED_SOURCE = 256;  // OpenAL Soft numbers its sources from 1
-constexpr double QUIET_STEP = 0.1;         // seconds of the windows the quietest is sought in
-constexpr double PI = 3.14159265358979323846;
-// OpenAL Soft's wave writer as the tests set it up: 44.1 kHz, 16-bit stereo.
-constexpr uint64_t WAV_BYTES_PER_SECOND = 44100 * 4;
+constexpr float DUCKED_SHARE = 0.9f;  // the game music's share of its volume under speech
+// Gains are sums of a fade's float steps: the same to this much however they
+// were added up.
+constexpr float GAIN_ROUNDING = 1e-5f;
 
-// ---------------------------------------------------------------------------
-// The child's hook
-// ---------------------------------------------------------------------------
+const SoundSource MUSIC = SoundSource::GAME_MUSIC;
 
-// A frame as the recording saw it: the WAV file's size at its end and how
-// much the file grew during it.
-struct RecentFrame {
-  uint64_t end = 0;
-  uint64_t grown = 0;
+bool stops(SoundChange change) { return change == SoundChange::STOP || change == SoundChange::END; }
+
+// The speech channel plays as the audio update of the frame finds it: it
+// played at the end of the frame before, and its time has not run out now.
+bool speechHeardIn(const std::vector<SoundEvent>& events, uint64_t frame) {
+  if (!sourceAt(events, SoundSource::CHANNEL, SPEECH_CHANNEL, frame - 1).started ||
+      sourceAt(events, SoundSource::CHANNEL, SPEECH_CHANNEL, frame - 1).paused)
+    return false;
+  for (const SoundEvent& event : eventsAt(events, SoundSource::CHANNEL, SPEECH_CHANNEL, frame))
+    if (event.change == SoundChange::END) return false;
+  return true;
+}
+
+// The share of its volume the game music plays at in the frame: ducked while
+// the speech channel plays.
+float duckIn(const std::vector<SoundEvent>& events, uint64_t frame) {
+  return speechHeardIn(events, frame) ? DUCKED_SHARE : 1.0f;
+}
+
+// The frames of one game-music stream's track, from its start to its stop:
+// when its fade-in is over (the first frame whose gain does not rise) and when
+// a fade-out to its stop begins (the first of the frames that lower its gain,
+// one after another, to the stop); 0 for none.
+struct TrackSpan {
+  int stream = 0;
+  std::string track;
+  uint64_t start = 0, stop = 0;  // stop 0: it still plays at the record's end
+  uint64_t steadyFrom = 0, fadeOutFrom = 0;
 };
 
-struct Watch {
-  std::string wavPath;
-  int segment = -1;
-  std::string track;  // the current track last seen
-  std::vector<MusicChange> changes;
-  bool twoHeard = false;  // two tracks have played since the last change
-  std::vector<MusicFrame> frames;
-  int frame = 0;
-  uint64_t lastBytes = 0;  // the WAV file's size at the last frame; 0: none yet
-  std::deque<RecentFrame> recent;  // the frames of the last half second
-  void (*audioUpdate)(float) = nullptr;  // the frame cycle's own
-};
-Watch s_watch;
-
-uint64_t wavBytes() {
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(s_watch.wavPath, error);
-  return error ? 0 : size;
-}
-
-// The gains of the game-music sources that play: the streaming sources (the
-// engine's effects and speech have one buffer each). In play the menu music
-// is off and no movie runs, so these are the game music's.
-std::vector<float> streamingGains() {
-  std::vector<float> gains;
-  for (ALuint source = 1; source <= MAX_PROBED_SOURCE; ++source) {
-    if (!alIsSource(source)) continue;
-    ALint type = 0, state = 0;
-    alGetSourcei(source, AL_SOURCE_TYPE, &type);
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (type != AL_STREAMING || state != AL_PLAYING) continue;
-    ALfloat gain = 0.0f;
-    alGetSourcef(source, AL_GAIN, &gain);
-    gains.push_back(gain);
+std::vector<TrackSpan> trackSpans(const std::vector<SoundEvent>& events) {
+  std::vector<TrackSpan> spans;
+  for (int stream = 0; stream < 2; ++stream) {
+    const std::vector<SoundEvent> of = [&] {
+      std::vector<SoundEvent> found;
+      for (const SoundEvent& event : events)
+        if (event.source == MUSIC && event.index == stream) found.push_back(event);
+      return found;
+    }();
+    for (size_t i = 0; i < of.size(); ++i) {
+      if (of[i].change != SoundChange::START) continue;
+      TrackSpan span;
+      span.stream = stream;
+      span.track = of[i].name;
+      span.start = of[i].frame;
+      float gain = of[i].gain;
+      uint64_t lastRise = span.start;
+      uint64_t falling = 0, lastFall = 0;
+      size_t k = i + 1;
+      for (; k < of.size() && !stops(of[k].change) && of[k].change != SoundChange::START; ++k) {
+        if (of[k].change != SoundChange::GAIN) continue;
+        if (of[k].gain > gain && of[k].frame == lastRise + 1) lastRise = of[k].frame;
+        if (of[k].gain < gain) {
+          if (falling == 0 || of[k].frame != lastFall + 1) falling = of[k].frame;
+          lastFall = of[k].frame;
+        }
+        gain = of[k].gain;
+      }
+      span.steadyFrom = lastRise + 1;
+      if (k < of.size() && stops(of[k].change)) {
+        span.stop = of[k].frame;
+        if (falling != 0 && lastFall == span.stop) span.fadeOutFrom = falling;
+      }
+      spans.push_back(span);
+      i = k - 1;
+    }
   }
-  return gains;
-}
-
-// How much the recording grew since the last frame; the frame joins the
-// recent ones. The one look at the file's size each frame.
-uint64_t frameBytes() {
-  const uint64_t now = wavBytes();
-  const uint64_t grown = s_watch.lastBytes && now > s_watch.lastBytes ? now - s_watch.lastBytes : 0;
-  s_watch.lastBytes = now;
-  s_watch.recent.push_back({now, grown});
-  while (s_watch.recent.front().end + WAV_BYTES_PER_SECOND / 2 < now) s_watch.recent.pop_front();
-  return grown;
-}
-
-// The longest of the recent frames: a location loads a few frames before its
-// music starts, and a stall there can silence the start of the fade.
-uint64_t longestRecentFrame() {
-  uint64_t longest = 0;
-  for (const RecentFrame& frame : s_watch.recent) longest = std::max(longest, frame.grown);
-  return longest;
-}
-
-void noteFadeEnd(size_t playing) {
-  if (s_watch.changes.empty() || s_watch.changes.back().fadeEnd != 0) return;
-  if (playing >= 2) s_watch.twoHeard = true;
-  else if (s_watch.twoHeard) s_watch.changes.back().fadeEnd = s_watch.lastBytes;
-}
-
-void watchFrame(float dt) {
-  s_watch.audioUpdate(dt);
-  ++s_watch.frame;
-  const uint64_t grown = frameBytes();
-  if (!g_audioManager) return;
-  if (g_audioManager->currentMusic() != s_watch.track) {
-    s_watch.track = g_audioManager->currentMusic();
-    s_watch.changes.push_back({s_watch.segment, s_watch.lastBytes, 0, longestRecentFrame(), s_watch.track});
-    s_watch.twoHeard = false;
-  }
-  if (!s_watch.changes.empty() && s_watch.changes.back().fadeEnd == 0)
-    s_watch.changes.back().longestFrame = std::max(s_watch.changes.back().longestFrame, grown);
-  if (g_modeStack->topMode() != MODE_GAME || g_audioManager->menuMusicOn()) return;
-  const std::vector<float> gains = streamingGains();
-  noteFadeEnd(gains.size());
-  if (gains.size() != 1) return;
-  s_watch.frames.push_back({s_watch.frame, g_audioManager->isSpeechPlaying(), gains[0],
-                            g_audioManager->musicTrackVolume() * g_audioManager->musicVolume()});
-}
-
-// ---------------------------------------------------------------------------
-// Goertzel
-// ---------------------------------------------------------------------------
-
-// The power of one tone over the samples, Hann-windowed so that a strong
-// neighbour a few hertz off does not leak in.
-double goertzel(const float* samples, size_t count, double rate, double hz) {
-  const double w = 2.0 * PI * hz / rate;
-  const double coefficient = 2.0 * std::cos(w);
-  double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    const double window = 0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / static_cast<double>(count - 1));
-    windowSum += window;
-    const double s0 = window * samples[i] + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double real = s1 - s2 * std::cos(w);
-  const double imaginary = s2 * std::sin(w);
-  const double amplitude = 2.0 * std::sqrt(real * real + imaginary * imaginary) / windowSum;
-  return amplitude * amplitude / 2.0;
+  return spans;
 }
 
 }  // namespace
 
-void soundWatchStart(const std::string& wavPath) {
-  ModeOwners& owners = kz8_mode_owners();
-  s_watch.wavPath = wavPath;
-  ++s_watch.segment;
-  s_watch.track.clear();
-  s_watch.lastBytes = 0;
-  s_watch.recent.clear();
-  if (owners.audioUpdate == watchFrame || !owners.audioUpdate) return;
-  s_watch.audioUpdate = owners.audioUpdate;
-  owners.audioUpdate = watchFrame;
+std::string soundEventsText(const std::vector<SoundEvent>& events) {
+  std::string text;
+  char line[160];
+  for (const SoundEvent& event : events) {
+    snprintf(line, sizeof(line), "%llu %d %d %d %.9g %.9g %.9g %d ", static_cast<unsigned long long>(event.frame),
+             static_cast<int>(event.source), event.index, static_cast<int>(event.change),
+             static_cast<double>(event.gain), event.position, event.length, event.loop ? 1 : 0);
+    text += line + event.name + "\n";
+  }
+  return text;
 }
 
-void soundWatchWrite(const std::string& path) {
-  std::ofstream out(path);
-  for (const MusicChange& change : s_watch.changes)
-    out << "music " << change.segment << " " << change.bytes << " " << change.fadeEnd << " " << change.longestFrame
-        << " " << change.track << "\n";
-  for (const MusicFrame& frame : s_watch.frames)
-    out << "frame " << frame.frame << " " << frame.speech << " " << frame.gain << " " << frame.full << "\n";
-}
-
-void readSoundWatch(const std::string& path, std::vector<MusicChange>* changes, std::vector<MusicFrame>* frames) {
-  std::ifstream in(path);
+std::vector<SoundEvent> readSoundEvents(const std::string& text) {
+  std::vector<SoundEvent> events;
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
-    std::string kind;
-    fields >> kind;
-    if (kind == "music") {
-      MusicChange change;
-      fields >> change.segment >> change.bytes >> change.fadeEnd >> change.longestFrame;
-      fields >> change.track;  // empty once the game has gone
-      changes->push_back(change);
-    } else if (kind == "frame") {
-      MusicFrame frame;
-      fields >> frame.frame >> frame.speech >> frame.gain >> frame.full;
-      frames->push_back(frame);
+    SoundEvent event;
+    unsigned long long frame = 0;
+    int source = 0, change = 0, loop = 0;
+    if (!(fields >> frame >> source >> event.index >> change >> event.gain >> event.position >> event.length >> loop))
+      continue;
+    event.frame = frame;
+    event.source = static_cast<SoundSource>(source);
+    event.change = static_cast<SoundChange>(change);
+    event.loop = loop != 0;
+    fields >> event.name;  // none but a music stream's start
+    events.push_back(event);
+  }
+  return events;
+}
+
+void printSoundDigest(const char* what, const std::vector<SoundEvent>& events) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : soundEventsText(events)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  printf("sound record of %s: %zu events, digest %016llx\n", what, events.size(), static_cast<unsigned long long>(hash));
+}
+
+SourceState sourceAt(const std::vector<SoundEvent>& events, SoundSource source, int index, uint64_t frame) {
+  SourceState state;
+  for (const SoundEvent& event : events) {
+    if (event.frame > frame) break;
+    if (event.source != source || event.index != index) continue;
+    state.gain = event.gain;
+    switch (event.change) {
+      case SoundChange::START:
+        state.started = true;
+        state.paused = false;
+        state.track = event.name;
+        state.since = event.frame;
+        break;
+      case SoundChange::STOP:
+      case SoundChange::END: state.started = state.paused = false; break;
+      case SoundChange::PAUSE: state.paused = true; break;
+      case SoundChange::RESUME: state.paused = false; break;
+      default: break;
     }
   }
+  return state;
 }
 
-double noteHz(const std::string& note) {
-  static const std::map<char, int> steps = {{'C', -9}, {'D', -7}, {'E', -5}, {'F', -4},
-                                            {'G', -2}, {'A', 0},  {'B', 2}};
-  int semitones = steps.at(note[0]);
-  size_t at = 1;
-  if (note[at] == '#') ++semitones, ++at;
-  else if (note[at] == 'b') --semitones, ++at;
-  semitones += 12 * (std::stoi(note.substr(at)) - 4);
-  return 440.0 * std::pow(2.0, semitones / 12.0);
+std::vector<SoundEvent> eventsAt(const std::vector<SoundEvent>& events, SoundSource source, int index,
+                                 uint64_t frame) {
+  std::vector<SoundEvent> found;
+  for (const SoundEvent& event : events)
+    if (event.frame == frame && event.source == source && event.index == index) found.push_back(event);
+  return found;
 }
 
-std::vector<double> trackTones(const std::string& track) {
-  // From demo/audio/music/*.synth: notes each track holds all through its
-  // loop that the tracks it meets at a location change neither play nor
-  // carry as an overtone.
-  static const std::map<std::string, std::vector<const char*>> notes = {
-      // the string pad's four chords, less D3 (the star's drone)
-      {"gallery_night", {"F2", "G2", "A2", "B2", "C3", "E3", "G3"}},
-      // the low drone under the music box
-      {"archive_clock", {"F1"}},
-      // one note of each of the two sine chords that no other track holds
-      {"roof_wind", {"G#4", "C#4"}},
-      // the drone under the rising arpeggios (its A3 is the hall's A2
-      // overtone), then the low D under the chord
-      {"lantern_star", {"D3", "D2"}},
-  };
-  std::vector<double> hz;
-  const auto found = notes.find(track);
-  if (found != notes.end())
-    for (const char* note : found->second) hz.push_back(noteHz(note));
-  return hz;
+std::string musicPath(const std::string& track) { return "audio/music/" + track + ".ogg"; }
+
+int framesOf(double seconds, uint32_t stepMs) {
+  return static_cast<int>(std::ceil(seconds * 1000.0 / stepMs - 1e-9));
 }
 
-// ---------------------------------------------------------------------------
-// The recording
-// ---------------------------------------------------------------------------
-
-WaveRecording::WaveRecording(const std::string& bytes) {
-  int channels = 0, bits = 0;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    memcpy(&size, &bytes[at + 4], 4);
-    if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16) {
-      uint16_t c = 0, b = 0;
-      uint32_t rate = 0;
-      memcpy(&c, &bytes[at + 10], 2);
-      memcpy(&rate, &bytes[at + 12], 4);
-      memcpy(&b, &bytes[at + 22], 2);
-      channels = c, bits = b, m_rate = rate;
-    } else if (bytes.compare(at, 4, "data") == 0) {
-      if (bits != 16 || channels < 1) return;
-      m_dataStart = at + 8;
-      m_frameBytes = 2 * channels;
-      // The size field is only right once the writer closed the file.
-      const size_t frames = (bytes.size() - m_dataStart) / m_frameBytes;
-      m_samples.resize(frames);
-      for (size_t i = 0; i < frames; ++i) {
-        double sum = 0.0;
-        for (int c = 0; c < channels; ++c) {
-          int16_t v = 0;
-          memcpy(&v, &bytes[m_dataStart + i * m_frameBytes + 2 * c], 2);
-          sum += v;
-        }
-        m_samples[i] = static_cast<float>(sum / channels / 32768.0);
-      }
-      return;
+uint64_t expectCrossFade(const std::vector<SoundEvent>& events, const CrossFade& fade, uint64_t after, float master,
+                         uint32_t stepMs) {
+  SCOPED_TRACE(std::string("the cross-fade from ") + fade.from + " to " + fade.to);
+  const SoundEvent* start = nullptr;
+  for (const SoundEvent& event : events) {
+    if (event.frame > after && event.source == MUSIC && event.change == SoundChange::START &&
+        event.name == musicPath(fade.to)) {
+      start = &event;
+      break;
     }
-    at += 8 + size + (size & 1);
   }
+  if (!start) {
+    ADD_FAILURE() << "the new track never starts after frame " << after;
+    return 0;
+  }
+  const uint64_t at = start->frame;
+  const int newStream = start->index, oldStream = newStream ^ 1;
+  const SourceState before = sourceAt(events, MUSIC, oldStream, at - 1);
+  EXPECT_TRUE(before.started && !before.paused && before.track == musicPath(fade.from))
+      << "the old track plays on the other stream before the change; frame " << at << ": " << before.track;
+  EXPECT_NEAR(before.gain, fade.fromVolume * master * duckIn(events, at - 1), GAIN_ROUNDING)
+      << "the old track at its volume before the change";
+
+  // From the frame of the change to the first one after the fade, both
+  // streams' gains by the linear fades of the fixed step, ducked with the
+  // music in the frames the speech channel plays.
+  const int frames = framesOf(fade.seconds, stepMs);
+  for (int k = 0; k <= frames + 1; ++k) {
+    const uint64_t frame = at + k;
+    const float share = std::min(1.0f, static_cast<float>(k * stepMs / (fade.seconds * 1000.0)));
+    const SourceState oldState = sourceAt(events, MUSIC, oldStream, frame);
+    const SourceState newState = sourceAt(events, MUSIC, newStream, frame);
+    const float duck = duckIn(events, frame);
+    SCOPED_TRACE("frame " + std::to_string(frame) + ", " + std::to_string(k) + " after the change");
+    EXPECT_TRUE(newState.started && !newState.paused && newState.since == at) << "the new track plays";
+    EXPECT_NEAR(newState.gain, fade.toVolume * master * share * duck, GAIN_ROUNDING) << "the new track fades in";
+    if (k < frames) {
+      EXPECT_TRUE(oldState.started && !oldState.paused && oldState.since == before.since) << "the old track plays";
+      EXPECT_NEAR(oldState.gain, fade.fromVolume * master * (1.0f - share) * duck, GAIN_ROUNDING) << "the old track fades";
+    } else {
+      EXPECT_FALSE(oldState.started) << "the old track stops once faded out";
+    }
+  }
+  const std::vector<SoundEvent> last = eventsAt(events, MUSIC, oldStream, at + frames);
+  EXPECT_TRUE(!last.empty() && last.back().change == SoundChange::STOP && last.back().gain == 0.0f)
+      << "the old track stops at 0 in the fade's last frame";
+  return at;
 }
 
-double WaveRecording::secondAt(uint64_t bytes) const {
-  return (static_cast<double>(bytes) - static_cast<double>(m_dataStart)) / m_frameBytes / m_rate;
+std::vector<SpokenLine> spokenLines(const std::vector<SoundEvent>& events) {
+  std::vector<SpokenLine> lines;
+  for (const SoundEvent& event : events) {
+    if (event.source != SoundSource::CHANNEL || event.index != SPEECH_CHANNEL) continue;
+    if (event.change == SoundChange::START) {
+      SpokenLine line;
+      line.start = event.frame;
+      line.length = event.length;
+      lines.push_back(line);
+    } else if (event.change == SoundChange::PAUSE && !lines.empty() && lines.back().end == 0) {
+      lines.back().pausedAt = event.frame;
+    } else if (event.change == SoundChange::RESUME && !lines.empty() && lines.back().end == 0) {
+      lines.back().pausedFrames += event.frame - lines.back().pausedAt;
+    } else if (stops(event.change) && !lines.empty() && lines.back().end == 0) {
+      lines.back().end = event.frame;
+      lines.back().ended = event.change == SoundChange::END;
+    }
+  }
+  return lines;
 }
 
-double WaveRecording::rms(double from, double to) const {
-  const size_t first = static_cast<size_t>(std::max(0.0, from) * m_rate);
-  const size_t last = std::min(m_samples.size(), static_cast<size_t>(std::max(0.0, to) * m_rate));
-  if (last <= first) return 0.0;
-  double sum = 0.0;
-  for (size_t i = first; i < last; ++i) sum += static_cast<double>(m_samples[i]) * m_samples[i];
-  return std::sqrt(sum / static_cast<double>(last - first));
+void expectPlayedItsLength(const SpokenLine& line, uint32_t stepMs) {
+  EXPECT_TRUE(line.ended) << "the line from frame " << line.start << " played to its end";
+  EXPECT_EQ(line.end - line.start - line.pausedFrames, static_cast<uint64_t>(framesOf(line.length, stepMs)))
+      << "a line of " << line.length << " s from frame " << line.start << " ends at frame " << line.end;
 }
 
-double WaveRecording::tonePower(double from, double to, const std::vector<double>& hz) const {
-  const size_t first = static_cast<size_t>(std::max(0.0, from) * m_rate);
-  const size_t last = std::min(m_samples.size(), static_cast<size_t>(std::max(0.0, to) * m_rate));
-  if (last <= first + 1) return 0.0;
-  double power = 0.0;
-  for (double tone : hz) power += goertzel(&m_samples[first], last - first, m_rate, tone);
-  return power;
-}
-
-CrossFadeLevels measureCrossFade(const WaveRecording& wave, double at, double fade, const std::string& oldTrack,
-                                 const std::string& newTrack) {
-  const std::vector<double> oldTones = trackTones(oldTrack), newTones = trackTones(newTrack);
-  const auto both = [&](double from, double to, double* oldPower, double* newPower) {
-    *oldPower = wave.tonePower(from, to, oldTones);
-    *newPower = wave.tonePower(from, to, newTones);
-  };
-  CrossFadeLevels l;
-  both(at - 1.2, at - 0.2, &l.oldBefore, &l.newBefore);
-  both(at + 0.1 * fade, at + 0.4 * fade, &l.oldEarly, &l.newEarly);
-  both(at + 0.35 * fade, at + 0.65 * fade, &l.oldMiddle, &l.newMiddle);
-  both(at + 0.6 * fade, at + 0.9 * fade, &l.oldLate, &l.newLate);
-  both(at + fade + 0.3, at + fade + 1.3, &l.oldAfter, &l.newAfter);
-  const double reference = std::min(wave.rms(at - 1.2, at - 0.2), wave.rms(at + fade + 0.3, at + fade + 1.3));
-  l.quietest = 1e9;
-  for (double t = at - 0.3; t + QUIET_STEP <= at + fade + 0.3; t += QUIET_STEP)
-    l.quietest = std::min(l.quietest, reference > 0.0 ? wave.rms(t, t + QUIET_STEP) / reference : 0.0);
-  return l;
+int expectDucking(const std::vector<SoundEvent>& events, const std::map<std::string, float>& volumes, float master,
+                  uint64_t from, uint64_t to) {
+  int ducked = 0;
+  int wrong = 0;
+  std::string firstWrong;
+  const std::vector<TrackSpan> spans = trackSpans(events);
+  for (const TrackSpan& span : spans) {
+    const std::string name = span.track.substr(std::string("audio/music/").size());
+    const auto volume = volumes.find(name.substr(0, name.size() - 4));
+    if (volume == volumes.end()) {
+      ADD_FAILURE() << "a track of unknown volume: " << span.track;
+      continue;
+    }
+    const uint64_t last = std::min(to, span.fadeOutFrom ? span.fadeOutFrom - 1 : span.stop ? span.stop - 1 : to);
+    for (uint64_t frame = std::max(from, span.steadyFrom); frame <= last; ++frame) {
+      const SourceState state = sourceAt(events, MUSIC, span.stream, frame);
+      if (state.paused || sourceAt(events, MUSIC, span.stream ^ 1, frame).started) continue;
+      const bool speech = speechHeardIn(events, frame);
+      ducked += speech;
+      const float expected = volume->second * master * (speech ? DUCKED_SHARE : 1.0f);
+      if (std::fabs(state.gain - expected) <= GAIN_ROUNDING) continue;
+      if (++wrong <= 10)
+        firstWrong += "\n  frame " + std::to_string(frame) + (speech ? " under speech: " : " without speech: ") +
+                      span.track + " at " + std::to_string(state.gain) + ", not " + std::to_string(expected);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "frames of the game music off its volume (0.9 of it under speech); the first:" << firstWrong;
+  return ducked;
 }
 
 }  // namespace kz8test

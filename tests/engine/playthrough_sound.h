@@ -1,95 +1,89 @@
-// What the play-through hears: in the child, a frame hook that notes each
-// change of the game's music with the position the wave recording had reached
-// then, and the game music's gain as the OpenAL source carries it with
-// whether a speech line plays; in the parent, the recording read back and
-// measured at the pitches each demo track is made of (Goertzel, Hann-windowed),
-// so that a cross-fade shows as the old track going while the new one comes.
+// What the demo tests hear, from the sound record of a run on the fixed step
+// (audio/sound_record.h): the record as text, for a child process to hand it
+// to its parent; each source's state frame by frame; and the exact checks of
+// the game music's cross-fades, of its ducking under speech and of speech
+// timing, against what the engine's fades and ducking make of the fixed step.
+// The engine's audio update comes first in a frame: a sound that the frame's
+// logic starts (or stops) changes the music's gains from the next frame on,
+// and a sound whose time ran out is noted as ended in the frame that finds it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "audio/sound_record.h"
+
 namespace kz8test {
 
-// ---------------------------------------------------------------------------
-// The child: what the frames play
-// ---------------------------------------------------------------------------
+// One line of text per event, and the events read back from such lines.
+std::string soundEventsText(const std::vector<SoundEvent>& events);
+std::vector<SoundEvent> readSoundEvents(const std::string& text);
+// Prints "sound record of WHAT: N events, digest H" (H a hash of the text):
+// two runs of a test on the fixed step print the same.
+void printSoundDigest(const char* what, const std::vector<SoundEvent>& events);
 
-// One game frame's music: the gain of the one game-music source playing (the
-// frame is left out while two play, in a cross-fade, or none), what the
-// settings make of the track's volume, and whether a speech line plays.
-struct MusicFrame {
-  int frame = 0;  // frames of the engine's cycle since the first start
-  bool speech = false;
-  float gain = 0.0f;  // AL_GAIN of the playing stream
-  float full = 0.0f;  // the track's volume times the music volume setting
+// A source at the end of a frame, after every event of that frame.
+struct SourceState {
+  bool started = false;  // started, and neither stopped nor ended since
+  bool paused = false;
+  float gain = 0.0f;
+  std::string track;     // a music stream's track path
+  uint64_t since = 0;    // the frame of its start
 };
+SourceState sourceAt(const std::vector<SoundEvent>& events, SoundSource source, int index, uint64_t frame);
+// The events of one source in the frame.
+std::vector<SoundEvent> eventsAt(const std::vector<SoundEvent>& events, SoundSource source, int index, uint64_t frame);
 
-// A change of the game's current track, at the recording's size then, and
-// at its size when the cross-fade it started was over (two tracks were heard
-// after the change, then one or none). A loaded machine draws a fade out
-// over more frames than its seconds, so the recording holds it for longer.
-struct MusicChange {
-  int segment = 0;         // engine starts so far, less one (each opens the WAV anew)
-  uint64_t bytes = 0;      // size of the WAV file
-  uint64_t fadeEnd = 0;    // size of the WAV file at the fade's end; 0: no fade seen
-  // The most the WAV file grew in one frame, from half a second before the
-  // change to the fade's end: a frame longer than the music keeps queued (a
-  // location loading on a loaded machine) lets its streams run dry.
-  uint64_t longestFrame = 0;
-  std::string track;
+// The path of a game track in the music archive ("audio/music/NAME.ogg").
+std::string musicPath(const std::string& track);
+// Frames of the fixed step a stretch of seconds takes: the first frame whose
+// time reaches its end, counted from the frame it starts in.
+int framesOf(double seconds, uint32_t stepMs);
+
+// A change of the game's track: the old one fades out from its volume to 0
+// while the new one fades in from 0 to its volume over the same time.
+struct CrossFade {
+  const char* from;
+  float fromVolume;  // as the scripts give it, before the music volume setting
+  const char* to;
+  float toVolume;
+  double seconds;
 };
+// Checks the first start of the new track after frame `after`, on the
+// other game-music stream from the old track's: it starts in the frame the old
+// one is told to fade, and from the next frame on both streams' gains follow
+// the linear fades, frame by frame, to the old stream's stop and the new one's
+// full volume in the same frame, framesOf(seconds) after the start; both at
+// 0.9 of that in the frames the speech channel plays. master is the music
+// volume setting. Answers the new track's start frame, or 0 (and
+// a failure) when the change is not in the record.
+uint64_t expectCrossFade(const std::vector<SoundEvent>& events, const CrossFade& fade, uint64_t after, float master,
+                         uint32_t stepMs);
 
-// Installs the frame hook after each engine start (kz8_init puts the frame
-// cycle's own owners back); the recording restarts with every start.
-void soundWatchStart(const std::string& wavPath);
-// Writes what the hook saw: "music segment bytes fadeEnd longestFrame track" and
-// "frame number speech gain full" lines.
-void soundWatchWrite(const std::string& path);
-
-// ---------------------------------------------------------------------------
-// The parent: reading it back
-// ---------------------------------------------------------------------------
-
-void readSoundWatch(const std::string& path, std::vector<MusicChange>* changes, std::vector<MusicFrame>* frames);
-
-// The pitch of a note name such as "A4" (440 Hz), "F#2" or "Bb4".
-double noteHz(const std::string& note);
-// The pitches a demo track holds all through, which the other tracks it meets
-// at a location change do not; empty for a track without them.
-std::vector<double> trackTones(const std::string& track);
-
-// A 16-bit stereo WAV as OpenAL Soft's wave writer leaves it, as mono.
-class WaveRecording {
- public:
-  explicit WaveRecording(const std::string& bytes);
-  bool valid() const { return !m_samples.empty(); }
-  double seconds() const { return static_cast<double>(m_samples.size()) / m_rate; }
-  // The second the recording had reached when the file was bytes long.
-  double secondAt(uint64_t bytes) const;
-  double rms(double from, double to) const;
-  // The summed power of the tones over the stretch (a sine of amplitude a
-  // counts a * a / 2).
-  double tonePower(double from, double to, const std::vector<double>& hz) const;
-
- private:
-  std::vector<float> m_samples;  // -1..1, the channels' mean
-  double m_rate = 44100.0;
-  uint64_t m_dataStart = 0;  // file offset of the first sample
-  int m_frameBytes = 4;
+// A line on the speech channel from its start to its end or stop.
+struct SpokenLine {
+  uint64_t start = 0;
+  uint64_t end = 0;     // the frame of its end or stop; 0 while it still played when the record ends
+  bool ended = false;   // played to its end (not stopped)
+  double length = 0.0;  // seconds of the recording
+  uint64_t pausedFrames = 0;  // frames it spent paused (under the menu)
+  uint64_t pausedAt = 0;
 };
+std::vector<SpokenLine> spokenLines(const std::vector<SoundEvent>& events);
+// A line that played to its end did so as long as its recording: it is
+// noted as ended in the first frame whose time, less its paused frames,
+// reaches its length.
+void expectPlayedItsLength(const SpokenLine& line, uint32_t stepMs);
 
-// The two tracks heard around a change of track at second at, fading over
-// fade seconds: each one's tone power before, early in, in the middle of, late
-// in and after the overlap, and the quietest tenth of a second of the whole
-// as a share of the quieter of the levels before and after.
-struct CrossFadeLevels {
-  double oldBefore = 0, oldEarly = 0, oldMiddle = 0, oldLate = 0, oldAfter = 0;
-  double newBefore = 0, newEarly = 0, newMiddle = 0, newLate = 0, newAfter = 0;
-  double quietest = 0;
-};
-CrossFadeLevels measureCrossFade(const WaveRecording& wave, double at, double fade, const std::string& oldTrack,
-                                 const std::string& newTrack);
+// The game music under speech, every frame from `from` to `to` in which a
+// single game-music stream plays a track at its steady volume (outside a
+// cross-fade): 0.9 of its volume while the speech channel plays as the frame's
+// audio update finds it, the whole of it otherwise. volumes holds each
+// track's volume by name, before the music volume setting master. Answers the
+// number of frames checked under speech.
+int expectDucking(const std::vector<SoundEvent>& events, const std::map<std::string, float>& volumes, float master,
+                  uint64_t from, uint64_t to);
 
 }  // namespace kz8test

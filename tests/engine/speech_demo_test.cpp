@@ -1,36 +1,31 @@
 // Speech on the demo data, seen and heard: a new game in the engine's own
-// process on a real window (Xvfb, Mesa) with OpenAL Soft's wave output. The
-// hall's opening makes Tamsel speak in the tailed box with its tail at her
-// speech point while her head frames change; after the opening the test adds a
-// voiceover (the monologue box at the bottom centre), a phone line (the jagged
-// box) and an out-of-view line (against the left edge). Every box holds black
-// text. A game track started through the audio manager plays a steady tone in
-// the left channel only: the voices, centred, cancel in left minus right, so
-// the tone's level there shows the ducking under each voice, and the right
-// channel holds the voices.
-//
-// The game runs in a child process (OpenAL Soft reads its configuration once
-// per process) that writes what it saw to a results file; the test reads that
-// and the WAV. Skips without an X display or without the demo data.
+// process on a real window (Xvfb, Mesa) on the fixed step with the silent
+// sound. The hall's opening makes Tamsel speak in the tailed box with its tail
+// at her speech point while her head frames change; after the opening the test
+// adds a voiceover (the monologue box at the bottom centre), a phone line (the
+// jagged box) and an out-of-view line (against the left edge). Every box holds
+// black text. A game track started through the audio manager plays all
+// along: the sound record shows each voice on the speech channel for exactly
+// its recording's length, the track at 0.9 of its volume under each voice and
+// at the whole of it again after, frame by frame. Skips without an X display
+// or without the demo data.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "audio/sound_record.h"
 #include "core/mode_stack.h"
+#include "core/run_clock.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/playthrough_sound.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "script/scene_manager.h"
@@ -46,64 +41,26 @@ namespace kz8test {
 namespace {
 
 const char* const HALL = "scene_01_gallery_interior";
-const char* const PROBE_TRACK = "speech_probe";
-const char* const FOLDER_VARIABLE = "KZ8_SPEECH_DEMO_FOLDER";
-constexpr double PROBE_HZ = 1234.0;
+// The game track under the voices, at its full volume without a fade; the
+// hall's own track is another one.
+const char* const GAME_TRACK = "archive_clock";
 constexpr int OUT_OF_VIEW_Y = 200;
 
-// ---------------------------------------------------------------------------
-// The data: the demo's, with a music archive of the test's own
-// ---------------------------------------------------------------------------
-
-// The probe track: a steady tone in the left channel, looping. The demo's own
-// tracks (the hall's, the menu's) are silent here, so nothing else is music.
-const char* const PROBE_SOUND =
-    "format rate=44100 channels=2 length=4 loop\n"
-    "tone at=0 dur=4 freq=1234 amp=0.5 pan=-1\n";
-const char* const SILENCE_SOUND = "format rate=44100 channels=2 length=1 loop\n";
-
-void makeData(const std::string& folder) {
-  const std::string demo = KZ8_DEMO_DATA;
-  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
-    if (entry.path().filename() == "music.kz8a") continue;
-    std::filesystem::create_symlink(entry.path(), folder + entry.path().filename().string());
-  }
-  const std::string music = folder + "music_src/audio/music/";
-  std::filesystem::create_directories(music);
-  writeFile(folder + "probe.synth", PROBE_SOUND);
-  writeFile(folder + "silence.synth", SILENCE_SOUND);
-  const std::vector<std::pair<std::string, std::string>> tracks = {
-      {PROBE_TRACK, "probe.synth"}, {"gallery_night", "silence.synth"}, {"MENU_01_168", "silence.synth"}};
-  for (const auto& [name, source] : tracks) {
-    CommandResult made = runTool({"ogg", folder + source, music + name + ".ogg"});
-    ASSERT_EQ(made.status, 0) << made.output;
-  }
-  packArchive(folder + "music.kz8a", folder + "music_src", true);
-}
-
-// ---------------------------------------------------------------------------
-// The child: plays the game and writes what it saw
-// ---------------------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-
-class Recorder {
+// What the run saw, by name.
+class Results {
  public:
-  explicit Recorder(Clock::time_point start) : m_start(start) {}
-  double now() const { return std::chrono::duration<double>(Clock::now() - m_start).count(); }
-  void put(const std::string& key, double value) { m_out << key << " " << value << "\n"; }
-  void write(const std::string& path) { writeFile(path, m_out.str()); }
+  void put(const std::string& key, double value) { m_values[key] = value; }
+  double operator[](const std::string& key) const {
+    const auto found = m_values.find(key);
+    return found == m_values.end() ? 0.0 : found->second;
+  }
 
  private:
-  Clock::time_point m_start;
-  std::ostringstream m_out;
+  std::map<std::string, double> m_values;
 };
 
-// Ends the child with a status other than 0, saying why (shown by the test).
-[[noreturn]] void fail(const char* why) {
-  fprintf(stderr, "speech demo: %s\n", why);
-  exit(2);
-}
+// The frame the run is in.
+double now() { return static_cast<double>(g_runClock.frame()); }
 
 Mega* character(const char* name) {
   return g_location ? static_cast<Mega*>(g_location->findObject(name)) : nullptr;
@@ -173,7 +130,7 @@ Seen lineSeen(GameObject* speaker) {
   return seen;
 }
 
-void putSeen(Recorder* out, const std::string& name, const Seen& seen) {
+void putSeen(Results* out, const std::string& name, const Seen& seen) {
   out->put(name + ".left", seen.left);
   out->put(name + ".top", seen.top);
   out->put(name + ".right", seen.right);
@@ -191,15 +148,17 @@ void speechPoint(GameObject* speaker, float* x, float* y) {
   g_location->m_camera.worldToScreen(*x, *y);
 }
 
-// Runs a line from the moment its voice plays to its end: the box seen a
-// third of a second in, the voice's start and end times, the speaker's head
-// frames while it talks.
-void followLine(Recorder* out, const std::string& name, Mega* speaker, std::set<int>* heads = nullptr) {
-  if (!onscreen::runUntil([speaker] { return speaker->m_speaking && g_audioManager->isSpeechPlaying(); }, 60))
-    fail("no line with its voice");
-  const double voiceStart = out->now();
+// Runs a line from the frame its voice plays to its end: the box seen a
+// third of a second in, the voice's first frame and the first frame without
+// it, the speaker's head frames while it talks.
+bool followLine(Results* out, const std::string& name, Mega* speaker, std::set<int>* heads = nullptr) {
+  if (!onscreen::runUntil([speaker] { return speaker->m_speaking && g_audioManager->isSpeechPlaying(); }, 60)) {
+    ADD_FAILURE() << name << ": no line with its voice";
+    return false;
+  }
+  const double voiceStart = now();
   out->put(name + ".voiceStart", voiceStart);
-  onscreen::runUntil([out, voiceStart] { return out->now() > voiceStart + 0.35; });
+  onscreen::runFor(350);
   float x, y;
   speechPoint(speaker, &x, &y);
   out->put(name + ".speakerX", x);
@@ -209,12 +168,16 @@ void followLine(Recorder* out, const std::string& name, Mega* speaker, std::set<
   onscreen::runUntil(
       [&] {
         if (heads && speaker->m_talkState == 1) heads->insert(speaker->m_headFrame);
-        if (voiceEnd < 0.0 && !g_audioManager->isSpeechPlaying()) voiceEnd = out->now();
+        if (voiceEnd < 0.0 && !g_audioManager->isSpeechPlaying()) voiceEnd = now();
         return !speaker->m_speaking;
       },
       60);
-  if (speaker->m_speaking || voiceEnd < 0.0) fail("the line or its voice did not end");
+  if (speaker->m_speaking || voiceEnd < 0.0) {
+    ADD_FAILURE() << name << ": the line or its voice did not end";
+    return false;
+  }
   out->put(name + ".voiceEnd", voiceEnd);
+  return true;
 }
 
 // On the engine's default display (full screen): the boxes are seen in window
@@ -230,176 +193,60 @@ class SpeechDemo : public DemoWindowTest {
         !fileExists(std::string(KZ8_DEMO_DATA) + "audio/speech/english.kzs"))
       GTEST_SKIP() << "no demo data";
   }
-
-  void playGame(const std::string& data, const std::string& results);
-  // The child's whole run; exits 0 once the results are written.
-  void playSpeechDemo(const std::string& data, const std::string& results) {
-    playGame(data, results);  // its folders go with it
-    exit(0);
-  }
 };
 
-void SpeechDemo::playGame(const std::string& data, const std::string& results) {
-  const std::string wav = routeOpenALToWaveFile(m_user);
-  m_dataFolder = data;
-  Recorder out(Clock::now());
-  start();
-  if (HasFatalFailure()) fail("no main menu");
-  newGameIn(HALL, 0);
-  if (!onscreen::runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && character("tamsel"); },
-                          60))
-    fail("no hall with Tamsel");
-  Mega* tamsel = character("tamsel");
-
-  // The hall's clock ticks on an effects channel: quiet, so the WAV holds the
-  // voices and the probe track only.
-  g_audioManager->stopAllSfx();
-  if (!g_audioManager->playMusic(PROBE_TRACK, 1.0f, true, 0.0f)) fail("the probe track did not start");
-  out.put("musicStart", out.now());
-
-  // The opening's first line, in the tailed box.
-  std::set<int> heads;
-  followLine(&out, "opening", tamsel, &heads);
-  if (tamsel->m_speechKey != "gal_tam_intro_1") fail("the opening's first line is not gal_tam_intro_1");
-  out.put("opening.headFrames", heads.size());
-  // The rest of the opening's lines are clicked through, as a player may.
-  if (!onscreen::runSkippingLines(
-          [] {
-            return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY &&
-                   !g_screenEffects->inEffect();
-          },
-          240))
-    fail("the opening did not end");
-  g_audioManager->stopAllSfx();
-  onscreen::runUntil([&out, t = out.now()] { return out.now() > t + 1.0; });
-
-  // The test's own lines, one after another.
-  queueVoiceover(tamsel, "map_vo_intro_1", "tamsel_voiceover");
-  followLine(&out, "voiceover", tamsel);
-  // As the demo's call to the professor: his line said by the player.
-  queueSpeak(tamsel, "ph_osk_1", nullptr, nullptr, "oskavendrill_phone");
-  followLine(&out, "phone", tamsel);
-  queueOutOfViewSpeech(tamsel, "roof_tam_oov_1", OUT_OF_VIEW_Y, "left", "tamsel");
-  followLine(&out, "outOfView", tamsel);
-
-  // A quiet stretch at the end: the track alone, not ducked.
-  g_audioManager->stopAllSfx();
-  const double quiet = out.now();
-  onscreen::runUntil([&out, quiet] { return out.now() > quiet + 2.0; });
-  out.put("quietStart", quiet);
-  out.put("quietEnd", out.now());
-  out.put("logicalWidth", g_system->logicalWidth());
-  out.put("logicalHeight", g_system->logicalHeight());
-  stop();  // closes the device, which completes the file
-  out.write(results);
-  std::filesystem::copy_file(wav, results + ".wav");
-}
-
-// ---------------------------------------------------------------------------
-// The test: reads the results and the WAV
-// ---------------------------------------------------------------------------
-
-std::map<std::string, double> readResults(const std::string& path) {
-  std::map<std::string, double> values;
-  std::istringstream in(readFile(path));
-  std::string key;
-  double value;
-  while (in >> key >> value) values[key] = value;
-  return values;
-}
-
-// The 16-bit stereo samples of OpenAL Soft's WAV file.
-struct Wave {
-  std::vector<int16_t> left, right;
-  static constexpr int RATE = 44100;
-};
-
-Wave readWave(const std::string& bytes) {
-  Wave wave;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const std::string id = bytes.substr(at, 4);
-    uint32_t size;
-    memcpy(&size, bytes.data() + at + 4, 4);
-    at += 8;
-    if (id == "data") {
-      size = static_cast<uint32_t>(std::min<size_t>(size, bytes.size() - at));
-      for (size_t i = 0; i + 4 <= size; i += 4) {
-        int16_t l, r;
-        memcpy(&l, bytes.data() + at + i, 2);
-        memcpy(&r, bytes.data() + at + i + 2, 2);
-        wave.left.push_back(l);
-        wave.right.push_back(r);
-      }
-      break;
-    }
-    at += size;
-  }
-  return wave;
-}
-
-// The probe tone's amplitude in left minus right between two times (seconds),
-// by a Goertzel filter at its frequency.
-double toneLevel(const Wave& wave, double from, double to) {
-  const size_t a = static_cast<size_t>(std::max(0.0, from) * Wave::RATE);
-  const size_t b = std::min(wave.left.size(), static_cast<size_t>(to * Wave::RATE));
-  if (b <= a) return -1.0;
-  const double k = 2.0 * std::cos(2.0 * M_PI * PROBE_HZ / Wave::RATE);
-  double s1 = 0.0, s2 = 0.0;
-  for (size_t i = a; i < b; ++i) {
-    const double s = (static_cast<double>(wave.left[i]) - wave.right[i]) + k * s1 - s2;
-    s2 = s1;
-    s1 = s;
-  }
-  const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-  return 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(b - a);
-}
-
-// RMS of the right channel (the voices; the probe is in the left only).
-double rightLevel(const Wave& wave, double from, double to) {
-  const size_t a = static_cast<size_t>(std::max(0.0, from) * Wave::RATE);
-  const size_t b = std::min(wave.right.size(), static_cast<size_t>(to * Wave::RATE));
-  if (b <= a) return -1.0;
-  double sum = 0.0;
-  for (size_t i = a; i < b; ++i) sum += static_cast<double>(wave.right[i]) * wave.right[i];
-  return std::sqrt(sum / static_cast<double>(b - a));
-}
-
-// The probe tone's highest level over half-second blocks: its full level.
-double loudestTone(const Wave& wave) {
-  double loudest = 0.0;
-  const double length = wave.left.size() / static_cast<double>(Wave::RATE);
-  for (double t = 0.0; t + 0.5 < length; t += 0.5) loudest = std::max(loudest, toneLevel(wave, t, t + 0.5));
-  return loudest;
-}
-
-// Where the probe tone starts in the WAV: the first 20 ms block at half its
-// later level.
-double toneOnset(const Wave& wave, double steady) {
-  const double block = 0.02;
-  for (double t = 0.0; t + block < wave.left.size() / static_cast<double>(Wave::RATE); t += block)
-    if (toneLevel(wave, t, t + block) > steady * 0.5) return t;
-  return -1.0;
+// The line on the speech channel that starts in the frame.
+const SpokenLine* lineFrom(const std::vector<SpokenLine>& lines, double frame) {
+  for (const SpokenLine& line : lines)
+    if (static_cast<double>(line.start) == frame) return &line;
+  return nullptr;
 }
 
 TEST_F(SpeechDemo, TheBoxesShowAndTheVoicesDuckTheGameTrack) {
-  // The child process runs this test again: it finds the parent's folders in
-  // the environment.
-  const char* inherited = getenv(FOLDER_VARIABLE);
-  std::unique_ptr<TempDir> folder(inherited ? nullptr : new TempDir());
-  const std::string base = inherited ? inherited : folder->path();
-  if (!inherited) {
-    std::filesystem::create_directories(base + "data");
-    makeData(base + "data/");
-    if (HasFatalFailure()) return;
-    setenv(FOLDER_VARIABLE, base.c_str(), 1);
-  }
-  const std::string results = base + "results.txt";
-  runDeathTestsInAFreshProcess();
-  EXPECT_EXIT(playSpeechDemo(base + "data/", results), ::testing::ExitedWithCode(0), "");
-  unsetenv(FOLDER_VARIABLE);
-  ASSERT_TRUE(fileExists(results));
-  std::map<std::string, double> r = readResults(results);
+  Results r;
+  start();
+  ASSERT_FALSE(HasFatalFailure()) << "no main menu";
+  newGameIn(HALL, 0);
+  ASSERT_TRUE(onscreen::runUntil(
+      [] { return g_modeStack->topMode() == MODE_GAME && g_location && character("tamsel"); }, 60))
+      << "no hall with Tamsel";
+  Mega* tamsel = character("tamsel");
+
+  ASSERT_TRUE(g_audioManager->playMusic(GAME_TRACK, 1.0f, true, 0.0f)) << "the game track did not start";
+  const uint64_t musicStart = g_runClock.frame();
+
+  // The opening's first line, in the tailed box.
+  std::set<int> heads;
+  ASSERT_TRUE(followLine(&r, "opening", tamsel, &heads));
+  ASSERT_EQ(tamsel->m_speechKey, "gal_tam_intro_1") << "the opening's first line";
+  r.put("opening.headFrames", heads.size());
+  // The rest of the opening's lines are clicked through, as a player may.
+  ASSERT_TRUE(onscreen::runSkippingLines(
+      [] {
+        return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY &&
+               !g_screenEffects->inEffect();
+      },
+      240))
+      << "the opening did not end";
+  onscreen::runFor(1000);
+
+  // The test's own lines, one after another.
+  queueVoiceover(tamsel, "map_vo_intro_1", "tamsel_voiceover");
+  ASSERT_TRUE(followLine(&r, "voiceover", tamsel));
+  // As the demo's call to the professor: his line said by the player.
+  queueSpeak(tamsel, "ph_osk_1", nullptr, nullptr, "oskavendrill_phone");
+  ASSERT_TRUE(followLine(&r, "phone", tamsel));
+  queueOutOfViewSpeech(tamsel, "roof_tam_oov_1", OUT_OF_VIEW_Y, "left", "tamsel");
+  ASSERT_TRUE(followLine(&r, "outOfView", tamsel));
+
+  // A quiet stretch at the end: the track alone, not ducked.
+  const uint64_t quietStart = g_runClock.frame();
+  onscreen::runFor(2000);
+  const uint64_t quietEnd = g_runClock.frame();
+  const float master = g_audioManager->musicVolume();
+  r.put("logicalWidth", g_system->logicalWidth());
+  r.put("logicalHeight", g_system->logicalHeight());
+
   const double width = r["logicalWidth"], height = r["logicalHeight"];
   ASSERT_GT(width, 0.0);
 
@@ -433,29 +280,44 @@ TEST_F(SpeechDemo, TheBoxesShowAndTheVoicesDuckTheGameTrack) {
   EXPECT_LT(r["outOfView.left"], 20) << "against the left edge";
   EXPECT_GT(r["outOfView.dark"], 30) << "black text";
 
-  // The sound: the probe's onset aligns the WAV with the game's times.
-  const Wave wave = readWave(readFile(results + ".wav"));
-  ASSERT_GT(wave.left.size(), static_cast<size_t>(Wave::RATE * 5)) << "the wave output wrote the game's sound";
-  const double steady = loudestTone(wave);
-  ASSERT_GT(steady, 1000.0) << "the game track";
-  const double onset = toneOnset(wave, steady);
-  ASSERT_GE(onset, 0.0);
-  const double shift = onset - r["musicStart"];
-  const double quietFrom = r["quietStart"] + shift + 0.2, quietTo = r["quietEnd"] + shift - 0.2;
-  const double quietLevel = toneLevel(wave, quietFrom, quietTo);
-  EXPECT_NEAR(quietLevel / steady, 1.0, 0.04) << "the track at its full level after the lines";
-  const double quietRight = rightLevel(wave, quietFrom, quietTo);
-  for (const char* line : {"opening", "voiceover", "phone", "outOfView"}) {
-    SCOPED_TRACE(line);
-    const double from = r[std::string(line) + ".voiceStart"] + shift + 0.25;
-    const double to = r[std::string(line) + ".voiceEnd"] + shift - 0.25;
-    ASSERT_GT(to, from + 0.3) << "a voice of some length";
-    EXPECT_GT(rightLevel(wave, from, to), std::max(200.0, 4.0 * quietRight)) << "the voice in the WAV";
-    const double ducked = toneLevel(wave, from, to) / quietLevel;
-    EXPECT_NEAR(ducked, 0.9, 0.04) << "the game track ducked under the voice";
+  // The sound, from the record: the game track from its start to the end of
+  // the quiet stretch, at its volume or at 0.9 of it under speech in every
+  // frame; each followed line's voice from the frame the game saw it start,
+  // its recording's length, to the frame it saw it end, the track lowered in
+  // the frame after its start (the audio update that first finds it) and back
+  // in the frame of its end.
+  const std::vector<SoundEvent>& events = kz8_sound_record().events();
+  printSoundDigest("the lines", events);
+  int stream = -1;
+  for (int s = 0; s < 2; ++s) {
+    const SourceState state = sourceAt(events, SoundSource::GAME_MUSIC, s, musicStart);
+    if (state.started && state.track == musicPath(GAME_TRACK) && state.since == musicStart) stream = s;
   }
-  const double between = r["voiceover.voiceStart"] + shift - 0.5;
-  EXPECT_NEAR(toneLevel(wave, between - 0.4, between) / quietLevel, 1.0, 0.04) << "back up between lines";
+  ASSERT_GE(stream, 0) << "the game track started in the frame the test played it";
+  const float full = master * 1.0f;
+  EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, musicStart).gain, full) << "at its volume";
+  const std::map<std::string, float> volumes = {{GAME_TRACK, 1.0f}, {"gallery_night", 0.8f}};
+  EXPECT_GT(expectDucking(events, volumes, master, musicStart, quietEnd), 0) << "frames under speech";
+  EXPECT_TRUE(sourceAt(events, SoundSource::GAME_MUSIC, stream, quietEnd).started) << "the track plays on";
+  for (uint64_t frame = quietStart; frame <= quietEnd; ++frame)
+    EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, frame).gain, full)
+        << "the track at its full volume after the lines, frame " << frame;
+  const std::vector<SpokenLine> lines = spokenLines(events);
+  for (const char* name : {"opening", "voiceover", "phone", "outOfView"}) {
+    SCOPED_TRACE(name);
+    const SpokenLine* line = lineFrom(lines, r[std::string(name) + ".voiceStart"]);
+    ASSERT_NE(line, nullptr) << "a voice on the speech channel in the frame the line started";
+    EXPECT_GT(line->length, 0.3) << "a voice of some length";
+    EXPECT_GT(sourceAt(events, SoundSource::CHANNEL, SPEECH_CHANNEL, line->start).gain, 0.0f) << "heard";
+    expectPlayedItsLength(*line, FIXED_STEP_MS);
+    EXPECT_EQ(static_cast<double>(line->end), r[std::string(name) + ".voiceEnd"]) << "the voice ends as the game saw it";
+    EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, line->start).gain, full) << "full before";
+    EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, line->start + 1).gain, 0.9f * full)
+        << "the game track ducked under the voice";
+    EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, line->end - 1).gain, 0.9f * full)
+        << "ducked to the voice's last frame";
+    EXPECT_FLOAT_EQ(sourceAt(events, SoundSource::GAME_MUSIC, stream, line->end).gain, full) << "back after";
+  }
 }
 
 }  // namespace
