@@ -24,16 +24,16 @@ Theora_Silent_AudioInterface::Theora_Silent_AudioInterface(TheoraVideoClip* owne
 }
 
 Theora_Silent_AudioInterface::~Theora_Silent_AudioInterface() {
-  if (m_started && !m_ended) note(SoundChange::STOP);
+  if (m_started && !m_ended) note(SoundChange::STOP, m_updatedTime);
 }
 
-void Theora_Silent_AudioInterface::note(SoundChange change) {
+void Theora_Silent_AudioInterface::note(SoundChange change, float position) {
   if (!m_record) return;
   SoundEvent event;
   event.source = SoundSource::MOVIE;
   event.change = change;
   event.gain = m_gain;
-  event.position = m_time;
+  event.position = position;
   const float duration = m_clip->getDuration();
   event.length = duration > 0.0f ? duration : 0.0f;
   m_record->add(event);
@@ -45,17 +45,18 @@ void Theora_Silent_AudioInterface::update(float timeIncrease) {
   // As the OpenAL sink: a clip whose length is known ends its clock there.
   const float duration = m_clip->getDuration();
   if (duration > 0.0f && m_time > duration) m_time = duration;
-  if (m_seeked && m_started) note(SoundChange::SEEK);
+  if (m_seeked && m_started) note(SoundChange::SEEK, m_time);
   m_seeked = false;
   if (!m_started && !m_paused) {
     m_started = true;
     m_gain = movieGain();
-    note(SoundChange::START);
+    note(SoundChange::START, m_time);
   }
   if (m_started && !m_ended && duration > 0.0f && m_time >= duration) {
     m_ended = true;
-    note(SoundChange::END);
+    note(SoundChange::END, m_time);
   }
+  m_updatedTime = m_time;
 }
 
 void Theora_Silent_AudioInterface::seek(float time) {

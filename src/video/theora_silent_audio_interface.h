@@ -26,7 +26,7 @@ class Theora_Silent_AudioInterface : public TheoraAudioInterface, public TheoraT
   void seek(float time) override;
 
  private:
-  void note(SoundChange change);
+  void note(SoundChange change, float position);
 
   SoundRecord* m_record;
   std::mutex m_lock;       // m_seeked against a worker's seek
@@ -34,6 +34,10 @@ class Theora_Silent_AudioInterface : public TheoraAudioInterface, public TheoraT
   bool m_started = false;  // the clock has run: the sound "plays"
   bool m_ended = false;
   float m_gain = 0.0f;     // the music volume when the sound started
+  // The clock as the last update left it: a stop notes where the sound had
+  // played to, not a seek the worker may have made since (a stopped clip asks
+  // it for the start), so that the record is the same in every run.
+  float m_updatedTime = 0.0f;
 };
 
 class Theora_Silent_AudioInterfaceFactory : public TheoraAudioInterfaceFactory {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -374,6 +375,13 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   const ChildRun second = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "1"}},
                                          STORY_CHILD_SECONDS);
   EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
+
+  // The story's digest: both processes' digests in order.
+  const auto childDigest = [](const ChildRun& child) {
+    const size_t at = child.output.rfind(DIGEST_LINE);
+    return at == std::string::npos ? std::string("none") : child.output.substr(at + strlen(DIGEST_LINE), 16);
+  };
+  printf("%s%s\n", DIGEST_LINE, digestOf(childDigest(first) + " " + childDigest(second)).c_str());
 
   // What the processes heard is checked as far as their story got.
   int linesOverMusic = 0;

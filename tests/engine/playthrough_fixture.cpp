@@ -33,7 +33,7 @@ void PlaythroughTest::SetUp() {
 }
 
 void PlaythroughTest::TearDown() {
-  if (m_frame > 0) printf("play-through digest: %s\n", digest().c_str());
+  if (m_frame > 0) printf("%s%s\n", DIGEST_LINE, digest().c_str());
   if (m_log) {
     fclose(m_log);
     m_log = nullptr;
@@ -51,23 +51,21 @@ void PlaythroughTest::note(const std::string& text) {
 }
 
 // 64-bit FNV-1a: the digest needs to tell runs apart, not to resist anyone.
-static uint64_t fnv1a64(const std::string& text, uint64_t hash = 14695981039346656037ull) {
+std::string digestOf(const std::string& text) {
+  uint64_t hash = 14695981039346656037ull;
   for (const unsigned char c : text) {
     hash ^= c;
     hash *= 1099511628211ull;
   }
-  return hash;
+  char digits[17];
+  snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
 }
 
 std::string PlaythroughTest::digest() const {
   std::string achievements;
   for (const auto& [id, percent] : m_progress) achievements += id + " " + std::to_string(percent) + "\n";
-  uint64_t hash = fnv1a64(m_inputs);
-  hash = fnv1a64("\ngame\n" + m_lastGame, hash);
-  hash = fnv1a64("\nachievements\n" + achievements, hash);
-  char text[17];
-  snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  return digestOf(m_inputs + "\ngame\n" + m_lastGame + "\nachievements\n" + achievements);
 }
 
 // Screen points are the game's logical pixels; SDL's are the window's.

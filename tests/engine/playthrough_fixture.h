@@ -38,6 +38,11 @@ struct AchievementStep {
   int to = 0;
 };
 
+// The line a play-through prints as it ends, and the 16 hex digits of a text's
+// 64-bit FNV-1a hash that follow it.
+constexpr const char* DIGEST_LINE = "play-through digest: ";
+std::string digestOf(const std::string& text);
+
 class PlaythroughTest : public DemoWindowTest {
  protected:
   void SetUp() override;

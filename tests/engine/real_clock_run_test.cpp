@@ -26,7 +26,6 @@
 #include "core/mode_stack.h"
 #include "engine/engine.h"
 #include "engine/playthrough_process.h"
-#include "engine/playthrough_sound.h"
 #include "engine/playthrough_story.h"
 #include "system/system.h"
 #include "world/game_object.h"
@@ -58,6 +57,7 @@ const char* const USER_FOLDER = "user/";
 // silent 16-bit output (about 1e-5 of full scale), and many times the
 // stretch before it.
 constexpr double VOICE_LEAST_RMS = 0.01;
+constexpr double FULL_SCALE = 32768.0;  // of a 16-bit sample
 constexpr double VOICE_OVER_SILENCE = 20.0;
 constexpr double SILENCE_SECONDS = 1.0;
 // The babble voice says the line ("Four thousand years old, and still no one
@@ -187,19 +187,19 @@ std::map<std::string, std::string> readSettings(const std::string& path) {
 // The line in the recording: its voice, from the frame before it started to
 // the frame it had stopped, against the silence in the hall before it.
 void expectTheLineHeard(const std::string& folder) {
-  const WaveRecording wave(readFile(folder + WAV_COPY));
-  ASSERT_TRUE(wave.valid()) << "OpenAL Soft's recording";
+  const std::string wave = readFile(folder + WAV_COPY);
+  ASSERT_GE(wavLevel(wave, 0.0, 0.0), 0.0) << "OpenAL Soft's recording";
   std::map<std::string, uint64_t> at = readResults(folder + RESULTS_FILE);
   ASSERT_TRUE(at["start"] && at["end"]) << "the line's start and end noted";
-  const double hall = wave.secondAt(at["hall"]);
-  const double from = wave.secondAt(at["before"]);
-  const double to = wave.secondAt(at["end"]);
-  ASSERT_LE(to, wave.seconds()) << "recorded through the line";
+  const double hall = wavSecondAtSize(wave, at["hall"]);
+  const double from = wavSecondAtSize(wave, at["before"]);
+  const double to = wavSecondAtSize(wave, at["end"]);
+  ASSERT_LE(to, wavSecondAtSize(wave, wave.size())) << "recorded through the line";
   EXPECT_GT(to - from, LINE_LEAST_SECONDS) << "the line from " << from << " s to " << to << " s";
   const double quietFrom = std::max(hall, from - SILENCE_SECONDS);
   ASSERT_GT(from - quietFrom, 0.25) << "a quiet stretch in the hall before the line, from " << hall << " s to " << from;
-  const double voice = wave.rms(from, to);
-  const double silence = wave.rms(quietFrom, from);
+  const double voice = wavLevel(wave, from, to) / FULL_SCALE;
+  const double silence = wavLevel(wave, quietFrom, from) / FULL_SCALE;
   const std::string levels = "the line from " + std::to_string(from) + " s to " + std::to_string(to) + " s, rms " +
                              std::to_string(voice) + "; the silence before it " + std::to_string(silence);
   EXPECT_GT(voice, VOICE_LEAST_RMS) << levels;

@@ -96,13 +96,38 @@ CommandResult runTool(const std::vector<std::string>& args) {
   return run(argv);
 }
 
-double wavLevel(const std::string& bytes, double fromSecond, double toSecond) {
-  const size_t rate = 44100, channels = 2;
+namespace {
+
+constexpr size_t WAV_RATE = 44100, WAV_CHANNELS = 2;
+
+// The offset of the "data" chunk's header, or 0 without one.
+size_t wavDataChunk(const std::string& bytes) {
   size_t at = 12;  // after "RIFF", the size and "WAVE"
   while (at + 8 <= bytes.size()) {
+    if (bytes.compare(at, 4, "data") == 0) return at;
     uint32_t size;
     memcpy(&size, &bytes[at + 4], 4);
-    if (bytes.compare(at, 4, "data") == 0) {
+    at += 8 + size;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double wavSecondAtSize(const std::string& bytes, uint64_t size) {
+  const size_t at = wavDataChunk(bytes);
+  if (at == 0) return -1;
+  const uint64_t start = at + 8;
+  return size <= start ? 0.0 : static_cast<double>(size - start) / (WAV_RATE * WAV_CHANNELS * 2);
+}
+
+double wavLevel(const std::string& bytes, double fromSecond, double toSecond) {
+  const size_t rate = WAV_RATE, channels = WAV_CHANNELS;
+  const size_t at = wavDataChunk(bytes);
+  if (at != 0) {
+    uint32_t size;
+    memcpy(&size, &bytes[at + 4], 4);
+    {
       const size_t samples = std::min<size_t>(size, bytes.size() - at - 8) / 2;
       const double seconds = static_cast<double>(samples) / (rate * channels);
       if (fromSecond < 0) fromSecond += seconds;
@@ -118,7 +143,6 @@ double wavLevel(const std::string& bytes, double fromSecond, double toSecond) {
       }
       return std::sqrt(sum / static_cast<double>(last - first));
     }
-    at += 8 + size;
   }
   return -1;
 }

@@ -49,6 +49,9 @@ double wavLastSecondLevel(const std::string& bytes);
 // RMS of the same kind of file between two times in seconds; a negative time
 // counts from the end, and 0 as the end means the end of the file.
 double wavLevel(const std::string& bytes, double fromSecond, double toSecond);
+// The second such a file had reached when it was size bytes long (the writer
+// adds its samples as it goes); -1 when it cannot be read.
+double wavSecondAtSize(const std::string& bytes, uint64_t size);
 
 // An OpenAL Soft configuration that sends the default device to a WAV file:
 // writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must

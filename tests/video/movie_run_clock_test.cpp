@@ -165,4 +165,35 @@ TEST_F(MovieRunClockTest, PicturesAndCuesComeAtTheSameFramesHoweverFastTheWorker
   for (size_t i = 0; i < sound.size(); ++i) EXPECT_EQ(waited.events()[i].frame, raced.events()[i].frame);
 }
 
+// A movie skipped part way: its sound stops where it had played to. Stopping
+// asks a worker to take the clip back to its start, which may happen before
+// the clip goes or not; the record must not depend on it.
+TEST_F(MovieRunClockTest, ASkippedMoviesSoundStopsWhereItHadPlayedTo) {
+  g_runClock.start(STEP_MS);
+  SoundRecord record;
+  MoviePlayerTheora* player = new MoviePlayerTheora(MovieTiming::RUN_CLOCK, &record);
+  m_system.setMoviePlayer(player);
+  s_player = player;
+  ASSERT_TRUE(player->load("numbered"));
+  const float dt = STEP_MS / 1000.0f;
+  for (int frame = 0; frame < 8; ++frame) {
+    g_runClock.beginFrame();
+    ASSERT_TRUE(player->update(dt));
+    player->render(dt);
+  }
+  const float playedTo = player->getTimeMs() / 1000.0f;
+  player->stop();
+  // Time for the workers to carry out the rewind before the clip goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  player->unload();
+  m_system.setMoviePlayer(nullptr);
+  s_player = nullptr;
+
+  const std::vector<SoundEvent> sound = record.of(SoundSource::MOVIE, 0);
+  ASSERT_EQ(sound.size(), 2u);
+  EXPECT_EQ(sound[1].change, SoundChange::STOP);
+  EXPECT_NEAR(sound[1].position, playedTo, 0.001) << "stopped at " << sound[1].position << " s";
+  EXPECT_GT(playedTo, 0.4f);
+}
+
 }  // namespace
