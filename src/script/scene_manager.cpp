@@ -9,8 +9,8 @@
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
-#include "world/object_seams.h"
 
 SceneManager* g_sceneManager = nullptr;
 
@@ -116,7 +116,7 @@ void SceneManager::notifyEnd(int index) {
 
   SceneNotifySeams& seams = s_notifySeams;
   if (seams.sceneFinished) seams.sceneFinished();
-  if (seams.refreshHints && seams.refreshHints() && seams.hintChanged) seams.hintChanged();
+  if (g_hints && g_hints->refresh() && seams.hintChanged) seams.hintChanged();
   if (holdsPlayer) {
     player->m_logicScript.pc = 0;
     KZ8_CHECK(g_globalVars);
@@ -255,19 +255,9 @@ std::string kz8_scene_local_key(const char* name) {
 // ---------------------------------------------------------------------------
 
 void kz8_install_scenes() {
-  ObjectSeams& objects = kz8_object_seams();
-  objects.runningSceneStep = [] { return kz8_scene_running(); };
-  objects.addObjectToCurrentScene = [](const char* name) {
-    if (g_sceneManager) g_sceneManager->addObjectToCurrentScene(name);
-  };
-  SceneSeam& scenes = kz8_game_seams().scenes;
-  scenes.cancelAll = [] {
+  kz8_game_seams().scenes.cancelAll = [] {
     if (g_sceneManager) g_sceneManager->cancelAll();
   };
-  scenes.update = [](float stepSeconds) {
-    if (g_sceneManager) g_sceneManager->update(stepSeconds);
-  };
-  scenes.runnerCount = [] { return kz8_scene_runner_count(); };
   kz8_install_scene_functions();
 }
 

@@ -20,13 +20,15 @@ class ScriptEngine;
 
 constexpr int NO_RUNNER = -1;
 
-// What the manager tells the layers above it when a scene ends; each entry is
-// filled by its part (a null entry does nothing, a question answers false).
-// The autosave request and input-off go through the world's own seams.
+// What the manager tells the interface when a scene ends; each entry is
+// filled by the interface (a null entry does nothing). The hints are refreshed
+// directly; the autosave request and input-off go through the world's own
+// seams. refreshHints is no longer called: its filler goes with the engine's
+// wiring.
 struct SceneNotifySeams {
   void (*sceneFinished)() = nullptr;  // the interface gives input back
-  bool (*refreshHints)() = nullptr;   // true when a new hint came up
-  void (*hintChanged)() = nullptr;
+  bool (*refreshHints)() = nullptr;
+  void (*hintChanged)() = nullptr;    // a refresh chose a new hint
 };
 SceneNotifySeams& kz8_scene_notify_seams();
 
@@ -100,9 +102,8 @@ bool kz8_scene_current_global();
 std::string kz8_scene_local_key(const char* name);
 
 // --- Wiring ----------------------------------------------------------------------
-// Fills the object and game seams for scenes (held objects, the scene context,
-// the runner list at a location change, the logic step's runners) and installs
-// the scene script functions.
+// Fills the game seams' runner list entry (the restore's cancelling) and
+// installs the scene script functions.
 void kz8_install_scenes();
 void kz8_install_scene_functions();  // the 14 scene functions only
 

@@ -9,6 +9,7 @@
 #include "graphics/screen_transform.h"
 #include "system/system.h"
 #include "world/game_object.h"
+#include "world/location.h"
 #include "world/mega.h"
 
 namespace {
@@ -184,7 +185,7 @@ void Camera::setZoom(float z, int32_t curve, int32_t ms) {
 }
 
 void Camera::followPlayer(GameObject* player, int32_t backgroundCount, int32_t foregroundCount, float parallax,
-                          const CameraScaleLookup& scales) {
+                          const Location* scales) {
   if (!player || m_mode != CAMERA_FOLLOW) return;
   follow(player);
   setupLayers(backgroundCount, foregroundCount, parallax, scales);
@@ -282,11 +283,11 @@ void Camera::update(float dt, int32_t backgroundCount, int32_t foregroundCount, 
 }
 
 void Camera::setupLayers(int32_t backgroundCount, int32_t foregroundCount, float parallax,
-                         const CameraScaleLookup& scales) {
+                         const Location* scales) {
   Mega* walker = dynamic_cast<Mega*>(m_object);
   // A character whose scaling a script switched off keeps its scale here too.
-  if (walker && walker->m_walking && !walker->m_scalingOff && scales.scaleAt) {
-    float scale = scales.scaleAt(scales.context, walker->m_scaleIndex, walker->m_feet.y);
+  if (walker && walker->m_walking && !walker->m_scalingOff && scales) {
+    float scale = scales->scaleAt(walker->m_scaleIndex, walker->m_feet.y);
     walker->m_scale = scale;
     walker->m_drawScale = scale;
   }

@@ -17,6 +17,7 @@
 #include "world/scroll.h"
 
 class GameObject;
+class Location;
 
 // --- Constants -----------------------------------------------------------------
 
@@ -61,16 +62,6 @@ bool parseCameraLockY(const char* name, int32_t* mode, bool* object);
 float kz8_camera_ease(int32_t curve, float p);
 
 // --- Types -----------------------------------------------------------------------
-
-// The location's scale lines as Camera::setupLayers needs them: a followed
-// walking character is rescaled from its line at its feet before the camera
-// aims at it. scaleAt answers the scale on line `line` at world y (the line's
-// slope x y + intercept); context is handed back to it. Without a function the
-// character keeps its scale.
-struct CameraScaleLookup {
-  float (*scaleAt)(const void* context, int32_t line, float y) = nullptr;
-  const void* context = nullptr;
-};
 
 // A timed transition from 0 to 1 along an easing curve.
 struct CameraTween {
@@ -121,13 +112,15 @@ class Camera : public Scroll {
   // Location::cameraFollowPlayer: when the location has a player (non-null)
   // and the camera is in follow mode, follow it and snap onto it at once.
   void followPlayer(GameObject* player, int32_t backgroundCount, int32_t foregroundCount,
-                    float parallax, const CameraScaleLookup& scales);
+                    float parallax, const Location* scales);
 
   // --- Per frame and after loading ---
-  // Snaps the view onto its targets with the layers set up (after loading); a
-  // followed walking character is rescaled through `scales` first.
+  // Snaps the view onto its targets with the layers set up (after loading). A
+  // followed walking character is first rescaled from its scale line of
+  // `scales` at its feet, so the camera aims at it as it will be drawn;
+  // without a location the character keeps its scale.
   void setupLayers(int32_t backgroundCount, int32_t foregroundCount, float parallax,
-                   const CameraScaleLookup& scales = CameraScaleLookup());
+                   const Location* scales = nullptr);
   // One drawn frame: zoom easing, viewports, margins, targets, look-at easing,
   // then the scroll step.
   void update(float dt, int32_t backgroundCount, int32_t foregroundCount, float parallax);

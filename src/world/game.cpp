@@ -15,9 +15,14 @@
 #include "graphics/size_picker.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
+#include "world/achievements.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
+#include "world/pushed_megas.h"
+#include "world/speech_box.h"
 #include "world/speech_history.h"
 
 Game* g_game = nullptr;
@@ -78,11 +83,12 @@ Game::Game(System* system)
   g_globalVars = new GlobalVars();
   g_location = new Location();
   kz8_seam_call(seams().inventory.create);
-  kz8_seam_call(seams().achievements.create);
+  delete g_achievements;
+  g_achievements = new Achievements();
   g_speechHistory = new SpeechHistory();
   m_globalsScript = new KessaScript(GLOBALS_SCRIPT_PATH);
   if (!g_configManager->hasKey("profile_number")) g_configManager->setInt("profile_number", 0);
-  kz8_seam_call(seams().pushedMegas.clearEntries);
+  if (g_pushedMegas) g_pushedMegas->clear();
 }
 
 // A tutorial left before its end (the window closed, a story game or a restore
@@ -97,7 +103,8 @@ Game::~Game() {
   kz8_seam_call(seams().ui.destroy);
   delete m_globalsScript;
   m_globalsScript = nullptr;
-  kz8_seam_call(seams().achievements.destroy);
+  delete g_achievements;
+  g_achievements = nullptr;
   delete g_speechHistory;
   g_speechHistory = nullptr;
   kz8_seam_call(seams().inventory.destroy);
@@ -175,7 +182,7 @@ void Game::changeLocation() {
   m_telescopeMode = false;
   m_fadeInPending = true;
 
-  kz8_seam_call(seams().scenes.cancelAll);
+  if (g_sceneManager) g_sceneManager->cancelAll();
   kz8_seam_call(seams().puzzles.deactivate);
 
   delete g_location;
@@ -197,8 +204,8 @@ void Game::changeLocation() {
   kz8_seam_call(ui.clearReopenInventory);
   kz8_seam_call(ui.refreshButtons);
 
-  kz8_seam_call(seams().hints.refresh);
-  kz8_seam_call(seams().pushedMegas.restore, m_locationName.c_str());
+  if (g_hints) g_hints->refresh();
+  if (g_pushedMegas) g_pushedMegas->restore();
   g_location->cameraFollowPlayer();
   if (g_playStatistics) {
     g_playStatistics->onLocationLeave();
@@ -206,8 +213,7 @@ void Game::changeLocation() {
     g_playStatistics->onLocationLoaded();
   }
 
-  SceneSeam& scenes = seams().scenes;
-  if (scenes.runnerCount && scenes.runnerCount() >= 1) {
+  if (kz8_scene_runner_count() >= 1) {
     for (int i = 0; i < START_SCENE_STEPS; ++i) g_location->update(0.0f);
   }
 
@@ -221,8 +227,9 @@ void Game::render(float dt) {
   if (kz8_seam_ask(seams().ui.takeScreenshotRequest)) {
     free(m_system->screenshot());
   } else if (m_activePlayerName == NO_ACTIVE_PLAYER) {
-    kz8_seam_call(seams().speech.drawSpeechText, MISSING_PLAYER_NOTICE, m_system->logicalWidth() / 2,
-                  m_system->logicalHeight() / 2, Colour{255, 255, 0, 255}, 0);
+    const float x = static_cast<float>(m_system->logicalWidth() / 2);
+    const float y = static_cast<float>(m_system->logicalHeight() / 2);
+    drawSpeechText(x, y, MISSING_PLAYER_NOTICE, Colour{255, 255, 0, 255}, 0);
   }
 
   if (m_fadeInPending) {

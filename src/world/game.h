@@ -1,11 +1,12 @@
 // The running game: one Game per started or restored game, reached through
 // g_game. It owns the world of the game (the current Location, the script
-// globals, the globals script, and through the game seams the inventories,
-// achievements, speech history and in-game interface), runs the world on a fixed
-// logic step of 1/30 s, carries out location changes at the start of a frame,
-// keeps the stack of locations to return to, counts play time and shows the
-// centred message of the prologue mode. The life cycle drives it through its
-// mode owners; the main menu starts games through newGame. Main thread only.
+// globals, the globals script, the achievements, the speech history, and
+// through the game seams the inventories and the in-game interface), runs the
+// world on a fixed logic step of 1/30 s, carries out location changes at the
+// start of a frame, keeps the stack of locations to return to, counts play
+// time and shows the centred message of the prologue mode. The life cycle
+// drives it through its mode owners; the main menu starts games through
+// newGame. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "system/screen_scale.h"
 #include "world/game.h"
 #include "world/game_object.h"
@@ -42,10 +43,9 @@ void GameObject::pushAction(int kind) { queueAction(kind); }
 void GameObject::queueAction(int kind) {
   if (m_actionCount >= MAX_ACTIONS) kz8_fatal(kz8_format("Object %s hit action queue limit!", m_name.c_str()));
   // An object belongs to the first scene that gives it an action.
-  ObjectSeams& seams = kz8_object_seams();
-  if (seams.runningSceneStep && seams.runningSceneStep() && !m_sceneHeld) {
+  if (kz8_scene_running() && !m_sceneHeld) {
     m_sceneHeld = true;
-    if (seams.addObjectToCurrentScene) seams.addObjectToCurrentScene(m_name.c_str());
+    g_sceneManager->addObjectToCurrentScene(m_name.c_str());
   }
   int entry;
   if (m_actions[m_currentAction].kind == ACTION_HOLD) {

@@ -12,6 +12,7 @@
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
 #include "system/texture.h"
 #include "world/game.h"
@@ -47,7 +48,7 @@ Location::Location() : m_objects(std::make_unique<Mega[]>(MAX_GAME_OBJECTS)) {
 }
 
 Location::~Location() {
-  kz8_seam_call(kz8_game_seams().scenes.cancelAll);
+  if (g_sceneManager) g_sceneManager->cancelAll();
   if (m_scriptEngine && m_scriptEngine->hasScript(AUDIO_TERMINATE_SCRIPT)) {
     ScriptContext terminate = m_scriptEngine->getScript(AUDIO_TERMINATE_SCRIPT);
     m_scriptEngine->Process_logic_script(terminate, false);
@@ -209,12 +210,7 @@ int Location::findScale(const char* name) {
 
 void Location::cameraFollowPlayer() {
   if (!m_playerFound) return;
-  CameraScaleLookup scales;
-  scales.scaleAt = [](const void* location, int32_t line, float y) {
-    return static_cast<const Location*>(location)->scaleAt(line, y);
-  };
-  scales.context = this;
-  m_camera.followPlayer(givePlayerObject(), m_backgroundCount, m_foregroundCount, m_parallax, scales);
+  m_camera.followPlayer(givePlayerObject(), m_backgroundCount, m_foregroundCount, m_parallax, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +223,7 @@ void Location::update(float stepSeconds) {
     Mega& object = m_objects[m_currentObjectIndex];
     if (object.m_live) object.update();
   }
-  kz8_seam_call(kz8_game_seams().scenes.update, stepSeconds);
+  if (g_sceneManager) g_sceneManager->update(stepSeconds);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,6 @@
-// The calls an object makes into parts of the game that sit above the world
-// (scene runners, the in-game interface, speech, talking heads). Each is one
-// function pointer that the owning subsystem fills when it exists; a null
-// entry does nothing, and a question answers false.
+// The calls an object makes into the in-game interface, which sits above the
+// world. Each is one function pointer that the interface fills when it exists;
+// a null entry does nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +8,6 @@
 class GameObject;
 
 struct ObjectSeams {
-  // Scene runners: whether the scene manager is stepping its runners, and the
-  // current runner taking an object that is given an action.
-  bool (*runningSceneStep)() = nullptr;
-  void (*addObjectToCurrentScene)(const char* name) = nullptr;
   // In-game interface: input off (action "input off"), and the camera-drag
   // reference point cleared when an animation starts playing.
   void (*disableUi)() = nullptr;

@@ -7,7 +7,6 @@
 #include "world/game_object.h"
 #include "world/host_queries.h"
 #include "world/location.h"
-#include "world/object_seams.h"
 
 namespace {
 
@@ -49,8 +48,7 @@ void kz8_install_world_script_host() { kz8_set_script_host(&s_host); }
 
 // The same flag an object asks before it becomes held by a scene.
 bool WorldScriptHost::inScene() {
-  auto running = kz8_object_seams().runningSceneStep;
-  return running && running();
+  return kz8_scene_running();
 }
 
 const char* WorldScriptHost::currentObjectName() {

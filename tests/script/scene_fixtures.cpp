@@ -15,6 +15,7 @@
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/object_seams.h"
 #include "world/speech_history.h"
@@ -77,10 +78,6 @@ void SceneTest::SetUp() {
   s_log = NotifyLog();
   SceneNotifySeams& notify = kz8_scene_notify_seams();
   notify.sceneFinished = [] { ++s_log.sceneFinished; };
-  notify.refreshHints = [] {
-    ++s_log.refreshHints;
-    return s_log.newHint;
-  };
   notify.hintChanged = [] { ++s_log.hintChanged; };
   kz8_game_seams().ui.requestAutosave = [] { ++s_log.autosaves; };
   kz8_object_seams().disableUi = [] { ++s_log.disableUi; };
@@ -93,6 +90,8 @@ void SceneTest::TearDown() {
   g_location = nullptr;
   delete g_sceneManager;
   g_sceneManager = nullptr;
+  delete g_hints;
+  g_hints = nullptr;
   for (int row = 0; g_scriptFunctions[row].handler; row++) kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
   kz8_scene_notify_seams() = SceneNotifySeams();
   kz8_object_seams() = ObjectSeams();
@@ -169,6 +168,16 @@ void SceneTest::standardWorld(const std::string& yardScript, const std::string& 
   mount();
   startGame();
   enter("yard");
+}
+
+void SceneTest::useHints() {
+  if (!g_hints) {
+    g_hints = new Hints("<hints><hint id=\"H_A\"><equals global=\"a\" value=\"0\"/></hint><hint id=\"H_B\"><equals global=\"a\" value=\"1\"/></hint></hints>");
+    g_hints->setStartHint("H_A");
+  }
+  setGlobal("a", 0);
+  g_hints->refresh();
+  setGlobal("a", 1);
 }
 
 Game& SceneTest::startGame() {

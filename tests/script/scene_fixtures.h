@@ -22,14 +22,12 @@ class Location;
 
 namespace kz8test {
 
-// What reached the interface and the hints through the seams.
+// What reached the interface through the seams.
 struct NotifyLog {
   int sceneFinished = 0;
-  int refreshHints = 0;
   int hintChanged = 0;
   int autosaves = 0;
   int disableUi = 0;
-  bool newHint = false;  // the answer of refreshHints
 };
 NotifyLog& notifyLog();
 
@@ -61,6 +59,10 @@ class SceneTest : public ::testing::Test {
                      const std::string& pimElements = "");
 
   Game& startGame();
+  // Hints (g_hints) whose current hint a refresh moves on from "H_A" (index 0)
+  // to "H_B" (index 1) while $a is 1: $a is set to 1, and the current hint
+  // is H_A again.
+  void useHints();
   Location& enter(const std::string& name);
 
   // n logic steps of the location, as the game runs them.

@@ -14,6 +14,7 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "world/hints.h"
 #include "script/script_functions.h"
 #include "world/action_kind.h"
 #include "world/game.h"
@@ -483,6 +484,7 @@ TEST_F(Scenes, TheInterfaceHearsOfAnEndUnlessOtherScenesRunWithoutThePlayer) {
     const std::string row = std::string(c.twoRunners ? "two" : "one") + (c.holdsPlayer ? ", holds" : "") +
                             (c.notifyFlag ? ", flag" : "");
     notifyLog() = NotifyLog();
+    useHints();
     setGlobal("e", c.holdsPlayer);
     setGlobal("tamsel_idle_counter", 5);
     setGlobal("zarin_idle_counter", 6);
@@ -494,7 +496,7 @@ TEST_F(Scenes, TheInterfaceHearsOfAnEndUnlessOtherScenesRunWithoutThePlayer) {
     const bool notified = !(c.twoRunners && !c.holdsPlayer && !c.notifyFlag);
     const bool playerBack = notified && c.holdsPlayer;
     EXPECT_EQ(notifyLog().sceneFinished, notified ? 1 : 0) << row;
-    EXPECT_EQ(notifyLog().refreshHints, notified ? 1 : 0) << row;
+    EXPECT_EQ(g_hints->currentIndex(), notified ? 1 : 0) << row << ": the hints refreshed";
     EXPECT_EQ(notifyLog().autosaves, notified ? 1 : 0) << row;
     EXPECT_EQ(global("tamsel_idle_counter"), playerBack ? 0 : 5) << row;
     EXPECT_EQ(global("zarin_idle_counter"), playerBack ? 0 : 6) << row;
@@ -518,10 +520,11 @@ TEST_F(Scenes, AHintChangeIsPassedOnOnlyWhenTheHintsReportOne) {
   standardWorld(ENDINGS);
   for (bool newHint : {false, true}) {
     notifyLog() = NotifyLog();
-    notifyLog().newHint = newHint;
+    useHints();
+    if (!newHint) setGlobal("a", 0);  // the refresh keeps H_A
     start("quick");
     step(2);
-    EXPECT_EQ(notifyLog().refreshHints, 1);
+    EXPECT_EQ(g_hints->currentIndex(), newHint ? 1 : 0);
     EXPECT_EQ(notifyLog().hintChanged, newHint ? 1 : 0);
   }
 }

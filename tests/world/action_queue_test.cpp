@@ -9,6 +9,7 @@
 #include "graphics/screen_effects.h"
 #include "object_fixtures.h"
 #include "script/global_vars.h"
+#include "script/scene_manager.h"
 #include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -26,7 +27,11 @@ void queue(GameObject& object, int kind, std::vector<int> ints = {}, std::vector
   for (const std::string& s : strings) object.addStringArg(s.c_str());
 }
 
-const char* const PIM_SCRIPT = ".script \"pim-logic\"\n    inc $ticks\n    restart\n";
+// Beside pim's logic, a scene that gives pim two pauses, then stays.
+const char* const PIM_SCRIPT =
+    ".script \"pim-logic\"\n    inc $ticks\n    restart\n"
+    ".script \"take-pim\"\n.scene\n    call pause \"pim\" 0\n    call pause \"pim\" 0\n"
+    "stay:\n    quit\n    goto @stay\n";
 
 // A world with "obj" (no logic script: it rests on the start action) and
 // "pim" (a logic script counting its steps in $ticks), and these animations:
@@ -205,15 +210,13 @@ TEST_F(Queue, AtTheEndOfItsQueueAnObjectReturnsToItsLogicScript) {
 }
 
 TEST_F(Queue, AHeldObjectRestsOnAHoldUntilItsSceneReleasesIt) {
-  FakeSceneRunner runner;
   Mega& pim = world.object("pim");
   world.step();
-  FakeSceneRunner::running = true;
-  queue(pim, ACTION_PAUSE, {0});
-  queue(pim, ACTION_PAUSE, {0});
-  FakeSceneRunner::running = false;
+  SceneRun scene("take-pim");
+  scene.step();  // the scene gives pim two pauses
   EXPECT_TRUE(pim.m_sceneHeld);
-  EXPECT_EQ(FakeSceneRunner::taken, std::vector<std::string>{"pim"});  // taken once
+  EXPECT_TRUE(scene.holds("pim"));
+  EXPECT_EQ(g_sceneManager->runner(0).m_objects, std::vector<std::string>{"pim"});  // taken once
   world.step(3);
   EXPECT_EQ(world.global("ticks"), 2);
   EXPECT_EQ(pim.m_actionCount, 2u);
@@ -235,7 +238,7 @@ TEST_F(Queue, AHeldObjectRestsOnAHoldUntilItsSceneReleasesIt) {
   // Queued outside a scene step: not taken.
   queue(world.object("obj"), ACTION_PAUSE, {0});
   EXPECT_FALSE(world.object("obj").m_sceneHeld);
-  EXPECT_EQ(FakeSceneRunner::taken.size(), 1u);
+  EXPECT_FALSE(scene.holds("obj"));
 }
 
 TEST_F(Queue, InterruptingJumpsToAHoldOrEndsAHeldObjectsAction) {

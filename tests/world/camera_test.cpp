@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/system/headless_system.h"
+#include "world/location.h"
 #include "world/mega.h"
 #include "world/scroll.h"
 #include "world_fixtures.h"
@@ -475,9 +476,9 @@ TEST_F(CameraTest, AfterLoadingTheCameraSnapsOntoThePlayerThenFollowsIt) {
   Mega player;
   place(player, 1500.0f, 900.0f);  // screen (1000, 600)
 
-  cam.followPlayer(nullptr, 1, 0, 1.0f, CameraScaleLookup());  // no player: nothing
+  cam.followPlayer(nullptr, 1, 0, 1.0f, nullptr);  // no player: nothing
   EXPECT_EQ(cam.m_object, nullptr);
-  cam.followPlayer(&player, 1, 0, 1.0f, CameraScaleLookup());
+  cam.followPlayer(&player, 1, 0, 1.0f, nullptr);
   EXPECT_EQ(cam.m_object, &player);
   EXPECT_EQ(cam.scrollX(), 640.0f - 1000.0f);
   EXPECT_EQ(cam.scrollY(), 360.0f - 600.0f);
@@ -496,50 +497,56 @@ TEST_F(CameraTest, AfterLoadingTheCameraSnapsOntoThePlayerThenFollowsIt) {
   Mega other;
   place(other, 300.0f, 300.0f);
   cam.lookAtPoint(300.0f, 300.0f, CAMERA_LINEAR, 0);
-  cam.followPlayer(&other, 1, 0, 1.0f, CameraScaleLookup());
+  cam.followPlayer(&other, 1, 0, 1.0f, nullptr);
   EXPECT_EQ(cam.m_mode, CAMERA_LOOK_AT);
   EXPECT_EQ(cam.m_object, nullptr);
 }
 
-// Scale lines as a location keeps them, for the camera's lookup.
-struct TestScaleLines {
-  float slope[3] = {0.0f, 0.0f, 0.0005f};
-  float intercept[3] = {1.0f, 1.0f, 0.2f};
-  std::vector<std::pair<int32_t, float>> asked;
-};
-
-float testScaleAt(const void* context, int32_t line, float y) {
-  auto* lines = static_cast<TestScaleLines*>(const_cast<void*>(context));
-  lines->asked.push_back({line, y});
-  return lines->slope[line] * y + lines->intercept[line];
+// Scale lines 0 and 1 give 1.0 everywhere; line 2 gives 0.0005 y + 0.2.
+void setScaleLines(Location& location) {
+  for (int line = 0; line < 3; ++line) {
+    location.m_scales[line].slope = line == 2 ? 0.0005f : 0.0f;
+    location.m_scales[line].intercept = line == 2 ? 0.2f : 1.0f;
+  }
+  location.m_scaleCount = 3;
 }
 
 TEST_F(CameraTest, AFollowedWalkingCharacterIsRescaledFromItsScaleLineBeforeTheSnap) {
   Camera& cam = camera(2560.0f, 1440.0f);
-  TestScaleLines lines;
+  auto lines = std::make_unique<Location>();
+  setScaleLines(*lines);
   Mega walker;
   walker.m_walking = true;
   walker.m_feet = {1500.0f, 1200.0f};
   walker.m_scaleIndex = 2;
   walker.m_scale = 1.0f;  // would put the hotspot at world y 600
 
-  cam.followPlayer(&walker, 1, 0, 1.0f, CameraScaleLookup{testScaleAt, &lines});
-  ASSERT_EQ(lines.asked.size(), 1u);
-  EXPECT_EQ(lines.asked[0].first, 2);
-  EXPECT_EQ(lines.asked[0].second, 1200.0f);
+  // Line 2 at the feet: 0.0005 x 1200 + 0.2 (the other lines give 1.0).
+  cam.followPlayer(&walker, 1, 0, 1.0f, lines.get());
   EXPECT_FLOAT_EQ(walker.m_scale, 0.8f);
   EXPECT_FLOAT_EQ(walker.m_drawScale, 0.8f);
   // Hotspot 600 x 0.8 above the feet: world y 720, screen 480.
   EXPECT_EQ(cam.scrollY(), 360.0f - 480.0f);
 
-  // A character not in walking mode keeps its scale.
-  Mega posed;
-  posed.m_scale = 1.0f;
-  place(posed, 100.0f, 100.0f);
-  cam.follow(&posed);
-  cam.setupLayers(1, 0, 1.0f, CameraScaleLookup{testScaleAt, &lines});
-  EXPECT_EQ(lines.asked.size(), 1u);
-  EXPECT_EQ(posed.m_scale, 1.0f);
+  // A character not in walking mode, or one whose scaling a script switched
+  // off, keeps its scale; so does a walker when no location gives the lines.
+  struct Case {
+    const char* what;
+    bool walking, scalingOff, withLines;
+  };
+  const Case cases[] = {{"posed", false, false, true}, {"scaling off", true, true, true}, {"no lines", true, false, false}};
+  for (const Case& c : cases) {
+    Mega kept;
+    kept.m_walking = c.walking;
+    kept.m_scalingOff = c.scalingOff;
+    kept.m_scaleIndex = 2;
+    kept.m_feet = {100.0f, 1200.0f};
+    kept.m_scale = 0.5f;
+    place(kept, 100.0f, 100.0f);
+    cam.follow(&kept);
+    cam.setupLayers(1, 0, 1.0f, c.withLines ? lines.get() : nullptr);
+    EXPECT_EQ(kept.m_scale, 0.5f) << c.what;
+  }
 }
 
 TEST_F(CameraTest, LookAtAPointEasesFromWhereItBeganAlongTheCurveThenHolds) {
@@ -605,7 +612,7 @@ TEST_F(CameraTest, ABackgroundNoLargerThanTheScreenNeverScrolls) {
     Camera& cam = camera(size, 600.0f);
     Mega player;
     place(player, 1900.0f, 1000.0f);
-    cam.followPlayer(&player, 1, 0, 1.0f, CameraScaleLookup());
+    cam.followPlayer(&player, 1, 0, 1.0f, nullptr);
     float ax = 0.0f, ay = 0.0f;
     cam.drag(ax, -300.0f, ay, 200.0f);
     for (int i = 0; i < 30; ++i) cam.update(0.1f, 1, 0, 1.0f);
@@ -618,7 +625,7 @@ TEST_F(CameraTest, DragMovesUnlockedAxesAndStopDragReturnsToFollowing) {
   Camera& cam = camera(2560.0f, 1440.0f);
   Mega player;
   place(player, 960.0f, 540.0f);  // screen (640, 360): targets 0, 0
-  cam.followPlayer(&player, 1, 0, 1.0f, CameraScaleLookup());
+  cam.followPlayer(&player, 1, 0, 1.0f, nullptr);
   cam.m_y.setLock(SCROLL_LOCK_END, 0.0f);
   ASSERT_EQ(cam.scrollY(), -720.0f);
 

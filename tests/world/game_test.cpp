@@ -1,32 +1,52 @@
 // The running game: the logic step and its process-wide accumulator, location
 // changes at the start of a frame and the stack of locations to return to, the
-// game clock, play time, the prologue's timing, new games, and what the game
-// asks of the layers above the world (through its seams) in which order.
+// game clock, play time, the prologue's timing, new games, what the game does
+// to the world's other parts (scene runners, hints, saved character positions,
+// achievements) and what it asks of the layers above the world through its
+// seams, in which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
+#include "graphics/font.h"
 #include "graphics/screen_effects.h"
+#include "graphics/size_picker.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "speech_fixtures.h"
+#include "world/achievements.h"
 #include "world/game.h"
-#include "world/speech_history.h"
-#include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
+#include "world/mega.h"
+#include "world/pushed_megas.h"
+#include "world/speech_history.h"
 
 namespace kz8test {
 namespace {
 
 const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
-// Objects of "a" count their steps in $steps, those of "b" in $ticks.
+// Objects of "a" count their steps in $steps, those of "b" in $ticks. The
+// scene "stay" runs until it is cancelled; "wait" waits a second of scene time.
 const char* const COUNTING =
     ".funct table\n"
     ".script \"count-a\"\n.logic\n    inc $steps\n    restart\n"
-    ".script \"count-b\"\n.logic\n    inc $ticks\n    restart\n";
+    ".script \"count-b\"\n.logic\n    inc $ticks\n    restart\n"
+    ".script \"stay\"\n.scene\nstay:\n    quit\n    goto @stay\n"
+    ".script \"wait\"\n.scene\n    call scene_time_wait 1000\n    end\n";
+
+// H_EARLY holds once a developer start is over, H_LATER while it is on: a
+// refresh while "debug_start" is still 1 chooses H_LATER.
+const char* const HINTS =
+    "<hints><hint id=\"H_EARLY\"><equals global=\"debug_start\" value=\"0\"/></hint>"
+    "<hint id=\"H_LATER\"><not-equals global=\"debug_start\" value=\"0\"/></hint></hints>";
 
 // The projector starts a movie in every logic step it runs.
 const char* const MOVIE =
@@ -43,16 +63,24 @@ class GameTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    addGlobals();
+    addGlobals("scene_count");  // a begin scene counts its level in it
     addGlobalsScript(NOOP);
     addLocation("a", "<active-player-name>walker</active-player-name><object>walker</object>", COUNTING);
     addObject("a", "walker", "<logic-script>count-a</logic-script>");
     addLocation("b", "<object>counter</object>", COUNTING);
     addObject("b", "counter", "<logic-script>count-b</logic-script>");
     addLocation("c", "", NOOP);
+    // An object counting in $steps, and the begin scene "wait".
+    addLocation("s", "<object>watcher</object><begin-scene>wait</begin-scene>", COUNTING);
+    addObject("s", "watcher", "<logic-script>count-a</logic-script>");
+    for (const auto& [path, bytes] : speechBoxFiles(m_graphics)) addFile(path, bytes);
     addLocation("m", "<object>projector</object>", MOVIE);
     addObject("m", "projector", "<logic-script>show-m</logic-script>");
     mount();
+    // The engine's parts the game drives in the world layer.
+    kz8_install_scene_functions();
+    g_sceneManager = new SceneManager();
+    g_pushedMegas = new PushedMegaLocation();
   }
 
   // A new game (as the New game button makes it) whose first frame has loaded
@@ -196,15 +224,32 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   seamLog().install();
   game.m_telescopeMode = true;
   g_globalVars->setGVar("debug_start", 1);
+  ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("stay"), false));
+  g_hints = new Hints(HINTS);
+  g_hints->setStartHint("H_EARLY");
+  g_pushedMegas->setLocationName("b");
+  g_pushedMegas->add("counter", 700, 650, 3, true);
   game.setLocation("b");
   game.update(0.0f);
 
   const std::vector<std::string> firstChange = {
-      "scenes.cancelAll",  "puzzles.deactivate", "scenes.cancelAll" /* the old location goes */,
-      "playerHistory.addLocation b", "ui.create", "ui.requestAutosave", "ui.clearReopenInventory",
-      "ui.refreshButtons", "hints.refresh", "pushedMegas.restore b",
-      "inventory.update", "ui.update"};
+      "puzzles.deactivate", "playerHistory.addLocation b", "ui.create", "ui.requestAutosave",
+      "ui.clearReopenInventory", "ui.refreshButtons", "inventory.update", "ui.update"};
   EXPECT_EQ(seamLog().calls, firstChange);
+  // The steps without a seam show by what they leave. The runners of the old
+  // location are gone (cancelled before it is deleted: a runner stepped on
+  // would run the deleted location's script).
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0);
+  // The hints were refreshed while the developer start was still on, that is
+  // before the step that ends it.
+  EXPECT_EQ(g_hints->currentIndex(), 1);
+  // The saved positions of "b" were put back into the loaded location, once.
+  const Mega* counter = static_cast<const Mega*>(g_location->findObject("counter"));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->m_direction, 3);
+  EXPECT_EQ(counter->m_feet.x, 700.0f);
+  EXPECT_TRUE(g_pushedMegas->entries().empty());
+  EXPECT_EQ(g_pushedMegas->locationName(), PUSHED_MEGAS_RESTORED_LOCATION);
   EXPECT_FALSE(game.m_changePending);
   EXPECT_FALSE(game.m_telescopeMode);
   EXPECT_TRUE(game.m_fadeInPending);
@@ -226,15 +271,16 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
 
 TEST_F(GameTest, ALocationThatStartsAScenePassesThreeZeroTimeStepsBeforeItsFirstFrame) {
   Game& game = playIn("a");
-  seamLog().install();
   game.setLocation("b");
   game.update(0.0f);
-  EXPECT_TRUE(seamLog().sceneSteps.empty());
+  EXPECT_EQ(global("ticks"), 0) << "no scene: no step before the first frame";
 
-  seamLog().runners = 1;  // as if the description began a scene
-  game.setLocation("a");
+  game.setLocation("s");  // "a" with the begin scene "wait"
   game.update(0.0f);
-  EXPECT_EQ(seamLog().sceneSteps, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  ASSERT_EQ(g_sceneManager->runnerCount(), 1);
+  const SceneRunner& wait = g_sceneManager->runner(0);
+  EXPECT_EQ(wait.m_state, SCENE_WAIT_TIME) << "the scene has begun";
+  EXPECT_EQ(wait.m_waitTime, 1.0f) << "the steps took no time";
   EXPECT_EQ(global("steps"), 3) << "the objects take those steps too";
   EXPECT_EQ(game.m_logicFrames, 0) << "zero-time steps are not counted";
 }
@@ -312,9 +358,14 @@ TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
 TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
   seamLog().install();
   g_configManager->setInt("profile_number", 3);
+  g_pushedMegas->setLocationName("b");
+  g_pushedMegas->add("counter", 1, 2, 3, true);
   Game& game = startGame();
-  EXPECT_EQ(seamLog().calls,
-            (std::vector<std::string>{"inventory.create", "achievements.create", "pushedMegas.clearEntries"}));
+  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"inventory.create"}));
+  EXPECT_NE(g_achievements, nullptr);
+  // The saved positions belong to the game before: emptied, the name kept.
+  EXPECT_TRUE(g_pushedMegas->entries().empty());
+  EXPECT_EQ(g_pushedMegas->locationName(), "b");
   EXPECT_NE(g_speechHistory, nullptr);
   EXPECT_NE(g_globalVars, nullptr);
   EXPECT_NE(g_location, nullptr);
@@ -325,10 +376,15 @@ TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
   EXPECT_EQ(g_configManager->getInt("profile_number"), 3);
 
   seamLog().calls.clear();
+  ASSERT_TRUE(g_sceneManager->addScene(game.globalsScript()->getScript("noop"), true));
   delete g_game;
   g_game = nullptr;
-  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"scenes.cancelAll", "ui.destroy", "achievements.destroy",
-                                                        "inventory.destroy"}));
+  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"ui.destroy", "inventory.destroy"}));
+  // The location's destruction cancels the runners (see location_test); the
+  // achievements go between the interface and the inventories, an order
+  // nothing outside shows.
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0);
+  EXPECT_EQ(g_achievements, nullptr);
   EXPECT_EQ(g_speechHistory, nullptr);
   EXPECT_EQ(g_location, nullptr);
   EXPECT_EQ(g_globalVars, nullptr);
@@ -366,25 +422,47 @@ TEST_F(GameTest, ThePrologueShowsForTwiceTheSpeechTimeOfItsKey) {
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_UP);
 }
 
+// The notice is drawn in the subtitle font: the quads of its glyphs, in yellow,
+// on a line centred on the screen's middle and ending above it.
 TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
+  FontManager::init();
+  SizePicker::initForLogicalSize(1280, 720);
   Game& game = playIn("c");
   seamLog().install();
+  auto yellowQuads = [this] {
+    std::vector<DrawCall> out;
+    for (const DrawCall& quad : system().drawsOf(DrawKind::Quad))
+      if (quad.colour.r == 255 && quad.colour.g == 255 && quad.colour.b == 0 && quad.colour.a == 255)
+        out.push_back(quad);
+    return out;
+  };
+  system().clearRecord();
   game.render(0.016f);
-  ASSERT_EQ(seamLog().texts.size(), 1u);
-  const SeamLog::Text& notice = seamLog().texts[0];
-  EXPECT_EQ(notice.text, "** missing <active-player-name> **");
-  EXPECT_EQ(notice.x, 640);
-  EXPECT_EQ(notice.y, 360);
-  EXPECT_EQ((std::vector<int>{notice.colour.r, notice.colour.g, notice.colour.b, notice.colour.a}),
-            (std::vector<int>{255, 255, 0, 255}));
+  const std::vector<DrawCall> glyphs = yellowQuads();
+  ASSERT_FALSE(glyphs.empty());
+  float left = glyphs[0].positions[0], right = left, top = glyphs[0].positions[1], bottom = top;
+  for (const DrawCall& glyph : glyphs) {
+    for (int corner = 0; corner < 4; ++corner) {
+      left = std::min(left, glyph.positions[2 * corner]);
+      right = std::max(right, glyph.positions[2 * corner]);
+      top = std::min(top, glyph.positions[2 * corner + 1]);
+      bottom = std::max(bottom, glyph.positions[2 * corner + 1]);
+    }
+  }
+  EXPECT_NEAR((left + right) / 2.0f, 640.0f, 4.0f);
+  EXPECT_LE(bottom, 360.0f);
+  EXPECT_GT(top, 360.0f - 2.0f * SizePicker::subtitleFont()->lineHeight());
 
   seamLog().screenshot = true;
+  system().clearRecord();
   game.render(0.016f);
-  EXPECT_EQ(seamLog().texts.size(), 1u);
+  EXPECT_TRUE(yellowQuads().empty());
 
   game.m_activePlayerName = "walker";
+  system().clearRecord();
   game.render(0.016f);
-  EXPECT_EQ(seamLog().texts.size(), 1u);
+  EXPECT_TRUE(yellowQuads().empty());
+  FontManager::unloadAll();
 }
 
 TEST_F(GameTest, TheFirstFrameAfterAChangeFadesUpFromBlack) {

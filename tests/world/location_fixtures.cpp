@@ -13,11 +13,14 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
+#include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "world/cue_manager.h"
 #include "world/game.h"
 #include "world/game_seams.h"
+#include "world/hints.h"
 #include "world/location.h"
+#include "world/pushed_megas.h"
 #include "world/shadow_map.h"
 #include "world/world_script_host.h"
 
@@ -68,6 +71,13 @@ void WorldTest::TearDown() {
   g_location = nullptr;
   delete g_globalVars;
   g_globalVars = nullptr;
+  // The engine's world-layer parts a test made.
+  delete g_sceneManager;
+  g_sceneManager = nullptr;
+  delete g_pushedMegas;
+  g_pushedMegas = nullptr;
+  delete g_hints;
+  g_hints = nullptr;
   kz8_set_script_host(nullptr);
   kz8_reset_game_seams();
   kz8_reset_cue_events();
@@ -256,12 +266,6 @@ SeamLog& seamLog() { return s_log; }
 
 void SeamLog::install() {
   GameSeams& seams = kz8_game_seams();
-  seams.scenes.cancelAll = [] { note("scenes.cancelAll"); };
-  seams.scenes.update = [](float step) {
-    note("scenes.update");
-    s_log.sceneSteps.push_back(step);
-  };
-  seams.scenes.runnerCount = [] { return s_log.runners; };
   seams.ui.exists = [] { return s_log.uiExists; };
   seams.ui.create = [] {
     note("ui.create");
@@ -283,22 +287,14 @@ void SeamLog::install() {
     return raised;
   };
   seams.ui.resetCursorPosition = [] { note("ui.resetCursorPosition"); };
-  seams.speech.drawSpeechText = [](const char* text, int x, int y, Colour colour, int) {
-    s_log.texts.push_back({text, x, y, colour});
-  };
   seams.inventory.create = [] { note("inventory.create"); };
   seams.inventory.update = [](float) { note("inventory.update"); };
   seams.inventory.destroy = [] { note("inventory.destroy"); };
-  seams.achievements.create = [] { note("achievements.create"); };
-  seams.achievements.destroy = [] { note("achievements.destroy"); };
-  seams.hints.refresh = [] { note("hints.refresh"); };
   seams.playerHistory.clear = [] { note("playerHistory.clear"); };
   seams.playerHistory.addLocation = [](const char* location) {
     note(std::string("playerHistory.addLocation ") + location);
   };
   seams.puzzles.deactivate = [] { note("puzzles.deactivate"); };
-  seams.pushedMegas.clearEntries = [] { note("pushedMegas.clearEntries"); };
-  seams.pushedMegas.restore = [](const char* location) { note(std::string("pushedMegas.restore ") + location); };
 }
 
 std::vector<std::string> SeamLog::callsOf(const std::string& prefix) const {

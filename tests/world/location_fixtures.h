@@ -106,21 +106,14 @@ class LocationDrawTest : public WorldTest {
   std::unique_ptr<System_SDL_GL> m_gl;
 };
 
-// Records the game seams' calls in order ("scenes.cancelAll", "ui.create",
-// "playerHistory.addLocation a", ...). Install fills every entry.
+// Records the game seams' calls in order ("ui.create",
+// "playerHistory.addLocation a", ...). Install fills the entries the game and
+// the location call.
 struct SeamLog {
   std::vector<std::string> calls;
-  int runners = 0;            // answered by scenes.runnerCount
   bool uiExists = false;      // answered by ui.exists; create and destroy keep it
   bool toolMode = false;      // answered by ui.inToolMode
   bool screenshot = false;    // answered (once) by ui.takeScreenshotRequest
-  std::vector<float> sceneSteps;  // the step length of each scenes.update
-  struct Text {
-    std::string text;
-    int x = 0, y = 0;
-    Colour colour;
-  };
-  std::vector<Text> texts;    // speech.drawSpeechText
 
   void install();
   // The calls whose names begin with prefix, in order.

@@ -463,7 +463,8 @@ TEST_F(QueryTest, TheGridEditorPicksAndDrawsThroughTheCamera) {
 // The camera after a location change
 // ---------------------------------------------------------------------------
 
-TEST_F(QueryTest, AfterALocationChangeTheCameraFollowsThePlayerWhereItWasPutBack) {
+// (That the saved positions put the player back first: pushed_megas_test.)
+TEST_F(QueryTest, AfterALocationChangeTheCameraSnapsOntoThePlayer) {
   addPicture("location/hall/main", 1920, 720, Colour{1, 2, 3, 255});
   addLocation("hall", "<active-player-name>tamsel</active-player-name><background>main</background>"
                       "<object>tamsel</object>",
@@ -472,17 +473,13 @@ TEST_F(QueryTest, AfterALocationChangeTheCameraFollowsThePlayerWhereItWasPutBack
   addLocation("empty", "<background>main</background>", NOOP);
   addPicture("location/empty/main", 1920, 720, Colour{1, 2, 3, 255});
   mount();
-  // The saved positions put the player back before the camera looks for it.
-  kz8_game_seams().pushedMegas.restore = [](const char*) {
-    if (GameObject* player = g_location->findObject("tamsel")) player->m_hotspot.x = 1100;
-  };
   Game& game = startGame();
   game.setLocation("hall");
   game.update(0.0f);
 
   Location& hall = *g_location;
   EXPECT_EQ(hall.m_camera.m_object, hall.findObject("tamsel"));
-  EXPECT_EQ(hall.m_camera.m_x.position, 640.0f - 1100.0f) << "snapped onto the player at once";
+  EXPECT_EQ(hall.m_camera.m_x.position, 640.0f - 900.0f) << "snapped onto the player at once";
 
   game.setLocation("empty");
   game.update(0.0f);

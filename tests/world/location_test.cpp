@@ -6,12 +6,14 @@
 #include "core/hash.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "world/game.h"
-#include "world/game_seams.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/object_functions.h"
 
 namespace kz8test {
 namespace {
@@ -260,43 +262,59 @@ TEST_F(LocationTest, SoundCuesAndGroupsComeFromTheDescription) {
   EXPECT_DEATH(enter("bad"), rx("<sfx> element doesn't have a 'group' or 'sfx' attribute!"));
 }
 
+// The scene "watch" marks $result when, at its first step, both live objects
+// of the step have counted, then waits a second of scene time.
+const char* const WATCHED =
+    ".funct table\n"
+    ".script \"count\"\n.logic\n    inc $steps\n    restart\n"
+    ".script \"watch\"\n.scene\n    if $steps == 2 else @early\n    inc $result\nearly:\n"
+    "    call scene_time_wait 1000\n    end\n";
+
 TEST_F(LocationTest, EachStepRunsTheLiveObjectsThenTheSceneRunners) {
-  const std::string counting = ".funct table\n.script \"count\"\n.logic\n    inc $steps\n    restart\n";
-  addLocation("room", "<object>a</object><object>b</object><object>c</object>", counting);
+  addLocation("room", "<object>a</object><object>b</object><object>c</object>", WATCHED);
   addObject("room", "a", "<logic-script>count</logic-script>");
   addObject("room", "b", "<logic-script>count</logic-script><live>no</live>");
   addObject("room", "c", "<logic-script>count</logic-script>");
   mount();
   startGame();
-  seamLog().install();
-  // The scene runners step after every object of the step.
-  kz8_game_seams().scenes.update = [](float step) {
-    seamLog().calls.push_back("scenes.update at " + std::to_string(g_globalVars->getGVar("steps")));
-    seamLog().sceneSteps.push_back(step);
-  };
+  kz8_install_scene_functions();
+  g_sceneManager = new SceneManager();
 
   Location& room = enter("room");
+  ASSERT_TRUE(g_sceneManager->addScene(room.scriptEngine()->getScript("watch"), false));
   room.update(LOGIC_STEP_SECONDS);
+  EXPECT_EQ(g_globalVars->getGVar("result"), 1) << "the scene ran after both live objects";
   room.update(LOGIC_STEP_SECONDS);
   EXPECT_EQ(g_globalVars->getGVar("steps"), 4) << "two live objects, two steps";
-  EXPECT_EQ(seamLog().callsOf("scenes.update"), (std::vector<std::string>{"scenes.update at 2", "scenes.update at 4"}));
-  EXPECT_EQ(seamLog().sceneSteps, (std::vector<float>{LOGIC_STEP_SECONDS, LOGIC_STEP_SECONDS}));
+  ASSERT_EQ(g_sceneManager->runnerCount(), 1);
+  EXPECT_FLOAT_EQ(g_sceneManager->runner(0).m_waitTime, 1.0f - LOGIC_STEP_SECONDS) << "the runners step by the step";
 }
 
+// The scene "grab" gives "box" an action, so holds it, and stays; the
+// terminate script marks $result when a scene still holds "box".
+const char* const GRAB_THEN_TERMINATE =
+    ".funct table\n"
+    ".script \"grab\"\n.scene\n    call pause \"box\" 0\nstay:\n    quit\n    goto @stay\n"
+    ".script \"audio-terminate\"\n.logic\n    if_object_in_scene \"box\" else @cancelled\n    set $result = 1\n"
+    "cancelled:\n    set $terminated = 1\n    end\n";
+
 TEST_F(LocationTest, DestructionCancelsTheScenesThenRunsAudioTerminate) {
-  addLocation("hall", "", AUDIO_SCRIPTS);
+  addLocation("hall", "<object>box</object>", GRAB_THEN_TERMINATE);
+  addObject("hall", "box");
   mount();
   startGame();
-  seamLog().install();
-  kz8_game_seams().scenes.cancelAll = [] {
-    seamLog().calls.push_back("scenes.cancelAll, terminated " + std::to_string(g_globalVars->getGVar("terminated")));
-  };
-  enter("hall");
-  seamLog().calls.clear();
+  kz8_install_object_functions();
+  g_sceneManager = new SceneManager();
+  Location& hall = enter("hall");
+  ASSERT_TRUE(g_sceneManager->addScene(hall.scriptEngine()->getScript("grab"), false));
+  hall.update(LOGIC_STEP_SECONDS);
+  ASSERT_TRUE(kz8_scene_holds_object("box"));
+
   delete g_location;
   g_location = nullptr;
   EXPECT_EQ(g_globalVars->getGVar("terminated"), 1);
-  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"scenes.cancelAll, terminated 0"}));
+  EXPECT_EQ(g_globalVars->getGVar("result"), 0) << "no scene was left when audio-terminate ran";
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0);
 }
 
 }  // namespace

@@ -11,10 +11,15 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
+#include "script/script_host.h"
 #include "world/cue_manager.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "world/object_functions.h"
 #include "world/object_seams.h"
+#include "world/world_script_host.h"
 
 namespace kz8test {
 
@@ -211,22 +216,26 @@ void ObjectWorld::step(int n) {
 int ObjectWorld::global(const char* name) const { return g_globalVars->getGVar(name); }
 
 // ---------------------------------------------------------------------------
-// FakeSceneRunner
+// SceneRun
 // ---------------------------------------------------------------------------
 
-bool FakeSceneRunner::running = false;
-std::vector<std::string> FakeSceneRunner::taken;
-
-FakeSceneRunner::FakeSceneRunner() {
-  running = false;
-  taken.clear();
-  kz8_object_seams().runningSceneStep = [] { return running; };
-  kz8_object_seams().addObjectToCurrentScene = [](const char* name) { taken.push_back(name); };
+SceneRun::SceneRun(const char* scene) {
+  kz8_install_world_script_host();
+  kz8_install_object_functions();
+  g_sceneManager = new SceneManager();
+  EXPECT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript(scene), false)) << scene;
 }
 
-FakeSceneRunner::~FakeSceneRunner() {
-  kz8_object_seams().runningSceneStep = nullptr;
-  kz8_object_seams().addObjectToCurrentScene = nullptr;
+SceneRun::~SceneRun() {
+  delete g_sceneManager;
+  g_sceneManager = nullptr;
+  kz8_set_script_host(nullptr);
+}
+
+void SceneRun::step() { g_sceneManager->update(LOGIC_STEP_SECONDS); }
+
+bool SceneRun::holds(const char* name) const {
+  return g_sceneManager->runnerCount() > 0 && g_sceneManager->runner(0).holdsObject(name);
 }
 
 }  // namespace kz8test

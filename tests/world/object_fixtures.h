@@ -83,13 +83,20 @@ class ObjectWorld {
   bool m_started = false;
 };
 
-// A fake scene runner behind the object seams: while `running`, queuing takes
-// objects, whose names are collected in `taken`.
-struct FakeSceneRunner {
-  FakeSceneRunner();
-  ~FakeSceneRunner();
-  static bool running;
-  static std::vector<std::string> taken;
+// A scene manager (g_sceneManager) with one scene of the location script
+// started: an object given an action while the manager steps its runner
+// becomes held by that runner. The world's script host gives the scene
+// functions the scene context, and the object functions are installed.
+class SceneRun {
+ public:
+  explicit SceneRun(const char* scene);
+  ~SceneRun();
+  SceneRun(const SceneRun&) = delete;
+  SceneRun& operator=(const SceneRun&) = delete;
+
+  // One update of the manager alone (no object steps).
+  void step();
+  bool holds(const char* name) const;
 };
 
 

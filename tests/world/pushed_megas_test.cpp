@@ -1,14 +1,17 @@
 // Saved character positions: filling the store from a location, excluding,
-// putting the characters back once on entering their location, the seams
-// the game calls, saving, and the checks on what a saved game gives it.
+// putting the characters back once on entering their location (before the
+// camera looks for the player), a new game's emptying, saving, and the checks
+// on what a saved game gives it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "graphics/screen_transform.h"
 #include "mega_fixtures.h"
+#include "system/gl_fixture.h"
+#include "world/camera.h"
 #include "world/game.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
 #include "world_fixtures.h"
@@ -30,9 +33,20 @@ std::string printed(const KZ8::XMLNode& node) {
   return printer.CStr();
 }
 
-// The location "test" with three walking characters ("hero", "sidekick",
-// "asleep", the last not live) and a plain prop, and a store made as
-// start-up makes it.
+// A background 1920 pixels wide (wider than the screen, so the camera
+// scrolls), as the location "test"'s "main".
+void addWideBackground(ObjectWorld& world) {
+  TempDir dir;
+  const int width = 1920, height = 8;
+  writeFile(dir.file("main.png"), makePng(width, height, 4, std::vector<uint8_t>(width * height * 4, 128)));
+  CommandResult result = runTool({"texture", dir.file("main.png"), dir.file("main.tex")});
+  ASSERT_EQ(result.status, 0) << result.output;
+  world.add(std::string("graphics/1280x720/location/") + LOCATION + "/main.tex", readFile(dir.file("main.tex")));
+}
+
+// The location "test" with three walking characters ("hero", the player,
+// "sidekick", "asleep", the last not live), a plain prop and a wide
+// background, and a store made as start-up makes it.
 class PushedMegas : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,13 +55,14 @@ class PushedMegas : public ::testing::Test {
     world.addDefinition("sidekick", walkerDefinition("hero", 300, 520, "w", "<hotspot x=\"1\" y=\"1\"/>"));
     world.addDefinition("asleep", walkerDefinition("hero", 700, 700, "s", "<live>no</live>"));
     world.addDefinition("prop", "<hotspot x=\"5\" y=\"5\"/>");
-    world.startWithObjects({"hero", "prop", "sidekick", "asleep"});
+    addWideBackground(world);
+    world.startWithObjects({"hero", "prop", "sidekick", "asleep"},
+                           "<active-player-name>hero</active-player-name><background>main</background>");
     g_pushedMegas = new PushedMegaLocation();
   }
   void TearDown() override {
     delete g_pushedMegas;
     g_pushedMegas = nullptr;
-    kz8_reset_game_seams();
   }
   Mega& mega(const char* name) { return world.object(name); }
 
@@ -91,7 +106,6 @@ TEST_F(PushedMegas, DirectionsOutsideTheEightAreDropped) {
 }
 
 TEST_F(PushedMegas, RestoreActsOnceThenForgetsAndEmptiesTheReturnStack) {
-  kz8_install_pushed_mega_seams();
   PushedMegaLocation& store = *g_pushedMegas;
   store.setLocationName("test");
   store.add("sidekick", 900, 610, 3, false);
@@ -100,12 +114,12 @@ TEST_F(PushedMegas, RestoreActsOnceThenForgetsAndEmptiesTheReturnStack) {
 
   // Positions of another location stay where they are.
   store.setLocationName("elsewhere");
-  kz8_game_seams().pushedMegas.restore("test");
+  store.restore();
   EXPECT_EQ(store.entries().size(), 2u);
   EXPECT_EQ(mega("hero").m_feet.x, 100.0f);
 
   store.setLocationName("test");
-  kz8_game_seams().pushedMegas.restore("test");
+  store.restore();
   EXPECT_EQ(mega("sidekick").m_feet.x, 900.0f);
   EXPECT_EQ(mega("sidekick").m_direction, 3);
   EXPECT_FALSE(mega("sidekick").m_hotspotLive);
@@ -119,23 +133,41 @@ TEST_F(PushedMegas, RestoreActsOnceThenForgetsAndEmptiesTheReturnStack) {
   // Entering again does not move them.
   mega("hero").m_feet = WorldPoint{1, 1};
   g_game->m_pushedLocations = {"attic"};
-  kz8_game_seams().pushedMegas.restore("test");
+  store.restore();
   EXPECT_EQ(mega("hero").m_feet.x, 1.0f);
   EXPECT_EQ(g_game->m_pushedLocations.size(), 1u);
 }
 
 TEST_F(PushedMegas, ANewGameEmptiesTheEntriesAndKeepsTheName) {
-  kz8_install_pushed_mega_seams();
   g_pushedMegas->setLocationName("test");
   g_pushedMegas->add("hero", 1, 2, 3, true);
-  kz8_game_seams().pushedMegas.clearEntries();
+  delete g_game;
+  g_game = new Game(g_system);
   EXPECT_TRUE(g_pushedMegas->entries().empty());
   EXPECT_EQ(g_pushedMegas->locationName(), "test");
-  // Without the store the seams do nothing.
+  // Without the store a game is made and changes location all the same.
   delete g_pushedMegas;
   g_pushedMegas = nullptr;
-  kz8_game_seams().pushedMegas.clearEntries();
-  kz8_game_seams().pushedMegas.restore("test");
+  delete g_game;
+  g_game = new Game(g_system);
+  g_game->setLocation("test");
+  g_game->update(0.0f);
+  EXPECT_EQ(g_location->name(), "test");
+}
+
+// The location change puts the characters back before the camera looks for
+// the player, so the camera aims at the player where it now stands.
+TEST_F(PushedMegas, AfterALocationChangeTheCameraAimsAtThePlayerWhereItWasPutBack) {
+  g_pushedMegas->setLocationName("test");
+  g_pushedMegas->add("hero", 900, 610, 3, true);
+  g_game->setLocation("test");
+  g_game->update(0.0f);
+  Mega& hero = mega("hero");
+  ASSERT_EQ(hero.m_feet.x, 900.0f);
+  const Camera& camera = g_location->m_camera;
+  EXPECT_EQ(camera.m_object, &hero);
+  const float focusX = kz8_world_to_screen_x(hero.giveFocusPoint()->x);
+  EXPECT_EQ(camera.m_x.target, camera.m_x.centre - kz8_scroll_nearest(focusX));
 }
 
 TEST_F(PushedMegas, AMissingCharacterIsFatal) {
