@@ -54,10 +54,7 @@ uint8_t startCustomSpeechMenu(unsigned, int32_t*, const char**) {
     inventory().releaseItem();
     return GO_ON;
   }
-  if (g_ui) {
-    g_ui->m_mode = UI_MODE_SPEECH_MENU_OPENING;
-    g_ui->m_inputOn = true;
-  }
+  if (g_ui) g_ui->openSpeechMenu();
   if (g_sceneManager) g_sceneManager->waitForSpeechMenu();
   inventory().startSpeechMenu();
   return YIELD;
@@ -118,7 +115,7 @@ uint8_t dismissInventory(unsigned, int32_t*, const char**) {
 // Shut at once, and not back after the scene.
 uint8_t closeInv(unsigned, int32_t*, const char**) {
   inventory().closeAtOnce();
-  if (g_ui) g_ui->m_reopenInventory = false;
+  if (g_ui) g_ui->cancelInventoryReopen();
   return GO_ON;
 }
 

@@ -96,7 +96,7 @@ void Inventory::render() {
       ScriptContext scene = g_location->scriptEngine()->getScript(INV_OPENED_SCRIPT);
       if (!scene.isEmpty()) {
         m_runOpenedScene = false;
-        if (g_ui) g_ui->m_reopenInventory = true;
+        if (g_ui) g_ui->reopenInventoryAfterScene();
         if (g_sceneManager) g_sceneManager->addScene(scene, false);
       }
     }

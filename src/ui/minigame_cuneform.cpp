@@ -100,7 +100,7 @@ void MinigameCuneform::setup() {
 
 void MinigameCuneform::build(int tileSize, Font& font, float width) {
   m_active = true;
-  if (g_ui) g_ui->m_mode = UI_MODE_CUNEFORM;
+  if (g_ui) g_ui->enterPuzzleMode(UI_MODE_CUNEFORM);
   m_tiles.clear();
   m_slots.clear();
   m_tileSize = tileSize;

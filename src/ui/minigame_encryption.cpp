@@ -113,7 +113,7 @@ void MinigameEncryption::setupText(const char* text, const char* textKey) {
   m_keys.clear();
   m_message.clear();
   m_active = true;
-  if (g_ui) g_ui->m_mode = UI_MODE_CIPHER;
+  if (g_ui) g_ui->enterPuzzleMode(UI_MODE_CIPHER);
   m_keyboardAlpha = m_selected != 0 ? ALPHA_FULL : ALPHA_DIM;
 
   // The widened text lives in a shared buffer: copied at once.

@@ -111,7 +111,7 @@ uint8_t tutorialContinueButton(unsigned, int32_t*, const char**) {
   if (g_game) g_game->m_buttonFilter = BUTTON_FILTER_NO_INVENTORY;
   if (g_ui) {
     g_ui->refreshButtons();
-    g_ui->m_inputOn = true;
+    g_ui->turnInputOn();
   }
   return 1;
 }

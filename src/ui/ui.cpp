@@ -15,6 +15,7 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "ui/inventory.h"
 #include "ui/ui_button.h"
 #include "ui/ui_seams.h"
 #include "world/game.h"
@@ -304,12 +305,6 @@ void UI::stepLiftDrag() {
 // Input on and off
 // ---------------------------------------------------------------------------
 
-int32_t UI::restingMode() const {
-  if (kz8_ui_seams().cipherActive && kz8_ui_seams().cipherActive()) return UI_MODE_CIPHER;
-  if (kz8_ui_seams().cuneformActive && kz8_ui_seams().cuneformActive()) return UI_MODE_CUNEFORM;
-  return UI_MODE_PLAY;
-}
-
 void UI::enable() {
   m_mode = restingMode();
   m_inputOn = true;
@@ -332,7 +327,7 @@ void UI::enable() {
 void UI::disable() {
   m_inputOn = false;
   if (!g_game || !g_game->m_tutorialMode) {
-    if (auto close = kz8_ui_seams().inventory.closeCarried) close();
+    if (g_inventory) g_inventory->close();
   }
   disableButtons();
   m_hoveredObject = NO_OBJECT;
@@ -346,12 +341,11 @@ void UI::disableButtons() {
 }
 
 void UI::sceneFinished() {
-  UiInventorySeams& inventory = kz8_ui_seams().inventory;
   if (m_reopenInventory) {
     m_reopenInventory = false;
     // The panel comes back even when it is still fading out: a line clicked
     // away at once ends the scene before the fade has.
-    if (inventory.reopenCarried) inventory.reopenCarried();
+    reopenInventories();
     // The press that ended the last line (or one in this frame) is not a click
     // on the panel: mode 11 gives mode 9 once both buttons are up.
     m_mode = UI_MODE_INVENTORY_RELEASE;
@@ -359,7 +353,7 @@ void UI::sceneFinished() {
   } else if (m_inputOn) {
     refreshButtons();
   } else {
-    if (inventory.clearHeld) inventory.clearHeld();
+    if (g_inventory) g_inventory->clearHeld();
     enable();
   }
   m_clickedObject = NO_OBJECT;
@@ -368,6 +362,14 @@ void UI::sceneFinished() {
   // A scene that never took the game over counts nothing.
   if (g_speechHistory) g_speechHistory->discardPending();
   m_inventoryCueAllowed = false;
+}
+
+void UI::continueFrom(bool inputOn, int32_t clickedObject) {
+  if (!inputOn) {
+    m_inputOn = false;
+    disableButtons();
+  }
+  m_clickedObject = clickedObject;
 }
 
 void UI::setSpeakingObject(const char* name) {
@@ -395,4 +397,14 @@ void UI::stepAutosave() {
     m_autosaveCountdown = 0.0f;
     if (auto autosave = kz8_ui_seams().autosave) autosave();
   }
+}
+
+// ---------------------------------------------------------------------------
+// The postcard
+// ---------------------------------------------------------------------------
+
+bool UI::takeScreenshotRequest() {
+  if (!m_screenshotRequest) return false;
+  m_screenshotRequest = false;
+  return true;
 }

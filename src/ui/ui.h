@@ -25,6 +25,7 @@
 #include "ui/ui_tool_state.h"
 
 class GameObject;
+struct LiftDrag;
 class MenuButtonTextual;
 class MenuElement;
 class MenuScreen;
@@ -167,7 +168,16 @@ class UI {
   void enable();
   void disable();
   void disableButtons();
+  // A puzzle set up while the interface exists takes its clicks at once.
+  void enterPuzzleMode(UIMode mode) { m_mode = mode; }
   void sceneFinished();
+  // A scene waits for the player's choice: the speech menu opens with input on.
+  void openSpeechMenu();
+  // A scene waits for a button it showed (the tutorial's Continue).
+  void turnInputOn() { m_inputOn = true; }
+  // A new interface made while a scene may run (the options changed): input
+  // stays off if it was, and the clicked object the scene may still ask for stays.
+  void continueFrom(bool inputOn, int32_t clickedObject);
   void hintChanged() {}
   void setSpeakingObject(const char* name);
   // The line a click skips: the speaker's, else (while input is off) any
@@ -181,6 +191,11 @@ class UI {
   void stepAutosave();
   void requestAutosave() { m_autosaveCountdown = UI_AUTOSAVE_SECONDS; }
   void cancelAutosave() { m_autosaveCountdown = 0.0f; }
+
+  // --- The game's next drawn frame is captured (the postcard) ---
+  void requestScreenshot() { m_screenshotRequest = true; }
+  // Answers whether a capture was asked for since the last call.
+  bool takeScreenshotRequest();
 
   // --- Hover, clicks and interaction (ui_hover.cpp, ui_clicks.cpp, ui_interact.cpp) ---
   void stepRings();
@@ -204,6 +219,11 @@ class UI {
   void setClickedObject(const char* name);
   void mouseWorldPosition(float* x, float* y) const;
   bool isLiftedObject(int index) const;
+  // How the pointer drags the lifted object (for the location's drawing and
+  // the drop scenes).
+  void fillLiftDrag(LiftDrag* drag) const;
+  // The zone drops let the object go; no earlier index is kept, nothing reads one.
+  void releaseLiftedObject() { m_liftedObject = NO_OBJECT; }
   bool isLiftedObjectNamed(const char* name) const;
   bool isSecondaryObjectNamed(const char* name) const;
   GameObject* liftedObject() const;  // null unless a valid object is lifted
@@ -226,6 +246,15 @@ class UI {
   // --- The inventory (ui_inventory.cpp) and the system menu (ui_system_menu.cpp) ---
   void openInventory();
   void closeInventory();
+  // After a scene that interrupted the open inventory: closed or still
+  // closing, it opens again (with the system menu beside it in the modern
+  // layout); open or opening, it stays.
+  void reopenInventories();
+  // Whether the inventory opens again when the running scene ends.
+  void reopenInventoryAfterScene() { m_reopenInventory = true; }
+  void cancelInventoryReopen() { m_reopenInventory = false; }
+  // A scene lets the inventory button cue the player.
+  void allowInventoryCue();
   bool hintsAvailable() const;
   void openSystemMenu();
   void buildSystemMenu();

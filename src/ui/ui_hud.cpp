@@ -6,10 +6,10 @@
 #include "graphics/resource_manager.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "ui/ui_seams.h"
 #include "world/game.h"
 #include "world/location.h"
 
@@ -83,8 +83,7 @@ int UI::buttonImageHeight(const UI_BUTTON* button) {
 // ---------------------------------------------------------------------------
 
 void UI::backButtonClicked(void* hudScreen) {
-  auto exitFlag = kz8_ui_seams().inventory.exitFlag;
-  if (exitFlag && exitFlag() && g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
+  if (g_inventory && g_inventory->m_exitFlag && g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
 }
 
 void UI::inventoryButtonClicked(void* ui) {

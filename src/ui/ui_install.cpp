@@ -43,40 +43,15 @@ void update(float dt) {
 
 bool inToolMode() { return g_ui && g_ui->inToolMode(); }
 
-void clearReopenInventory() {
-  if (g_ui) g_ui->m_reopenInventory = false;
-}
-
-bool takeScreenshotRequest() {
-  if (!g_ui || !g_ui->m_screenshotRequest) return false;
-  g_ui->m_screenshotRequest = false;
-  return true;
-}
+bool takeScreenshotRequest() { return g_ui && g_ui->takeScreenshotRequest(); }
 
 // Defined nowhere in the game: the pointer is the platform's.
 void resetCursorPosition() {}
 
-// How the pointer drags the lifted object: the pointer, the point it grips the
-// object by (the pointer less the scroll when the lift began) and the pointer's
-// displacement on the lift-snap grid.
-void fillLiftDrag(const UI& ui, LiftDrag* drag) {
-  drag->pointerX = ui.m_pointerX;
-  drag->pointerY = ui.m_pointerY;
-  drag->offsetX = ui.m_liftPointerX;
-  drag->offsetY = ui.m_liftPointerY;
-  drag->snapX = ui.liftSnapX();
-  drag->snapY = ui.liftSnapY();
-}
-
 bool liftDrag(int slot, LiftDrag* drag) {
   if (!g_ui || !g_ui->isLiftedObject(slot)) return false;
-  fillLiftDrag(*g_ui, drag);
+  g_ui->fillLiftDrag(drag);
   return true;
-}
-
-// The zone drops let the object go; no earlier index is kept, nothing reads one.
-void releaseLiftedObject() {
-  if (g_ui) g_ui->m_liftedObject = NO_OBJECT;
 }
 
 float tutorialTextBottom() { return g_ui ? g_ui->tutorialTextBottom() : 0.0f; }
@@ -117,7 +92,7 @@ bool reopenInventory() { return g_ui && g_ui->m_reopenInventory; }
 // the index holds whatever the mode.
 int32_t liftedObjectOf(LiftDrag* drag) {
   if (!g_ui) return NO_OBJECT;
-  fillLiftDrag(*g_ui, drag);
+  g_ui->fillLiftDrag(drag);
   return g_ui->m_liftedObject;
 }
 
@@ -128,14 +103,14 @@ void fillGameSeams() {
   ui.destroy = destroyUI;
   ui.enable = onUI<&UI::enable>;
   ui.requestAutosave = onUI<&UI::requestAutosave>;
-  ui.clearReopenInventory = clearReopenInventory;
+  ui.clearReopenInventory = onUI<&UI::cancelInventoryReopen>;
   ui.refreshButtons = onUI<&UI::refreshButtons>;
   ui.inToolMode = inToolMode;
   ui.update = update;
   ui.takeScreenshotRequest = takeScreenshotRequest;
   ui.resetCursorPosition = resetCursorPosition;
   ui.liftDrag = liftDrag;
-  ui.releaseLiftedObject = releaseLiftedObject;
+  ui.releaseLiftedObject = onUI<&UI::releaseLiftedObject>;
   ui.tutorialTextBottom = tutorialTextBottom;
   ui.addTutorialLine = addTutorialLine;
   ui.render = render;
@@ -175,11 +150,7 @@ void kz8_recreate_ui() {
   int32_t clicked = g_ui->m_clickedObject;
   destroyUI();
   createUI();
-  if (!inputOn) {
-    g_ui->m_inputOn = false;
-    g_ui->disableButtons();
-  }
-  g_ui->m_clickedObject = clicked;
+  g_ui->continueFrom(inputOn, clicked);
 }
 
 void kz8_install_ui() {

@@ -12,12 +12,13 @@
 #include "graphics/screen_transform.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_rules.h"
-#include "ui/ui_seams.h"
 #include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/speech_history.h"
 
@@ -73,7 +74,7 @@ void UI::interact(int verb) {
     kz8_fatal(kz8_format("clicked on %s but this object is in another scene!?", object->m_name.c_str()));
 
   // Whatever the player was doing before is over.
-  if (auto clear = kz8_ui_seams().inventory.clearSpeechMenus) clear();
+  if (g_inventory) g_inventory->clearSpeechMenus();
   KessaScript* globals = g_game->globalsScript();
   KessaScript* local = g_location->scriptEngine();
   globals->setLoopDepth(0);
@@ -84,8 +85,7 @@ void UI::interact(int verb) {
   if (g_location->m_playerFound) stopPlayer(g_location->givePlayerObject(), true);
 
   const std::string& player = g_game->m_activePlayerName;
-  auto heldItemName = kz8_ui_seams().inventory.heldItemName;
-  const std::string item = heldItemName ? heldItemName() : "";
+  const std::string item = g_inventory ? g_inventory->heldItemName() : "";
   if (verb == UI_VERB_CARRY) {
     if (g_playerHistory) g_playerHistory->addCarry(m_clickedObject, item.c_str());
     playInterfaceSound(UI_SOUND_ITEM_USED);
@@ -175,6 +175,17 @@ GameObject* UI::liftedObject() const { return g_location ? g_location->giveObjec
 
 bool UI::isLiftedObject(int index) const {
   return (m_mode == UI_MODE_LIFT_DRAG || m_mode == UI_MODE_LIFT_RELEASE) && liftedObject() && m_liftedObject == index;
+}
+
+// The pointer, the point it grips the object by (the pointer less the scroll
+// when the lift began) and the pointer's displacement on the lift-snap grid.
+void UI::fillLiftDrag(LiftDrag* drag) const {
+  drag->pointerX = m_pointerX;
+  drag->pointerY = m_pointerY;
+  drag->offsetX = m_liftPointerX;
+  drag->offsetY = m_liftPointerY;
+  drag->snapX = liftSnapX();
+  drag->snapY = liftSnapY();
 }
 
 bool UI::isLiftedObjectNamed(const char* name) const {

@@ -1,7 +1,7 @@
 // The inventory's and the speech menu's UI modes (8 to 19): opening and
 // closing the carried items, examining, the phone contacts, picking up,
 // combining, carrying an item into the scene and choosing a subject; and the
-// wiring of both inventories into the game, the location and the interface.
+// wiring of both inventories into the game and the location.
 #include <string>
 
 #include "audio/audio_manager.h"
@@ -14,7 +14,6 @@
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "world/action_kind.h"
 #include "world/game.h"
 #include "world/game_object.h"
@@ -168,7 +167,7 @@ void examineTouched(UI& ui, Inventory& inventory) {
   ui.m_mode = UI_MODE_INVENTORY_RELEASE;
   if (!started) return;
   ui.disable();
-  if (inventory.visualType() != MENU_PHONE) ui.m_reopenInventory = true;
+  if (inventory.visualType() != MENU_PHONE) ui.reopenInventoryAfterScene();
   closeBoth();
 }
 
@@ -215,7 +214,7 @@ void combineTouched(UI& ui, Inventory& inventory) {
   }
   ui.m_mode = UI_MODE_INVENTORY_RELEASE;
   inventory.releaseItem();
-  if (started) ui.m_reopenInventory = true;
+  if (started) ui.reopenInventoryAfterScene();
   if (g_playerHistory) g_playerHistory->addCombine(inventory.touchedName().c_str(), inventory.heldItemName().c_str());
 }
 
@@ -291,6 +290,24 @@ void UI::closeInventory() {
   m_mode = UI_MODE_WAIT_RELEASE;
 }
 
+// A scene that opened the inventory (open or opening) keeps it as it left it.
+void UI::reopenInventories() {
+  if (!g_inventory || g_inventory->isOpen() || g_inventory->state() == INV_OPENING) return;
+  g_inventory->reopen();
+  if (!kz8_classic_inventory() && g_systemMenu) g_systemMenu->open(MENU_LIST);
+}
+
+// Input comes back for the choice; the menu's mode waits for the release.
+void UI::openSpeechMenu() {
+  m_mode = UI_MODE_SPEECH_MENU_OPENING;
+  m_inputOn = true;
+}
+
+void UI::allowInventoryCue() {
+  m_inventoryCueAllowed = true;
+  m_inventoryButton->setEnabled(true);
+}
+
 bool UI::hintsAvailable() const {
   if (g_location && g_location->name() == MAP_CLOSEUP) return false;
   return m_hintsOn;
@@ -321,32 +338,6 @@ void destroyInventories() {
   g_systemMenu = nullptr;
 }
 
-// After a scene that interrupted the open inventory: closed or still closing,
-// it opens again; open or opening (a scene that left it so), it stays.
-void reopenCarried() {
-  if (!g_inventory || g_inventory->isOpen() || g_inventory->state() == INV_OPENING) return;
-  g_inventory->reopen();
-  if (!kz8_classic_inventory() && g_systemMenu) g_systemMenu->open(MENU_LIST);
-}
-
-const char* heldItemName() { return g_inventory ? g_inventory->item(0, g_inventory->m_heldIndex).name.c_str() : ""; }
-
-void fillUiSeams() {
-  UiInventorySeams& seams = kz8_ui_seams().inventory;
-  seams.closeCarried = [] {
-    if (g_inventory) g_inventory->close();
-  };
-  seams.reopenCarried = reopenCarried;
-  seams.clearHeld = [] {
-    if (g_inventory) g_inventory->clearHeld();
-  };
-  seams.clearSpeechMenus = [] {
-    if (g_inventory) g_inventory->clearSpeechMenus();
-  };
-  seams.exitFlag = [] { return g_inventory && g_inventory->m_exitFlag; };
-  seams.heldItemName = heldItemName;
-}
-
 void fillWorldSeams() {
   InventorySeam& game = kz8_game_seams().inventory;
   game.create = createInventories;
@@ -367,7 +358,6 @@ void fillWorldSeams() {
 }  // namespace
 
 void kz8_install_ui_inventory() {
-  fillUiSeams();
   fillWorldSeams();
   kz8_install_inventory_functions();
 }

@@ -1,6 +1,6 @@
-// The puzzles' UI modes (24 cipher, 25 cuneform) and their seams: the
-// interface asks whether the cipher is active, the world deactivates and draws
-// both puzzles through the game's seams.
+// The puzzles' UI modes (24 cipher, 25 cuneform), the mode input rests in
+// while one is open, and their seams: the world deactivates and draws both
+// puzzles through the game's seams.
 #include "ui/ui.h"
 
 #include "core/log.h"
@@ -8,7 +8,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "world/game.h"
 #include "world/game_seams.h"
 
@@ -29,14 +28,13 @@ void renderPuzzles() {
   if (cuneformActive()) g_minigame_cuneform->render();
 }
 
-// The interface's table gains the cuneform question with a later change of
-// ui_seams.h; until then a new interface starts in play as before.
-template <typename Seams>
-void fillCuneformSeam(Seams& seams) {
-  if constexpr (requires { seams.cuneformActive; }) seams.cuneformActive = cuneformActive;
-}
-
 }  // namespace
+
+int32_t UI::restingMode() const {
+  if (cipherActive()) return UI_MODE_CIPHER;
+  if (cuneformActive()) return UI_MODE_CUNEFORM;
+  return UI_MODE_PLAY;
+}
 
 // The first frame without the left button after a press (or the frame of a
 // tap) is a click at the pointer. A puzzle that ended (end_encrypt, a restore) leaves its mode at
@@ -71,8 +69,6 @@ void UI::stepPuzzleMode() {
 }
 
 void kz8_install_ui_puzzles() {
-  kz8_ui_seams().cipherActive = cipherActive;
-  fillCuneformSeam(kz8_ui_seams());
   PuzzleSeam& puzzles = kz8_game_seams().puzzles;
   puzzles.deactivate = deactivatePuzzles;
   puzzles.render = renderPuzzles;

@@ -37,9 +37,7 @@ uint8_t hideUiButton(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t allowInvCue(unsigned argc, int32_t* ints, const char** strings) {
-  if (!g_ui) return 0;
-  g_ui->m_inventoryCueAllowed = true;
-  g_ui->m_inventoryButton->setEnabled(true);
+  if (g_ui) g_ui->allowInventoryCue();
   return 0;
 }
 
@@ -66,7 +64,7 @@ uint8_t startTelescopeMode(unsigned argc, int32_t* ints, const char** strings) {
 
 // The game's next drawn frame is captured and thrown away.
 uint8_t takePostcard(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_ui) g_ui->m_screenshotRequest = true;
+  if (g_ui) g_ui->requestScreenshot();
   return 0;
 }
 

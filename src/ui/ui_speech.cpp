@@ -6,7 +6,6 @@
 #include "menus/menu_screen.h"
 #include "ui/ui.h"
 #include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"

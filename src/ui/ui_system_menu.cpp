@@ -14,7 +14,6 @@
 #include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "ui/ui_seams.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ void openScreenOf(const SystemMenuEntry& entry) {
 void UI::openSystemMenu() {
   if (!g_systemMenu) return;
   m_mode = UI_MODE_SYSTEM_MENU_OPENING;
-  if (auto clear = kz8_ui_seams().inventory.clearSpeechMenus) clear();
+  if (g_inventory) g_inventory->clearSpeechMenus();
   buildSystemMenu();
   g_systemMenu->open(MENU_LIST);
   m_pressTimer = 0.0f;

@@ -25,7 +25,6 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"

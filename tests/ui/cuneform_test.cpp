@@ -34,11 +34,6 @@ constexpr float WIDTH = 1280.0f;
 
 int s_autosaves = 0;
 
-template <typename Seams>
-constexpr bool hasCuneformSeam() {
-  return requires(Seams s) { s.cuneformActive; };
-}
-
 // Every text the table names, each its own key in capitals.
 std::string puzzleTexts() {
   std::string tsv = std::string(CUNEFORM_PLACEHOLDER) + "\t...\n";
@@ -311,8 +306,6 @@ TEST_F(CuneformTest, ModeTwentyFiveSendsClicksAndALocationChangeEndsIt) {
 // A scene that takes input away and starts the puzzle ends through
 // UI::enable: the interface must come back in the puzzle's mode.
 TEST_F(CuneformTest, APuzzleStartedByASceneWithoutInputTakesClicksAfterTheSceneEnds) {
-  if constexpr (!hasCuneformSeam<UiSeams>())
-    GTEST_SKIP() << "UI::enable does not ask for the cuneform puzzle yet";
   startWithPictures();
   run("open-quietly");
   frames(10, 34);

@@ -1,6 +1,7 @@
 // The HUD: where its three buttons stand, which of them may be pressed, the
 // location back button's script, the buttons' open/close frames, their pulse
-// and alpha fade; and the floating labels with the hover label.
+// and alpha fade, the speech menu's back button; and the floating labels with
+// the hover label.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "menus/main_menu.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
@@ -110,6 +112,22 @@ TEST_F(UiHud, TheLocationBackButtonStartsItsScriptAndTheReleaseIsNoClick) {
   click(x, y);
   EXPECT_EQ(scenes(), std::vector<std::string>({"L:leave"})) << "no floor click with it";
   EXPECT_EQ(g_playerHistory->events().back().type, UIM_BACK_BUTTON);
+}
+
+// Nothing enables the button, but its action stands: it records leaving the
+// speech menu only from a menu that has an exit.
+TEST_F(UiHud, TheBackButtonRecordsLeavingOnlyAMenuWithAnExit) {
+  world();
+  for (bool exit : {false, true}) {
+    SCOPED_TRACE(exit);
+    g_inventory->newSpeechMenu(exit);
+    const size_t events = g_playerHistory->events().size();
+    UI::backButtonClicked(ui().m_hudScreen);
+    ASSERT_EQ(g_playerHistory->events().size(), events + (exit ? 1 : 0));
+    if (exit) {
+      EXPECT_EQ(g_playerHistory->events().back().type, UIM_BACK_BUTTON);
+    }
+  }
 }
 
 TEST_F(UiHud, DisabledButtonsFadeOut) {

@@ -12,7 +12,7 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/player_history.h"
-#include "ui/ui_seams.h"
+#include "ui/inventory.h"
 #include "ui_fixture.h"
 #include "world/game.h"
 #include "world/game_object.h"
@@ -48,6 +48,14 @@ class UiInteract : public UiTest {
   }
 
   void hover(int x) { moveTo(x, ROW_Y); }
+  // The player carries the item and holds it on the pointer, as a pick-up
+  // from the inventory leaves it.
+  void hold(const char* item) {
+    ASSERT_TRUE(g_inventory->addItem("tamsel", item, INV_TYPE_OBJECT, false));
+    for (int i = 0; i < MAX_inv_items; ++i)
+      if (g_inventory->item(0, i).present && g_inventory->item(0, i).name == item) g_inventory->m_heldIndex = i;
+    g_inventory->m_heldState = HELD_ON_POINTER;
+  }
 };
 
 struct ChainRow {
@@ -57,7 +65,6 @@ struct ChainRow {
 };
 
 const char* const HELD_ITEM = "key";
-const char* heldItem() { return HELD_ITEM; }
 
 void PrintTo(const ChainRow& row, std::ostream* out) { *out << "verb " << row.verb << " finds " << row.started; }
 
@@ -66,7 +73,7 @@ class UiChains : public UiInteract, public testing::WithParamInterface<ChainRow>
 TEST_P(UiChains, TheFirstScriptFoundStarts) {
   const ChainRow& row = GetParam();
   world(row.present);
-  kz8_ui_seams().inventory.heldItemName = heldItem;
+  hold(HELD_ITEM);
   hover(DOOR_X);
   if (row.verb == UI_VERB_LIFT) {
     // The lifted object is "bare", dropped on the door.
@@ -106,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UiInteract, EachVerbPlaysItsSoundRecordsItsEventAndQueuesItsCount) {
   world({"action-tamsel-door", "look-tamsel-door", "carry-tamsel-door", "snap"});
-  kz8_ui_seams().inventory.heldItemName = heldItem;
+  hold(HELD_ITEM);
   struct Row {
     int verb;
     const char* sound;

@@ -9,11 +9,15 @@
 
 #include "core/mode_stack.h"
 #include "graphics/screen_effects.h"
+#include "graphics/size_picker.h"
 #include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "ui/inventory.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
 #include "ui/ui_seams.h"
@@ -37,6 +41,7 @@ const char* const SCRIPTS =
     ".script \"linger\"\n.scene\n    call scene_time_wait 3000\n    end\n";
 
 constexpr int QUIET_X = 410, BUSY_X = 610, ROW_Y = 300;
+constexpr int CUNEFORM_TILE = 64;
 
 class UiModes : public UiTest {
  protected:
@@ -196,24 +201,50 @@ TEST_F(UiModes, InputOffDisablesTheButtonsUntilTheSceneEnds) {
   EXPECT_TRUE(ui().m_inventoryButton->isEnabled());
 }
 
-int s_closes = 0;
 TEST_F(UiModes, TurningInputOffClosesTheInventoryExceptInTheTutorial) {
-  s_closes = 0;
-  kz8_ui_seams().inventory.closeCarried = [] { ++s_closes; };
+  g_inventory->openCarried();
   ui().disable();
-  EXPECT_EQ(s_closes, 1);
+  EXPECT_EQ(g_inventory->state(), INV_CLOSING);
   g_game->m_tutorialMode = true;
+  g_inventory->openCarried();
   ui().disable();
-  EXPECT_EQ(s_closes, 1);
+  EXPECT_EQ(g_inventory->state(), INV_OPENING) << "the tutorial's inventory stays";
 }
 
-TEST_F(UiModes, EnablingStartsInTheCiphersModeWhileItIsActive) {
-  kz8_ui_seams().cipherActive = [] { return true; };
-  ui().enable();
-  EXPECT_EQ(ui().m_mode, UI_MODE_CIPHER);
-  kz8_ui_seams().cipherActive = nullptr;
-  ui().enable();
-  EXPECT_EQ(ui().m_mode, UI_MODE_PLAY);
+// Both puzzles exist for the whole process; each is open or not.
+class UiPuzzleModes : public UiModes {
+ protected:
+  void SetUp() override {
+    UiModes::SetUp();
+    g_minigame_encryption = new MinigameEncryption();
+    g_minigame_cuneform = new MinigameCuneform();
+  }
+  void TearDown() override {
+    delete g_minigame_encryption;
+    g_minigame_encryption = nullptr;
+    delete g_minigame_cuneform;
+    g_minigame_cuneform = nullptr;
+    UiModes::TearDown();
+  }
+};
+
+TEST_F(UiPuzzleModes, EnablingStartsInTheModeOfTheOpenPuzzle) {
+  struct Row {
+    bool cipher;
+    bool cuneform;
+    int32_t mode;
+  };
+  const Row rows[] = {{true, false, UI_MODE_CIPHER}, {false, true, UI_MODE_CUNEFORM}, {false, false, UI_MODE_PLAY}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    g_minigame_encryption->deactivate();
+    g_minigame_cuneform->deactivate();
+    if (row.cipher) g_minigame_encryption->setupText("ab ba", "short");
+    if (row.cuneform) g_minigame_cuneform->build(CUNEFORM_TILE, *SizePicker::puzzleFont(), 1280.0f);
+    ui().m_mode = UI_MODE_WAIT_RELEASE;
+    ui().enable();
+    EXPECT_EQ(ui().m_mode, row.mode);
+  }
 }
 
 TEST_F(UiModes, ANewInterfaceInTheMiddleOfASceneKeepsInputOff) {
