@@ -409,7 +409,7 @@ void kz8_mode_render(int32_t mode, float dt) {
       if (isBlack()) {
         fadeUp();
         g_modeStack->push(MODE_AFTER_CREDITS);
-        runMenu(9);
+        runMenu(MENU_TYPE_CREDITS);
       }
       break;
     case MODE_AFTER_CREDITS:
@@ -417,7 +417,7 @@ void kz8_mode_render(int32_t mode, float dt) {
       g_modeStack->pop();
       g_modeStack->pop();
       fadeUp();
-      if (s_modeOwners.setMainMenuPage) s_modeOwners.setMainMenuPage(0);
+      if (s_modeOwners.setMainMenuPage) s_modeOwners.setMainMenuPage(PAGE_NONE);
       deleteGame();
       break;
     case MODE_GAME_TO_MENU:
@@ -451,7 +451,7 @@ void kz8_cycle() {
   bool empty = g_modeStack->top == 0 && mode == MODE_NONE;
   bool idleMenu = g_modeStack->top == 1 && mode == MODE_MENU && !menuIsActive();
   if (empty || idleMenu) {
-    runMenu(1);
+    runMenu(MENU_TYPE_MAIN);
     mode = g_modeStack->topMode();
   }
 

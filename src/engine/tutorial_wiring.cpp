@@ -10,10 +10,6 @@
 
 namespace {
 
-// The tutorial's location description; without it the menu's Tutorial button
-// starts nothing.
-constexpr const char* TUTORIAL_DESCRIPTION = "locations/tutorial_mouse_1/tutorial_mouse_1.xml";
-
 void startGame(const char* location, bool tutorial) {
   newGame(location, 0);
   if (!tutorial || !g_game) return;
