@@ -113,6 +113,7 @@ void ProgressMenuTest::startGame() {
   g_game = new Game(g_system);
   g_hints = new Hints(
       "<hints><hint id=\"H_DOOR\"><equals global=\"door\" value=\"0\"/></hint></hints>");
+  delete g_achievements;  // the game's own, from the game's data, replaced by these
   g_achievements = new Achievements(
       "<achievements><achievement id=\"ACH_A\" type=\"public\" graphic=\"a\"/>"
       "<achievement id=\"ACH_B\" type=\"public\" graphic=\"b\"/>"
