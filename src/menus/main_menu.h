@@ -45,7 +45,7 @@ int mainMenuPage();
 
 // What the main menu asks of the running game and its in-game interface, and
 // the actions it starts there. The defaults answer for an engine in which none
-// of them exists yet (no game, nothing to start); the parts that build them
+// of them exists yet (no game, nothing to start); the modules that build them
 // install their own answers here, and tests install fakes. A null action leaves
 // its button without effect. The menu reads the saved slots from
 // g_saveFileManager, the tutorial's presence from the data, and starts the

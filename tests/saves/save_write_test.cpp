@@ -432,7 +432,7 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   ASSERT_TRUE(g_saveFileManager->saveToSlot(3));
   startGame("attic");
   g_game->m_gameNum = 99;  // marks the running game
-  // What the running game left in the parts that outlive it: a scene of its
+  // What the running game left in the services that outlive it: a scene of its
   // location, an open cipher with a guess waiting and a letter selected, the
   // cuneform puzzle's waiting placement and selected tile (it opens only with
   // its pictures and font), and the hint chosen on its globals.

@@ -143,7 +143,7 @@ void SavesTest::SetUp() {
 void SavesTest::TearDown() {
   delete g_saveFileManager;
   g_saveFileManager = nullptr;
-  // What single tests make of the parts the engine keeps for the process.
+  // What single tests make of the services the engine keeps for the process.
   delete g_playerHistory;
   g_playerHistory = nullptr;
   delete g_sceneManager;

@@ -1,7 +1,7 @@
 // The running game: the logic step and its process-wide accumulator, location
 // changes at the start of a frame and the stack of locations to return to, the
 // game clock, play time, the prologue's timing, new games, what the game does
-// to the world's other parts (scene runners, hints, saved character positions,
+// to the world's other services (scene runners, hints, saved character positions,
 // achievements) and what it asks of the layers above the world through its
 // seams, in which order.
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ class GameTest : public WorldTest {
     addLocation("m", "<object>projector</object>", MOVIE);
     addObject("m", "projector", "<logic-script>show-m</logic-script>");
     mount();
-    // The engine's parts the game drives in the world layer.
+    // The engine's services the game drives in the world layer.
     kz8_install_scene_functions();
     g_sceneManager = new SceneManager();
     g_pushedMegas = new PushedMegaLocation();

@@ -71,7 +71,7 @@ void WorldTest::TearDown() {
   g_location = nullptr;
   delete g_globalVars;
   g_globalVars = nullptr;
-  // The engine's world-layer parts a test made.
+  // The engine's world-layer services a test made.
   delete g_sceneManager;
   g_sceneManager = nullptr;
   delete g_pushedMegas;
