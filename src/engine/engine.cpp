@@ -1,7 +1,8 @@
 // Process entry and life cycle. Start-up and shutdown follow one fixed order;
 // each service is created and released at its place in both lists (services of
 // subsystems still to come are named where they join). The frame cycle
-// dispatches on the top of the game-mode stack through kz8_mode_owners().
+// dispatches on the top of the game-mode stack and calls the game, the menus,
+// the movie player and the sound that own the modes directly.
 #include "engine/engine.h"
 
 #include <cstdlib>
@@ -35,13 +36,16 @@
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "script/scene_manager.h"
+#include "system/movie_player.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
 #include "ui/player_history.h"
 #include "ui/ui_install.h"
+#include "world/game.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/object_functions.h"
+#include "world/notices.h"
 #include "world/pushed_megas.h"
 #include "world/speech_colours.h"
 
@@ -58,7 +62,6 @@ bool s_initialised = false;
 uint32_t s_previousTicks = 0;  // ms of the previous frame; the first frame measures from 0
 Splash* s_splash = nullptr;    // only while kz8_init runs
 SystemFactory s_systemFactory = nullptr;
-ModeOwners s_modeOwners;
 
 // The resource a data folder must hold for the engine to start.
 const char* const GLOBALS_XML_PATH = "globals/globals.xml";
@@ -85,47 +88,42 @@ void fadeDown() { g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS); }
 void fadeUp() { g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS); }
 bool isBlack() { return g_screenEffects->isBlack(); }
 
-// The empty entries of the mode owners: keep going, draw nothing.
-void deleteGame() {
-  if (s_modeOwners.deleteGame) s_modeOwners.deleteGame();
+// The game's share of the modes; without a game (a test's bare mode) they do
+// nothing.
+void gameUpdate(float dt) {
+  if (g_game) g_game->update(dt);
 }
 void gameRender(float dt) {
-  if (s_modeOwners.gameRender) s_modeOwners.gameRender(dt);
+  if (g_game) g_game->render(dt);
 }
-void menuRender(float dt) {
-  if (s_modeOwners.menuRender) s_modeOwners.menuRender(dt);
-}
-bool menuIsActive() { return s_modeOwners.menuIsActive && s_modeOwners.menuIsActive(); }
-void runMenu(int type) {
-  if (s_modeOwners.runMenu) s_modeOwners.runMenu(type);
-}
-void stopMenuMusic() {
-  if (s_modeOwners.stopMenuMusic) s_modeOwners.stopMenuMusic();
+// False once the prologue's text has expired (or without a game).
+bool gameRenderMessage(float dt) { return g_game && g_game->renderMessage(dt); }
+void deleteGame() {
+  delete g_game;
+  g_game = nullptr;
 }
 
-void realAudioUpdate(float dt) { g_audioManager->update(dt); }
-void realStopMenuMusic() { g_audioManager->stopMenuMusic(); }
-bool realMenuUpdate(float dt) { return g_menuManager->update(dt); }
-void realMenuRender(float dt) { g_menuManager->render(dt); }
-bool realMenuIsActive() { return g_menuManager->isActive(); }
+// The platform's movie player; a platform without one plays no movies, and
+// the movie mode then ends at once.
+MoviePlayer* moviePlayer() { return g_system ? g_system->moviePlayer() : nullptr; }
+bool movieUpdate(float dt) {
+  MoviePlayer* movie = moviePlayer();
+  return movie && movie->update(dt);
+}
+void movieRender(float dt) {
+  if (MoviePlayer* movie = moviePlayer()) movie->render(dt);
+}
+void movieUnload() {
+  if (MoviePlayer* movie = moviePlayer()) movie->unload();
+}
 
-// Fills the owners' entries of the subsystems that exist; entries a test has
-// set are kept.
-void installModeOwners() {
-  ModeOwners& owners = s_modeOwners;
-  if (!owners.audioUpdate) owners.audioUpdate = realAudioUpdate;
-  if (!owners.stopMenuMusic) owners.stopMenuMusic = realStopMenuMusic;
-  if (!owners.menuUpdate) owners.menuUpdate = realMenuUpdate;
-  if (!owners.menuRender) owners.menuRender = realMenuRender;
-  if (!owners.menuIsActive) owners.menuIsActive = realMenuIsActive;
-  if (!owners.runMenu) owners.runMenu = MenuManager::runMenu;
-  if (!owners.setMainMenuPage) owners.setMainMenuPage = setMainMenuPage;
-  // The menus ask whether a game exists through their hooks; the answer comes
-  // from the game's mode owner (or a test's fake of it).
+// The menus' question whether a game exists, their New game, and the script
+// host, before the data is read.
+void installMenuHooksAndScriptHost() {
   mainMenuHooks().gameExists = kz8_game_exists;
   kz8_start_tutorial();
   kz8_install_game_owners();
-  // After the game's owners: the interface's script host replaces the world's.
+  // After the world's: the interface's script host replaces it.
   kz8_install_ui();
 }
 
@@ -183,12 +181,17 @@ void kz8_set_run_options(const RunOptions& options) { s_runOptions = options; }
 const RunOptions& kz8_run_options() { return s_runOptions; }
 SoundRecord& kz8_sound_record() { return s_soundRecord; }
 
-ModeOwners& kz8_mode_owners() { return s_modeOwners; }
+// Nothing fills or reads it (engine.h); it links until no test names it.
+ModeOwners& kz8_mode_owners() {
+  static ModeOwners unused;
+  return unused;
+}
+
 void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
 void kz8_set_system_factory(SystemFactory factory) { s_systemFactory = factory; }
 bool kz8_initialised() { return s_initialised; }
 
-bool kz8_game_exists() { return s_modeOwners.gameExists && s_modeOwners.gameExists(); }
+bool kz8_game_exists() { return g_game != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Process entry
@@ -218,7 +221,7 @@ void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
 
   startRun();
-  installModeOwners();
+  installMenuHooksAndScriptHost();
   DataManager::init();
   if (!DataManager::fileExists(GLOBALS_XML_PATH))
     kz8_fatal(kz8_format("Couldn't find game assets! (%s)", DataManager::absence(GLOBALS_XML_PATH, "general").c_str()));
@@ -322,11 +325,11 @@ void kz8_apply_display(const DisplayConfig* request) {
 bool kz8_mode_update(int32_t mode, float dt) {
   switch (mode) {
     case MODE_GAME:
-      if (s_modeOwners.gameUpdate) s_modeOwners.gameUpdate(dt);
+      gameUpdate(dt);
       return true;
     case MODE_MENU: {
       if (g_screenEffects->inEffect()) return true;
-      bool keep = !s_modeOwners.menuUpdate || s_modeOwners.menuUpdate(dt);
+      bool keep = g_menuManager->update(dt);
       if (!keep) {
         fadeDown();
         g_modeStack->push(MODE_RETURN_TO_GAME);
@@ -336,9 +339,9 @@ bool kz8_mode_update(int32_t mode, float dt) {
     }
     case MODE_MENU_OVER_GAME:
       if (g_screenEffects->inEffect()) return true;
-      return !s_modeOwners.menuUpdate || s_modeOwners.menuUpdate(dt);
+      return g_menuManager->update(dt);
     case MODE_MOVIE:
-      return s_modeOwners.movieUpdate && s_modeOwners.movieUpdate(dt);
+      return movieUpdate(dt);
     case MODE_MENU_FADE_OUT:
       return !isBlack();
     case MODE_PROLOGUE:
@@ -363,35 +366,35 @@ void kz8_mode_render(int32_t mode, float dt) {
       break;
     case MODE_MENU:
       g_system->hasFeature(0);
-      menuRender(dt);
+      g_menuManager->render(dt);
       break;
     case MODE_MENU_OVER_GAME:
       gameRender(0.0f);
-      menuRender(dt);
+      g_menuManager->render(dt);
       break;
     case MODE_MOVIE:
-      if (s_modeOwners.movieRender) s_modeOwners.movieRender(dt);
+      movieRender(dt);
       break;
     case MODE_PROLOGUE:
-      if (s_modeOwners.gameRenderMessage && !s_modeOwners.gameRenderMessage(dt)) {
+      if (!gameRenderMessage(dt)) {
         g_modeStack->pop();
         g_modeStack->push(MODE_PROLOGUE_FADE);
         fadeDown();
       }
       break;
     case MODE_PROLOGUE_FADE:
-      if (s_modeOwners.gameRenderMessage) s_modeOwners.gameRenderMessage(0.0f);
+      gameRenderMessage(0.0f);
       if (isBlack()) g_modeStack->pop();
       break;
     case MODE_MENU_FADE_OUT:
-      if (!isBlack()) menuRender(dt);
+      if (!isBlack()) g_menuManager->render(dt);
       break;
     case MODE_START_GAME:
-      menuRender(dt);
+      g_menuManager->render(dt);
       if (isBlack()) {
         g_modeStack->pop();
         g_modeStack->push(MODE_GAME);
-        stopMenuMusic();
+        g_audioManager->stopMenuMusic();
       }
       break;
     case MODE_QUIT_GAME:
@@ -409,7 +412,7 @@ void kz8_mode_render(int32_t mode, float dt) {
       if (isBlack()) {
         fadeUp();
         g_modeStack->push(MODE_AFTER_CREDITS);
-        runMenu(MENU_TYPE_CREDITS);
+        MenuManager::runMenu(MENU_TYPE_CREDITS);
       }
       break;
     case MODE_AFTER_CREDITS:
@@ -417,7 +420,7 @@ void kz8_mode_render(int32_t mode, float dt) {
       g_modeStack->pop();
       g_modeStack->pop();
       fadeUp();
-      if (s_modeOwners.setMainMenuPage) s_modeOwners.setMainMenuPage(PAGE_NONE);
+      setMainMenuPage(PAGE_NONE);
       deleteGame();
       break;
     case MODE_GAME_TO_MENU:
@@ -428,12 +431,12 @@ void kz8_mode_render(int32_t mode, float dt) {
       }
       break;
     case MODE_RETURN_TO_GAME:
-      menuRender(dt);
+      g_menuManager->render(dt);
       if (isBlack()) {
         g_modeStack->pop();
         g_modeStack->pop();
         fadeUp();
-        stopMenuMusic();
+        g_audioManager->stopMenuMusic();
       }
       break;
     default:
@@ -449,9 +452,9 @@ void kz8_cycle() {
   // menu mode at index 1 with no screen open (after the end credits).
   int32_t mode = g_modeStack->topMode();
   bool empty = g_modeStack->top == 0 && mode == MODE_NONE;
-  bool idleMenu = g_modeStack->top == 1 && mode == MODE_MENU && !menuIsActive();
+  bool idleMenu = g_modeStack->top == 1 && mode == MODE_MENU && !g_menuManager->isActive();
   if (empty || idleMenu) {
-    runMenu(MENU_TYPE_MAIN);
+    MenuManager::runMenu(MENU_TYPE_MAIN);
     mode = g_modeStack->topMode();
   }
 
@@ -462,7 +465,7 @@ void kz8_cycle() {
   s_previousTicks = now;
   if (dt > MAX_FRAME_SECONDS) dt = MAX_FRAME_SECONDS;
 
-  if (s_modeOwners.audioUpdate) s_modeOwners.audioUpdate(dt);
+  g_audioManager->update(dt);
 
   if (mode == MODE_NONE || mode > MODE_RETURN_TO_GAME) kz8_fatal("activeMode: unhandled mode");
   bool keep = kz8_mode_update(mode, dt);
@@ -470,13 +473,13 @@ void kz8_cycle() {
   g_system->beginFrame();
   g_system->clear(Colour());
   kz8_mode_render(mode, dt);
-  if (s_modeOwners.updateNotices) s_modeOwners.updateNotices(dt);
+  updateNotices(dt);
   g_screenEffects->update(dt);
   if (mode != MODE_GAME && mode != MODE_MOVIE) g_screenEffects->draw();
   g_system->swapBuffers();
 
   if (!keep) {
-    if (mode == MODE_MOVIE && s_modeOwners.movieUnload) s_modeOwners.movieUnload();
+    if (mode == MODE_MOVIE) movieUnload();
     g_modeStack->pop();
   }
 }
@@ -495,7 +498,7 @@ void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
   deleteGame();
   // The movie goes first: its workers, sound and texture use what follows.
-  kz8_unload_movie();
+  movieUnload();
   destroy(g_sceneManager);
   kz8_stop_puzzles();
   kz8_stop_progress();

@@ -71,9 +71,9 @@ bool kz8_game_exists();
 using SystemFactory = System* (*)();
 void kz8_set_system_factory(SystemFactory factory);
 
-// The calls the frame cycle makes into the subsystems that own the game modes.
-// Each entry is set by its subsystem when it exists; an empty entry does nothing
-// (answers keep / false). Tests replace entries with fakes.
+// Dead: the calls the frame cycle once made through a table into the
+// subsystems that own the game modes; it calls them directly now, and nothing
+// fills or reads this. It goes once no test names it.
 struct ModeOwners {
   // The game state (game, prologue, quit and end modes).
   void (*gameUpdate)(float dt) = nullptr;

@@ -1,9 +1,7 @@
-// How the movie subsystem joins the life cycle (see wiring.h): the movie
-// mode's owners, the main menu's intro on New game, the movie hooks (sprites,
-// recordings, the speech box for subtitles), the flow script functions, and
-// the player the game's platform holds for the process lifetime.
-#include <typeinfo>
-
+// How the movie subsystem joins the life cycle (see wiring.h): the main
+// menu's intro on New game, the movie hooks (sprites, recordings, the speech
+// box for subtitles), the flow script functions, and the player the game's
+// platform holds for the process lifetime.
 #include "engine/engine.h"
 #include "engine/wiring.h"
 #include "menus/main_menu.h"
@@ -20,22 +18,6 @@ constexpr int SUBTITLE_STYLE = 2;  // a voiceover's monologue box
 constexpr int SUBTITLE_TAIL = 1;
 constexpr int SUBTITLE_BIAS = 0;
 
-MoviePlayer* player() { return g_system ? g_system->moviePlayer() : nullptr; }
-
-// Without a player the movie mode has nothing to show and ends at once.
-bool movieUpdate(float dt) {
-  MoviePlayer* movie = player();
-  return movie && movie->update(dt);
-}
-
-void movieRender(float dt) {
-  if (MoviePlayer* movie = player()) movie->render(dt);
-}
-
-void movieUnload() {
-  if (MoviePlayer* movie = player()) movie->unload();
-}
-
 void playMenuMovie(const char* name) { kz8_play_movie(name); }
 
 void drawSubtitle(const char* text, float x, float y) {
@@ -45,10 +27,6 @@ void drawSubtitle(const char* text, float x, float y) {
 }  // namespace
 
 void kz8_start_movies() {
-  ModeOwners& owners = kz8_mode_owners();
-  if (!owners.movieUpdate) owners.movieUpdate = movieUpdate;
-  if (!owners.movieRender) owners.movieRender = movieRender;
-  if (!owners.movieUnload) owners.movieUnload = movieUnload;
   MainMenuHooks& hooks = mainMenuHooks();
   if (!hooks.playMovie) hooks.playMovie = playMenuMovie;
 
@@ -57,13 +35,11 @@ void kz8_start_movies() {
   if (!movieHooks.drawSubtitle) movieHooks.drawSubtitle = drawSubtitle;
   kz8_install_flow_functions();
 
-  // Only the game's platform plays movies; a test's platform is given a player
-  // by the test, or has none (a New game there starts without the intro).
-  if (g_system && typeid(*g_system) == typeid(System_SDL_GL) && !g_system->moviePlayer())
+  // Only the game's SDL platform (or a test's kind of it) plays movies; a
+  // headless platform is given a player by the test, or has none (a New game
+  // there starts without the intro).
+  if (dynamic_cast<System_SDL_GL*>(g_system) && !g_system->moviePlayer())
     g_system->setMoviePlayer(new MoviePlayerTheora(
         kz8_run_options().silentSound ? MovieTiming::RUN_CLOCK : MovieTiming::OPENAL_SOUND, &kz8_sound_record()));
 }
 
-void kz8_unload_movie() {
-  if (MoviePlayer* movie = player()) movie->unload();
-}

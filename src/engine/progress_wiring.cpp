@@ -1,7 +1,7 @@
 // How the progress subsystem joins the life cycle (see wiring.h): the hints
 // and the notice queue (start-up step 19), the game's achievements through the
 // game seams, the hint refreshes of the game and the scene manager, the
-// notices' frame entry, the main menu's credits button, the achievement
+// main menu's credits button, the achievement
 // script functions, and the saved-game sections of the hints (15) and the
 // achievements (20). (The saves' own wiring writes the player-history file.)
 #include "engine/engine.h"
@@ -70,9 +70,6 @@ void kz8_start_progress() {
   seams.achievements.destroy = destroyAchievements;
   seams.hints.refresh = refreshHintsQuietly;
   kz8_scene_notify_seams().refreshHints = refreshHints;
-  // An entry a test has set is kept.
-  ModeOwners& owners = kz8_mode_owners();
-  if (!owners.updateNotices) owners.updateNotices = updateNotices;
   mainMenuHooks().openCredits = openCredits;
   kz8_install_progress_functions();
   fillSaveSections();

@@ -15,10 +15,8 @@ void kz8_start_inventory();
 void kz8_start_saves();
 void kz8_stop_saves();
 
-// The movie player's mode owners and the flow script functions; the movie is
-// unloaded before sound and the platform go.
+// The movie hooks, the platform's player and the flow script functions.
 void kz8_start_movies();
-void kz8_unload_movie();
 
 // Hints (with the pushed characters' list), player history and the notice
 // queue (step 19), and the achievement and credit screens.

@@ -13,6 +13,7 @@
 #include "engine/demo_window_fixture.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
+#include "engine/hooked_sdl_system.h"
 #include "engine/splash.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
@@ -125,9 +126,10 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }
 
-// The whole entry, as the process runs it: a frame hook presses Ctrl+Q once the
-// main menu is up, and the entry answers the exit status.
-void pressCtrlQOnceTheMenuIsUp(float) {
+// The whole entry, as the process runs it: a step of the platform's frame
+// presses Ctrl+Q once the main menu is up, and the entry answers the exit
+// status.
+void pressCtrlQOnceTheMenuIsUp() {
   static bool pressed = false;
   if (pressed || g_screenEffects->inEffect() || g_modeStack->topMode() != MODE_MENU) return;
   pushKeyDown(SDLK_q, KMOD_RCTRL);
@@ -137,7 +139,8 @@ void pressCtrlQOnceTheMenuIsUp(float) {
 void runTheEntryUntilCtrlQ(const std::string& home) {
   setenv("HOME", home.c_str(), 1);
   writeFile(home + "Documents/Vantorel/kz8.ini", "fullscreen=0\n");
-  kz8_mode_owners().audioUpdate = pressCtrlQOnceTheMenuIsUp;  // runs first in every frame
+  kz8_set_system_factory(makeHookedSdlSystem);
+  setFrameSteps(pressCtrlQOnceTheMenuIsUp);
   // The folder as a player may type it, without its final "/".
   std::string data = KZ8_DEMO_DATA;
   while (!data.empty() && data.back() == '/') data.pop_back();

@@ -9,6 +9,7 @@
 #include "core/text_table.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -175,12 +176,13 @@ void DemoWindowTest::TearDown() {
   m_started = false;
   kz8_set_dev_tools_enabled(false);
   resetMainMenuHooks();
-  kz8_mode_owners() = ModeOwners();
+  setFrameSteps(nullptr);
+  kz8_set_system_factory(nullptr);
 }
 
 void DemoWindowTest::boot() {
   kz8_set_run_options(m_run);
-  startDemoEngine(m_dataFolder, m_userFolder, nullptr);  // the real window
+  startDemoEngine(m_dataFolder, m_userFolder, makeHookedSdlSystem);  // the real window
   m_started = true;
 }
 

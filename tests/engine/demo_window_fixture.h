@@ -1,6 +1,7 @@
 // The demo played in the engine's own process on the real SDL/OpenGL platform
-// (Xvfb and Mesa in the test run): start-up on the demo data with the game's
-// own owners, windowed at the logical size (window pixels are menu
+// (Xvfb and Mesa in the test run, with a test's steps in its frame,
+// engine/hooked_sdl_system.h): start-up on the demo data, windowed at the
+// logical size (window pixels are menu
 // coordinates) unless a test asks for the engine's default display, a new
 // game at a location, frames on the real clock until the game reaches a
 // state, mouse and key events injected into SDL's queue, menu buttons found

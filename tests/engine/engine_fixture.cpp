@@ -1,6 +1,5 @@
 #include "engine/engine_fixture.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "core/folders.h"
@@ -10,48 +9,12 @@
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "world/game.h"
+#include "world/location.h"
 
 namespace kz8test {
 
 namespace {
-
-ModeLog s_log;
-
-void note(const std::string& call) { s_log.calls.push_back(call); }
-
-void fakeGameUpdate(float dt) {
-  s_log.lastGameDt = dt;
-  note("gameUpdate");
-}
-void fakeGameRender(float) { note("gameRender"); }
-bool fakeRenderMessage(float) {
-  note("renderMessage");
-  return s_log.prologueShowing;
-}
-void fakeDeleteGame() {
-  note("deleteGame");
-  s_log.gameExists = false;
-}
-bool fakeGameExists() { return s_log.gameExists; }
-bool fakeMenuUpdate(float) {
-  ++s_log.menuUpdates;
-  return s_log.menuKeepsOpen;
-}
-void fakeMenuRender(float) { note("menuRender"); }
-bool fakeMenuIsActive() { return s_log.menuActive; }
-void fakeRunMenu(int type) {
-  note("runMenu " + std::to_string(type));
-  s_log.menuActive = true;
-  g_modeStack->push(MODE_MENU);
-}
-void fakeSetMainMenuPage(int page) { note("setMainMenuPage " + std::to_string(page)); }
-bool fakeMovieUpdate(float) { return s_log.movieKeepsPlaying; }
-void fakeMovieRender(float) { note("movieRender"); }
-void fakeMovieUnload() {
-  // The movie must be unloaded while its mode is still on top.
-  note(g_modeStack->topMode() == MODE_MOVIE ? "movieUnload (movie on top)" : "movieUnload (movie gone)");
-}
-void fakeStopMenuMusic() { note("stopMenuMusic"); }
 
 System* makeHeadless() { return new HeadlessSystem(); }
 
@@ -65,37 +28,11 @@ void initOn(const std::string& dataFolder, const std::string& userFolder) {
 
 }  // namespace
 
-bool ModeLog::contains(const std::string& call) const {
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-ModeLog& modeLog() { return s_log; }
-
-void EngineTest::SetUp() {
-  s_log = ModeLog();
-  ModeOwners& owners = kz8_mode_owners();
-  owners = ModeOwners();
-  owners.gameUpdate = fakeGameUpdate;
-  owners.gameRender = fakeGameRender;
-  owners.gameRenderMessage = fakeRenderMessage;
-  owners.deleteGame = fakeDeleteGame;
-  owners.gameExists = fakeGameExists;
-  owners.menuUpdate = fakeMenuUpdate;
-  owners.menuRender = fakeMenuRender;
-  owners.menuIsActive = fakeMenuIsActive;
-  owners.runMenu = fakeRunMenu;
-  owners.setMainMenuPage = fakeSetMainMenuPage;
-  owners.movieUpdate = fakeMovieUpdate;
-  owners.movieRender = fakeMovieRender;
-  owners.movieUnload = fakeMovieUnload;
-  owners.stopMenuMusic = fakeStopMenuMusic;
-  kz8_set_system_factory(makeHeadless);
-}
+void EngineTest::SetUp() { kz8_set_system_factory(makeHeadless); }
 
 void EngineTest::TearDown() {
   if (m_started) kz8_shutdown();
   kz8_set_system_factory(nullptr);
-  kz8_mode_owners() = ModeOwners();
 }
 
 void EngineTest::startEngine(const std::string& dataFolder) {
@@ -105,7 +42,6 @@ void EngineTest::startEngine(const std::string& dataFolder) {
 
 void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system) {
   kz8_set_system_factory(system);
-  kz8_mode_owners() = ModeOwners();  // start-up installs the game's own
   resetMainMenuHooks();
   kz8_set_dev_tools_enabled(false);
   initOn(dataFolder, userFolder);
@@ -127,6 +63,21 @@ std::vector<int> EngineTest::stack() const {
   std::vector<int> modes;
   for (int i = 1; i <= g_modeStack->top; ++i) modes.push_back(g_modeStack->modes[i]);
   return modes;
+}
+
+void EngineTest::startGameIn(const char* location) {
+  newGame(location, 1);
+  g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
+  for (int i = 0; i < 200 && !(g_modeStack->topMode() == MODE_GAME && g_location); ++i) frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+  ASSERT_NE(g_location, nullptr);
+}
+
+float EngineTest::gameSecondsOfFrame(uint32_t ms) {
+  const int32_t steps = g_game->m_logicFrames;
+  const float accumulated = kz8_logic_accumulator();
+  frame(ms);
+  return static_cast<float>(g_game->m_logicFrames - steps) * LOGIC_STEP_SECONDS + kz8_logic_accumulator() - accumulated;
 }
 
 MenuButton* menuButton(const char* key) {

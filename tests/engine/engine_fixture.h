@@ -1,7 +1,6 @@
 // Drives the engine in-process: start-up on a chosen data folder and user folder
 // with the headless System, a bounded number of frames on a clock the test
-// controls, injected input, and fake owners of the game modes that record what
-// the frame cycle asked of them.
+// controls, and injected input.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,23 +18,9 @@ class MenuButton;
 
 namespace kz8test {
 
-// What the fake mode owners were asked, in order ("runMenu 1", "deleteGame", ...).
-struct ModeLog {
-  std::vector<std::string> calls;
-  float lastGameDt = -1.0f;
-  int menuUpdates = 0;          // calls of menuUpdate
-  bool menuActive = false;      // answered by menuIsActive
-  bool menuKeepsOpen = true;    // answered by menuUpdate
-  bool movieKeepsPlaying = true;
-  bool prologueShowing = true;
-  bool gameExists = false;
-  bool contains(const std::string& call) const;
-};
-ModeLog& modeLog();
-
 // The engine's start on a demo data folder for a test, the one place every
-// test that plays the demo starts it: the game's own mode owners and the main
-// menu's hooks in place of what an earlier test of the process left, the
+// test that plays the demo starts it: the main menu's hooks in place of what
+// an earlier test of the process left, the
 // developer tools off, the data and user folders, the platform the factory
 // makes (null: the real SDL window), then kz8_init.
 void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system);
@@ -51,7 +36,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // kz8_init on the data folder with the headless System (and fake mode owners).
+  // kz8_init on the data folder with the headless System.
   // The demo data (KZ8_DEMO_DATA) is the usual folder: start-up needs its fonts.
   void startEngine(const std::string& dataFolder);
   HeadlessSystem* system() const;
@@ -60,14 +45,21 @@ class EngineTest : public ::testing::Test {
   // Frames until the fader is black (at most limit frames).
   void framesUntilBlack(int limit = 100);
   std::vector<int> stack() const;  // modes[1..top]
+  // A developer start at the location (its opening skipped), faded as the
+  // menu's button fades it, until the game's mode is on top with the location
+  // loaded.
+  void startGameIn(const char* location);
+  // The seconds of logic the game ran in one frame of ms: its logic steps and
+  // what its step accumulator gained. The game's mode on top, its location
+  // loaded.
+  float gameSecondsOfFrame(uint32_t ms);
 
   TempDir m_user;
   bool m_started = false;
 };
 
-// The engine on the demo data (KZ8_DEMO_DATA) with the game's own mode owners
-// in place of the fakes (the menus and sound add theirs at start-up), at the
-// start of the main menu. Skipped when the demo data is not built.
+// The engine on the demo data (KZ8_DEMO_DATA), at the start of the main menu.
+// Skipped when the demo data is not built.
 class DemoGameTest : public EngineTest {
  protected:
   void SetUp() override;

@@ -1,21 +1,51 @@
-// The frame cycle's mode transitions, driven with fake mode owners on the
-// headless System.
+// The frame cycle's mode transitions on the demo data and the headless
+// System, observed in the real menus, game, fader and sound; a movie player
+// of the test's own stands in for the platform's.
 #include <gtest/gtest.h>
 
+#include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "engine/engine_fixture.h"
 #include "graphics/screen_effects.h"
+#include "menus/main_menu.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
 #include "support/test_support.h"
+#include "system/movie_player.h"
+#include "world/game.h"
 
 namespace kz8test {
 namespace {
 
 using Modes = std::vector<int>;
 
+// A movie that plays until the test ends it, noting what the frame cycle
+// asked of it.
+class TestMovie : public MoviePlayer {
+ public:
+  bool update(float) override { return m_playing; }
+  bool render(float) override {
+    ++m_renders;
+    return true;
+  }
+  void unload() override {
+    ++m_unloads;
+    m_unloadedOnTop = g_modeStack && g_modeStack->topMode() == MODE_MOVIE;
+  }
+
+  bool m_playing = true;
+  int m_renders = 0;
+  int m_unloads = 0;
+  bool m_unloadedOnTop = false;  // the movie's mode was on top at the last unload
+};
+
+int topMenuType() { return g_menuManager->top() ? g_menuManager->top()->getType() : 0; }
+
 class LifeCycle : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
     startEngine(KZ8_DEMO_DATA);
   }
 
@@ -26,23 +56,25 @@ class LifeCycle : public EngineTest {
     ASSERT_EQ(stack(), Modes({MODE_MENU}));
   }
 
-  // Main menu -> new game faded in (the menu's new-game path pushes the start mode with a fade).
+  // Main menu -> a new game in the hall, its mode on top.
   void toGame() {
     toMainMenu();
-    g_modeStack->push(MODE_START_GAME);
-    g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
-    modeLog().gameExists = true;
-    framesUntilBlack();
-    frame();  // the start mode sees black: game mode pushed
+    startGameIn(NEW_GAME_LOCATION);
     ASSERT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
-    modeLog().menuActive = false;
+  }
+
+  TestMovie* giveMovie() {
+    TestMovie* movie = new TestMovie();
+    g_system->setMoviePlayer(movie);  // the platform owns it
+    return movie;
   }
 };
 
 TEST_F(LifeCycle, FirstFrameOpensTheMainMenuOverTheEmptyEntry) {
   EXPECT_TRUE(g_screenEffects->inEffect());  // the start-up fade up is pending
+  EXPECT_FALSE(g_menuManager->isActive());
   frame();
-  EXPECT_EQ(modeLog().calls.front(), "runMenu 1");
+  EXPECT_EQ(topMenuType(), MENU_TYPE_MAIN);
   EXPECT_EQ(g_modeStack->top, 1);
   EXPECT_EQ(g_modeStack->modes[0], MODE_NONE);
   EXPECT_EQ(g_modeStack->modes[1], MODE_MENU);
@@ -53,169 +85,186 @@ TEST_F(LifeCycle, QuitGameUnwindsToAnEmptyStackAndReopensTheMenu) {
   g_modeStack->push(MODE_QUIT_GAME);
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   framesUntilBlack();
-  modeLog().calls.clear();
   frame();  // black: three pops, fade up, the game deleted
   EXPECT_EQ(g_modeStack->top, 0);
   EXPECT_EQ(g_modeStack->modes[0], MODE_NONE);
-  EXPECT_TRUE(modeLog().contains("deleteGame"));
+  EXPECT_EQ(g_game, nullptr);
   EXPECT_FALSE(kz8_game_exists());
+  // The menu screen of before the game is dropped as the main menu opens anew.
+  g_menuManager->top()->setTimeout(60.0f);
   frame();
-  EXPECT_TRUE(modeLog().contains("runMenu 1"));
+  EXPECT_EQ(topMenuType(), MENU_TYPE_MAIN);
+  EXPECT_FALSE(g_menuManager->top()->hasTimeout());
+  EXPECT_EQ(g_menuManager->screens().size(), 1u);
   EXPECT_EQ(stack(), Modes({MODE_MENU}));
 }
 
 TEST_F(LifeCycle, EndOfGameRunsTheCreditsAndEndsInTheMainMenu) {
   toGame();
+  setMainMenuPage(PAGE_OPTIONS);  // the page the player left the menu on
   g_modeStack->push(MODE_END_GAME);
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   framesUntilBlack();
   frame();  // black: the credits open over the after-credits mode
-  EXPECT_TRUE(modeLog().contains("runMenu 9"));
+  EXPECT_EQ(topMenuType(), MENU_TYPE_CREDITS);
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME, MODE_END_GAME, MODE_AFTER_CREDITS, MODE_MENU}));
 
   // The credits close: the menu fades down and returns.
   for (int i = 0; i < 100 && g_screenEffects->inEffect(); ++i) frame();
-  modeLog().menuKeepsOpen = false;
-  modeLog().menuActive = false;
+  g_menuManager->closeAll();
   frame();
-  modeLog().menuKeepsOpen = true;
   EXPECT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);
   framesUntilBlack();
-  modeLog().calls.clear();
   frame();  // return-to-game pops itself and the credits' menu
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME, MODE_END_GAME, MODE_AFTER_CREDITS}));
+  EXPECT_NE(g_game, nullptr);
   frame();  // after-credits pops itself, the end mode and the game
   EXPECT_EQ(stack(), Modes({MODE_MENU}));
-  EXPECT_TRUE(modeLog().contains("setMainMenuPage 0"));
-  EXPECT_TRUE(modeLog().contains("deleteGame"));
+  EXPECT_EQ(mainMenuPage(), PAGE_NONE);
+  EXPECT_EQ(g_game, nullptr);
 
   // Only the menu mode is left, with no screen open: the main menu opens again
   // (no black frame and no extra fade on the way).
-  modeLog().calls.clear();
+  EXPECT_FALSE(g_menuManager->isActive());
   frame();
-  EXPECT_EQ(modeLog().calls.front(), "runMenu 1");
+  EXPECT_EQ(topMenuType(), MENU_TYPE_MAIN);
+  EXPECT_EQ(stack(), Modes({MODE_MENU}));
 }
 
 TEST_F(LifeCycle, EscapeToTheMenuAndReturnToTheGame) {
   toGame();
   // Escape: the menu is pushed beneath the game-to-menu transition.
-  g_modeStack->push(MODE_MENU);
+  MenuManager::runMenu(MENU_TYPE_MAIN);
   g_modeStack->push(MODE_GAME_TO_MENU);
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   framesUntilBlack();
   frame();
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME, MODE_MENU}));
   for (int i = 0; i < 100 && g_screenEffects->inEffect(); ++i) frame();
+  ASSERT_TRUE(g_audioManager->menuMusicOn());
 
-  // Return to game: the menu's update answers closed.
-  modeLog().menuKeepsOpen = false;
+  // Return to game: the menu's screens close.
+  g_menuManager->closeAll();
   frame();
-  modeLog().menuKeepsOpen = true;
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME, MODE_MENU, MODE_RETURN_TO_GAME}));
   framesUntilBlack();
-  modeLog().calls.clear();
+  EXPECT_TRUE(g_audioManager->menuMusicOn());
   frame();
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
-  EXPECT_TRUE(modeLog().contains("stopMenuMusic"));
+  EXPECT_FALSE(g_audioManager->menuMusicOn());
 }
 
 TEST_F(LifeCycle, StartingAGameStopsTheMenuMusicOnlyOnceTheScreenIsBlack) {
   toMainMenu();
+  ASSERT_TRUE(g_audioManager->menuMusicOn());
   g_modeStack->push(MODE_START_GAME);
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   frame();
   // The menu is still fading out: its music plays on until the screen is black.
-  EXPECT_FALSE(modeLog().contains("stopMenuMusic"));
+  EXPECT_TRUE(g_audioManager->menuMusicOn());
   framesUntilBlack();
+  EXPECT_TRUE(g_audioManager->menuMusicOn());
   frame();
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
-  EXPECT_TRUE(modeLog().contains("stopMenuMusic"));
+  EXPECT_FALSE(g_audioManager->menuMusicOn());
 }
 
 // A menu under a running fade must not act on clicks: its update waits until
 // the fader is clear, so a button pressed during a fade cannot push a second
-// transition over the first.
+// transition over the first. The screen's time-out counts its updates.
 TEST_F(LifeCycle, TheMenuIsNotUpdatedWhileTheFaderRuns) {
   toMainMenu();
   for (int mode : {MODE_MENU, MODE_MENU_OVER_GAME}) {
     SCOPED_TRACE(mode);
     if (mode != MODE_MENU) g_modeStack->push(mode);
     const Modes before = stack();
-    modeLog().menuUpdates = 0;
-    modeLog().menuKeepsOpen = false;  // the menu would close if it were asked
+    MenuScreen* screen = g_menuManager->top();
+    screen->setTimeout(10.0f);
     g_screenEffects->start(FADE_BLACK, 0.0f);
     g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS);
     for (int i = 0; i < 100 && g_screenEffects->inEffect(); ++i) frame();
-    EXPECT_EQ(modeLog().menuUpdates, 0);
+    ASSERT_EQ(g_menuManager->top(), screen);
+    EXPECT_FLOAT_EQ(screen->timeLeft(), 10.0f);
     EXPECT_EQ(stack(), before);
 
-    modeLog().menuKeepsOpen = true;
-    frame();  // the fader is clear: the menu runs again
-    EXPECT_EQ(modeLog().menuUpdates, 1);
+    frame(16);  // the fader is clear: the menu runs again
+    ASSERT_EQ(g_menuManager->top(), screen);
+    EXPECT_FLOAT_EQ(screen->timeLeft(), 10.0f - 0.016f);
     if (mode != MODE_MENU) g_modeStack->pop();
   }
 }
 
 // The frame cycle draws the fader last, over whatever the mode drew, in every
 // mode but the game (where the location draws it itself, after the interface)
-// and the movie.
+// and the movie. Only the fader draws a black rectangle over the whole screen:
+// one from the cycle, one from the location wherever the game is drawn.
 TEST_F(LifeCycle, TheFaderIsDrawnOverEveryModeButTheGameAndTheMovie) {
   struct Case {
     int mode;
+    bool gameDrawn;
     bool faderDrawn;
   };
   const Case cases[] = {
-      {MODE_MENU, true},           {MODE_MENU_OVER_GAME, true}, {MODE_MENU_FADE_OUT, true},
-      {MODE_PROLOGUE, true},       {MODE_PROLOGUE_FADE, true},  {MODE_START_GAME, true},
-      {MODE_QUIT_GAME, true},      {MODE_END_GAME, true},       {MODE_GAME_TO_MENU, true},
-      {MODE_RETURN_TO_GAME, true}, {MODE_GAME, false},          {MODE_MOVIE, false},
+      {MODE_MENU, false, true},          {MODE_MENU_OVER_GAME, true, true}, {MODE_MENU_FADE_OUT, false, true},
+      {MODE_PROLOGUE, false, true},      {MODE_PROLOGUE_FADE, false, true}, {MODE_START_GAME, false, true},
+      {MODE_QUIT_GAME, true, true},      {MODE_END_GAME, true, true},       {MODE_GAME_TO_MENU, true, true},
+      {MODE_RETURN_TO_GAME, false, true}, {MODE_GAME, true, false},         {MODE_MOVIE, false, false},
   };
-  toMainMenu();
+  toGame();
+  giveMovie();
+  g_game->showMessage("main_menu_new_game");  // the prologue's text, for longer than the cases run
+  g_modeStack->pop();
+  const float screen[4] = {0.0f, 0.0f, 1280.0f, 720.0f};
+  const auto isFader = [&screen](const DrawCall& draw) {
+    if (draw.kind != DrawKind::Rect || draw.colour.r + draw.colour.g + draw.colour.b != 0) return false;
+    for (int i = 0; i < 4; ++i)
+      if (draw.positions[i] != screen[i]) return false;
+    return true;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    if (c.mode != MODE_MENU) g_modeStack->push(c.mode);
+    const bool pushed = g_modeStack->topMode() != c.mode;
+    if (pushed) g_modeStack->push(c.mode);
     // Fading up from black: no mode acts on it before it is black again.
     g_screenEffects->start(FADE_BLACK, 0.0f);
     g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS);
     system()->clearRecord();
     frame();
     ASSERT_EQ(g_modeStack->topMode(), c.mode);
-    const std::vector<DrawCall> rects = system()->drawsOf(DrawKind::Rect);
+    int faders = 0;
+    for (const DrawCall& draw : system()->draws()) faders += isFader(draw);
+    EXPECT_EQ(faders, int(c.gameDrawn) + int(c.faderDrawn));
     if (c.faderDrawn) {
-      ASSERT_EQ(rects.size(), 1u);
       const DrawCall& fader = system()->draws().back();
-      ASSERT_EQ(fader.kind, DrawKind::Rect);
-      EXPECT_EQ(fader.colour.r + fader.colour.g + fader.colour.b, 0);
+      ASSERT_TRUE(isFader(fader));
       EXPECT_EQ(fader.colour.a, static_cast<uint8_t>(g_screenEffects->alpha() * 255.0f));
       EXPECT_GT(fader.colour.a, 200);
-      const float screen[4] = {0.0f, 0.0f, 1280.0f, 720.0f};
-      for (int i = 0; i < 4; ++i) EXPECT_EQ(fader.positions[i], screen[i]) << "corner value " << i;
-    } else {
-      EXPECT_TRUE(rects.empty());
     }
-    if (c.mode != MODE_MENU) g_modeStack->pop();
+    if (pushed) g_modeStack->pop();
   }
 }
 
 TEST_F(LifeCycle, NewGameWithAMovieUnloadsTheMovieBeforeItsModeIsPopped) {
   toGame();
+  TestMovie* movie = giveMovie();
   g_modeStack->push(MODE_MOVIE);
   frame();
-  EXPECT_TRUE(modeLog().contains("movieRender"));
-  modeLog().movieKeepsPlaying = false;
-  modeLog().calls.clear();
+  EXPECT_EQ(movie->m_renders, 1);
+  EXPECT_EQ(movie->m_unloads, 0);
+  movie->m_playing = false;
   frame();
-  EXPECT_TRUE(modeLog().contains("movieUnload (movie on top)"));
+  EXPECT_EQ(movie->m_unloads, 1);
+  EXPECT_TRUE(movie->m_unloadedOnTop);
   EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
 }
 
 TEST_F(LifeCycle, PrologueFadesAndUncoversTheGame) {
   toGame();
-  g_modeStack->push(MODE_PROLOGUE);
+  g_game->showMessage("main_menu_new_game");
   frame();
   EXPECT_EQ(g_modeStack->topMode(), MODE_PROLOGUE);
-  modeLog().prologueShowing = false;
-  frame();
+  // Its text shows for its time, then fades.
+  for (int i = 0; i < 1000 && g_modeStack->topMode() == MODE_PROLOGUE; ++i) frame();
   EXPECT_EQ(g_modeStack->topMode(), MODE_PROLOGUE_FADE);
   framesUntilBlack();
   frame();
@@ -224,10 +273,9 @@ TEST_F(LifeCycle, PrologueFadesAndUncoversTheGame) {
 
 TEST_F(LifeCycle, ALongPauseAdvancesTheGameByAFifteenthOfASecondOnly) {
   toGame();
-  frame(2000);
-  EXPECT_FLOAT_EQ(modeLog().lastGameDt, MAX_FRAME_SECONDS);
-  frame(20);
-  EXPECT_FLOAT_EQ(modeLog().lastGameDt, 0.02f);
+  EXPECT_NEAR(gameSecondsOfFrame(2000), MAX_FRAME_SECONDS, 1e-5);
+  EXPECT_NEAR(gameSecondsOfFrame(20), 0.02f, 1e-5);
+  EXPECT_EQ(stack(), Modes({MODE_MENU, MODE_GAME}));
 }
 
 TEST_F(LifeCycle, PushRulesRefuseTheSameModeTwiceAndAFullStack) {

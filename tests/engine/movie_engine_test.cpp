@@ -18,7 +18,7 @@
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
+#include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "support/test_support.h"
@@ -61,9 +61,7 @@ class MovieNewGame : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
-    kz8_install_game_owners();
     startEngine(KZ8_DEMO_DATA);
   }
   void TearDown() override {
@@ -130,11 +128,10 @@ void pushCtrlQ() {
   SDL_PushEvent(&press);
 }
 
-// Runs first in every frame: starts the movie once the menu is up and presses
-// Ctrl+Q a second into it.
-void startMovieThenQuit(float dt) {
+// Runs in every frame before its events: starts the movie once the menu is up
+// and presses Ctrl+Q a second into it.
+void startMovieThenQuit() {
   static bool started = false, pressed = false;
-  if (g_audioManager) g_audioManager->update(dt);
   if (!started && !g_screenEffects->inEffect() && g_modeStack->topMode() == MODE_MENU) {
     started = kz8_play_movie(QUIT_MOVIE);
     if (!started) exit(4);
@@ -150,7 +147,8 @@ void runTheEntryQuittingInAMovie(const std::string& home, const std::string& dat
   setenv("HOME", home.c_str(), 1);
   writeFile(home + "Documents/Vantorel/kz8.ini", "fullscreen=0\n");
   if (!freopen(log.c_str(), "w", stdout)) exit(5);
-  kz8_mode_owners().audioUpdate = startMovieThenQuit;
+  kz8_set_system_factory(makeHookedSdlSystem);
+  setFrameSteps(startMovieThenQuit);
   const char* argv[] = {"kz8", "--data-dir", data.c_str(), nullptr};
   int status = SDL_main(3, const_cast<char**>(argv));
   fflush(stdout);

@@ -11,7 +11,6 @@
 #include "core/config_manager.h"
 #include "core/text_table.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -40,10 +39,8 @@ class NewGame : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    // The real owners: the game's, then (at start-up) the menus', sound's.
-    kz8_mode_owners() = ModeOwners();
+    // The main menu's hooks as start-up fills them, not as a test left them.
     resetMainMenuHooks();
-    kz8_install_game_owners();
     startEngine(KZ8_DEMO_DATA);
   }
 
@@ -175,9 +172,7 @@ TEST_F(NewGame, AStartAfterAShutdownOpensTheMenusFirstPage) {
   press("main_menu_options");
   ASSERT_EQ(mainMenuPage(), PAGE_OPTIONS);
   kz8_shutdown();
-  kz8_mode_owners() = ModeOwners();
   resetMainMenuHooks();
-  kz8_install_game_owners();
   startEngine(KZ8_DEMO_DATA);
   toMainMenu();
   EXPECT_EQ(mainMenuPage(), PAGE_NONE);

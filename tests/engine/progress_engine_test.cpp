@@ -1,9 +1,9 @@
 // Hints, achievements, banners, the history file and the credits on the demo
-// data, in the engine's own process on the headless System with the real
-// owners: the hall's hint screen revealing HINT_ARCHIVE_DOOR's answers one by
-// one, two banners of one frame stacked in the frame cycle and none for a
-// percentage, the achievement screen, a save's ".history" file, Options ->
-// More -> Credits back to page 6, and the credits at the end of a game.
+// data, in the engine's own process on the headless System: the hall's hint
+// screen revealing HINT_ARCHIVE_DOOR's answers one by one, two banners of one
+// frame stacked in the frame cycle and none for a percentage, the achievement
+// screen, a save's ".history" file, Options -> More -> Credits back to page 6,
+// and the credits at the end of a game.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include "core/text_table.h"
 #include "core/xml.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/credits_menu.h"
 #include "menus/main_menu.h"
@@ -40,9 +39,7 @@ class ProgressEngine : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
-    kz8_install_game_owners();
     setMainMenuPage(PAGE_NONE);  // an earlier test's save may have left a result page
     startEngine(KZ8_DEMO_DATA);
     frame();

@@ -21,6 +21,7 @@
 #include "core/text_table.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
+#include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/credits_menu.h"
 #include "menus/main_menu.h"
@@ -62,19 +63,13 @@ bool screenShows(int type) {
 }
 
 // The frame kz8_cycle draws next, read back after the mode and the banners
-// are drawn and before it is shown.
+// are drawn, just before it is shown.
 Pixels s_captured;
-void (*s_updateNotices)(float) = nullptr;
-void updateNoticesAndCapture(float dt) {
-  s_updateNotices(dt);
-  s_captured = readFrame();
-}
+void capture() { s_captured = readFrame(); }
 Pixels drawnFrame() {
-  ModeOwners& owners = kz8_mode_owners();
-  s_updateNotices = owners.updateNotices;
-  owners.updateNotices = updateNoticesAndCapture;
+  setFrameSteps(nullptr, capture);
   kz8_cycle();
-  owners.updateNotices = s_updateNotices;
+  setFrameSteps(nullptr);
   return std::move(s_captured);
 }
 

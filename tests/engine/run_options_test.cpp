@@ -10,7 +10,6 @@
 #include "core/random.h"
 #include "core/run_clock.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 
@@ -72,14 +71,15 @@ TEST_F(RunOptionsTest, OnTheFixedClockEachFrameIsOneStepAndIsCounted) {
   for (int i = 0; i < 5; ++i) frame(1000);  // the test's own clock is not the run's
   EXPECT_EQ(g_runClock.frame(), 6u);
   EXPECT_EQ(g_system->ticks(), started + 6 * FIXED_STEP_MS);
-  EXPECT_FLOAT_EQ(modeLog().lastGameDt, FIXED_STEP_MS / 1000.0f);  // below the cap: never cut
+  // The game's logic runs on the step too, below the cap: never cut.
+  g_modeStack->pop();
+  startGameIn(NEW_GAME_LOCATION);
+  EXPECT_NEAR(gameSecondsOfFrame(1000), FIXED_STEP_MS / 1000.0f, 1e-5);
   EXPECT_LT(FIXED_STEP_MS / 1000.0f, MAX_FRAME_SECONDS);
 }
 
 TEST_F(RunOptionsTest, SilentSoundWritesTheMenuMusicToTheRunsRecord) {
-  kz8_mode_owners() = ModeOwners();
   resetMainMenuHooks();
-  kz8_install_game_owners();
   RunOptions options;
   options.fixedStepMs = FIXED_STEP_MS;
   options.silentSound = true;

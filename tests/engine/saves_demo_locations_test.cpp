@@ -16,7 +16,6 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -83,9 +82,7 @@ class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInter
   }
 
   void start() {
-    kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
-    kz8_install_game_owners();
     startEngine(KZ8_DEMO_DATA);
     // No recordings: the openings' lines last as their texts ask on the
     // simulated clock (a voice would play on the real one).

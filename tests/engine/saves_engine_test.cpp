@@ -20,7 +20,6 @@
 #include "core/text_table.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -68,11 +67,10 @@ class SavesEngine : public EngineTest {
     resetMainMenuHooks();
   }
 
-  // The real owners, then start-up on the demo data.
+  // The main menu's hooks as start-up fills them, then start-up on the demo
+  // data.
   void start() {
-    kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
-    kz8_install_game_owners();
     startEngine(KZ8_DEMO_DATA);
   }
 

@@ -13,6 +13,8 @@
 #include "engine/engine_fixture.h"
 #include "engine/splash.h"
 #include "graphics/animation.h"
+#include "menus/menu_manager.h"
+#include "menus/menu_screen.h"
 
 namespace kz8test {
 namespace {
@@ -108,7 +110,8 @@ TEST_F(SplashWithoutLogo, StartUpRunsIntoTheMainMenuWithoutTheLogo) {
   // The loading animation still had its minimum on screen.
   EXPECT_GE(system()->ticks(), SPLASH_MIN_SHOW_MS);
   frame();
-  EXPECT_EQ(modeLog().calls.front(), "runMenu 1");
+  ASSERT_NE(g_menuManager->top(), nullptr);
+  EXPECT_EQ(g_menuManager->top()->getType(), MENU_TYPE_MAIN);
   EXPECT_EQ(stack(), std::vector<int>({MODE_MENU}));
 }
 

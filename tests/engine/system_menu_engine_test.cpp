@@ -13,7 +13,6 @@
 #include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_owners.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
@@ -37,7 +36,6 @@ class SystemMenuOnTheDemo : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    kz8_mode_owners() = ModeOwners();
     resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
     g_audioManager->setSpeechLanguage("none");
