@@ -383,6 +383,7 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
     const size_t at = child.output.rfind(DIGEST_LINE);
     return at == std::string::npos ? std::string("none") : child.output.substr(at + strlen(DIGEST_LINE), 16);
   };
+  printf("the processes' digests: %s %s\n", childDigest(first).c_str(), childDigest(second).c_str());
   printf("%s%s\n", DIGEST_LINE, digestOf(childDigest(first) + " " + childDigest(second)).c_str());
 
   // What the processes heard is checked as far as their story got.
