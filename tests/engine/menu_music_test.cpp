@@ -1,47 +1,54 @@
-// The engine started on the demo data plays the menu music in the main menu,
-// through OpenAL Soft's wave output, and shuts down without an OpenAL error.
-#include <AL/al.h>
-#include <AL/alc.h>
+// The engine started on the demo data plays the menu music in the main menu:
+// from the sound record of a run on the fixed step with the silent sound, the
+// menu's track starts looping, fades in to its volume and plays on, and the
+// shutdown stops it. (Through OpenAL Soft's wave output the menu music is
+// heard in tests/audio, AudioManagerDevice.)
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <vector>
 
 #include "audio/audio_manager.h"
+#include "core/run_clock.h"
 #include "engine/engine.h"
-#include "engine/engine_fixture.h"
-#include "support/system/headless_system.h"
-#include "support/test_support.h"
+#include "engine/playthrough_sound.h"
 
 namespace kz8test {
 namespace {
 
-System* makeHeadless() { return new HeadlessSystem(); }
+constexpr double MENU_SECONDS = 3.0;
+constexpr double FADE_IN_SECONDS = 1.0;   // the menu music's own fade-in
+constexpr float MENU_MUSIC_GAIN = 0.2f;   // its volume, at the full music setting
 
-// In a fresh process, so that OpenAL Soft reads the wave configuration.
-void runMainMenuWithSound(const std::string& data) {
-  TempDir user;
-  const std::string wav = routeOpenALToWaveFile(user);
-  startDemoEngine(data, user.path(), makeHeadless);
-  HeadlessSystem* system = static_cast<HeadlessSystem*>(g_system);
-  // The wave output plays in real time: about three seconds of menu.
-  for (int i = 0; i < 150; ++i) {
-    system->advanceTicks(20);
-    kz8_cycle();
-    usleep(20000);
+class MenuMusic : public SilentDemoTest {};
+
+TEST_F(MenuMusic, TheMainMenuPlaysTheMenuMusic) {
+  steps(framesOf(MENU_SECONDS, FIXED_STEP_MS));
+  EXPECT_TRUE(g_audioManager->menuMusicOn());
+  const uint64_t last = g_runClock.frame();
+  const std::vector<SoundEvent> events = kz8_sound_record().events();
+  const std::vector<SoundEvent> starts = [&] {
+    std::vector<SoundEvent> found;
+    for (const SoundEvent& event : events)
+      if (event.source == SoundSource::MENU_MUSIC && event.change == SoundChange::START) found.push_back(event);
+    return found;
+  }();
+  ASSERT_EQ(starts.size(), 1u) << "the menu's track starts once";
+  EXPECT_EQ(starts[0].name, MENU_MUSIC_PATH);
+  EXPECT_TRUE(starts[0].loop);
+  // Faded in, it plays at its volume to the end of the run.
+  const uint64_t faded = starts[0].frame + framesOf(FADE_IN_SECONDS, FIXED_STEP_MS);
+  ASSERT_LT(faded, last);
+  for (uint64_t frame = faded; frame <= last; ++frame) {
+    const SourceState state = sourceAt(events, SoundSource::MENU_MUSIC, starts[0].index, frame);
+    EXPECT_TRUE(state.started && !state.paused) << "frame " << frame;
+    EXPECT_FLOAT_EQ(state.gain, MENU_MUSIC_GAIN) << "frame " << frame;
   }
-  const bool musicOn = g_audioManager->menuMusicOn();
-  alGetError();
-  const bool quiet = alGetError() == AL_NO_ERROR;
-  kz8_shutdown();  // closes the device, which completes the file
-  const double level = wavLastSecondLevel(readFile(wav));
-  fprintf(stderr, "menu music %s, level %.1f, OpenAL errors: %s\n", musicOn ? "on" : "off", level,
-          quiet ? "none" : "some");
-  exit(musicOn && quiet && level > 200.0 ? 0 : 2);
-}
-
-TEST(MenuMusic, TheMainMenuPlaysTheMenuMusic) {
-  if (!fileExists(std::string(KZ8_DEMO_DATA) + "music.kz8a")) GTEST_SKIP() << "no demo data";
-  runDeathTestsInAFreshProcess();
-  EXPECT_EXIT(runMainMenuWithSound(KZ8_DEMO_DATA), ::testing::ExitedWithCode(0), "menu music on.*OpenAL errors: none");
+  // The shutdown stops it.
+  kz8_shutdown();
+  m_started = false;
+  const std::vector<SoundEvent> after = kz8_sound_record().of(SoundSource::MENU_MUSIC, starts[0].index);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back().change, SoundChange::STOP);
 }
 
 }  // namespace

@@ -370,10 +370,12 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
   TempDir shared;
   const ChildRun first = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "0"}},
                                         STORY_CHILD_SECONDS);
+  ASSERT_FALSE(first.skipped) << "the first process played nothing; " << childReport(first);
   EXPECT_EQ(first.status, 0) << "New game to the archive's save and Quit; " << childReport(first);
   ASSERT_TRUE(fileExists(shared.file(SAVED_GAME_FILE))) << "the first process saved no game";
   const ChildRun second = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "1"}},
                                          STORY_CHILD_SECONDS);
+  ASSERT_FALSE(second.skipped) << "the second process played nothing; " << childReport(second);
   EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
 
   // The story's digest: both processes' digests in order.
@@ -381,6 +383,7 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
     const size_t at = child.output.rfind(DIGEST_LINE);
     return at == std::string::npos ? std::string("none") : child.output.substr(at + strlen(DIGEST_LINE), 16);
   };
+  printf("the processes' digests: %s %s\n", childDigest(first).c_str(), childDigest(second).c_str());
   printf("%s%s\n", DIGEST_LINE, digestOf(childDigest(first) + " " + childDigest(second)).c_str());
 
   // What the processes heard is checked as far as their story got.
@@ -402,6 +405,27 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
     std::error_code ignored;
     std::filesystem::copy(shared.path(), kept, std::filesystem::copy_options::recursive, ignored);
     printf("What the play-through left is kept in %s\n", kept.c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A child that skips its test
+// ---------------------------------------------------------------------------
+
+// A child exits 0 whether it played its test or skipped it (the demo data
+// or the display missing where it runs); the parent tells the two apart.
+TEST(PlaythroughChild, ASkippedTestIsToldFromAPassedOne) {
+  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  if (!inherited.empty()) {
+    if (std::string(getenv(CHILD_PART_VARIABLE)) == "skip") GTEST_SKIP() << "as a child without the demo data does";
+    return;
+  }
+  for (const char* part : {"skip", "pass"}) {
+    SCOPED_TRACE(part);
+    TempDir shared;
+    const ChildRun child = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, part}}, 60);
+    EXPECT_EQ(child.status, 0) << childReport(child);
+    EXPECT_EQ(child.skipped, std::string(part) == "skip") << childReport(child);
   }
 }
 
@@ -440,6 +464,7 @@ TEST_F(PlaythroughExit, ChapterOneAndQuitLeaveNothingBehind) {
       {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"},
        {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}},
       SHORT_CHILD_SECONDS);
+  ASSERT_FALSE(child.skipped) << childReport(child);
   EXPECT_EQ(child.status, 0) << childReport(child);
   EXPECT_EQ(child.output.find("LeakSanitizer"), std::string::npos) << "a leak reported (the child's report above)";
 }

@@ -99,6 +99,10 @@ ChildRun runTestAsChild(const char* variable, const std::string& folder,
   }
   if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.output = readFile(logPath);
+  // Google Test's lines for the test: a start, and an end that says how it went.
+  const std::string name = currentTestName();
+  result.skipped = result.status == 0 && (result.output.find("[ RUN      ] " + name) == std::string::npos ||
+                                          result.output.find("[  SKIPPED ] " + name) != std::string::npos);
   return result;
 }
 
@@ -109,6 +113,7 @@ std::string childReport(const ChildRun& run) {
   std::istringstream in(run.output);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::string report = run.timedOut ? "the child ran out of time\n" : "";
+  if (run.skipped) report += "the child skipped its test (or ran none)\n";
   const size_t tail = lines.size() > REPORT_TAIL_LINES ? lines.size() - REPORT_TAIL_LINES : 0;
   size_t i = 0;
   for (; i < tail && lines[i].rfind("The inputs, by frame", 0) != 0; ++i)

@@ -20,6 +20,10 @@ std::string playthroughChildFolder(const char* variable);
 struct ChildRun {
   int status = -1;        // the exit status; -1 when killed or not started
   bool timedOut = false;  // killed after the time limit
+  // The child exited without playing its test: Google Test skipped it (no
+  // demo data, no display) or found no test of that name. Its status is 0
+  // then, so a parent checks this as well.
+  bool skipped = false;
   std::string output;     // what it wrote to stdout and stderr
 };
 
@@ -29,7 +33,7 @@ ChildRun runTestAsChild(const char* variable, const std::string& folder,
                         const std::vector<std::pair<std::string, std::string>>& environment, int seconds);
 
 // The end of the child's output where a failure shows: the lines that report
-// one and the last lines.
+// one and the last lines; a skip first.
 std::string childReport(const ChildRun& run);
 
 // Keeps the OpenGL driver's libraries in the process once SDL has let them go

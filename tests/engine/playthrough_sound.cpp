@@ -9,9 +9,17 @@
 #include <sstream>
 
 #include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "core/mode_stack.h"
+#include "engine/engine.h"
+#include "world/location.h"
 
 namespace kz8test {
 namespace {
+
+const char* const FULL_VOLUME_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=100\nvolume_speech=100\n";
+constexpr uint32_t SILENT_RUN_SEED = 20261213;
+constexpr int HALL_LIMIT_FRAMES = 400;
 
 constexpr float DUCKED_SHARE = 0.9f;  // the game music's share of its volume under speech
 // Gains are sums of a fade's float steps: the same to this much however they
@@ -91,6 +99,38 @@ std::vector<TrackSpan> trackSpans(const std::vector<SoundEvent>& events) {
 }
 
 }  // namespace
+
+void SilentDemoTest::SetUp() {
+  writeFile(m_user.file(CONFIG_FILE_NAME), FULL_VOLUME_SETTINGS);
+  useSilentRun();
+  DemoGameTest::SetUp();
+}
+
+void SilentDemoTest::useSilentRun() {
+  RunOptions options;
+  options.fixedStepMs = FIXED_STEP_MS;
+  options.silentSound = true;
+  options.seeded = true;
+  options.seed = SILENT_RUN_SEED;
+  kz8_set_run_options(options);
+}
+
+void SilentDemoTest::TearDown() {
+  DemoGameTest::TearDown();
+  kz8_set_run_options(RunOptions());  // when the start was skipped
+}
+
+void SilentDemoTest::newGameInTheHall() {
+  ASSERT_TRUE(newGameFromMainMenu("main_menu_straight_to_game", FIXED_STEP_MS));
+  for (int i = 0; i < HALL_LIMIT_FRAMES && !(g_modeStack->topMode() == MODE_GAME && g_location && g_location->objectCount() > 0); ++i)
+    steps(1);
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME) << "the game within " << HALL_LIMIT_FRAMES << " frames";
+  ASSERT_TRUE(g_location && g_location->objectCount() > 0) << "the hall loaded";
+}
+
+void SilentDemoTest::steps(int count) {
+  for (int i = 0; i < count; ++i) frame(FIXED_STEP_MS);
+}
 
 std::string soundEventsText(const std::vector<SoundEvent>& events) {
   std::string text;

@@ -6,6 +6,7 @@
 // The engine's audio update comes first in a frame: a sound that the frame's
 // logic starts (or stops) changes the music's gains from the next frame on,
 // and a sound whose time ran out is noted as ended in the frame that finds it.
+// SilentDemoTest runs the demo for such checks on the headless platform.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,29 @@
 #include <vector>
 
 #include "audio/sound_record.h"
+#include "engine/engine_fixture.h"
 
 namespace kz8test {
+
+// The demo on the headless platform in a run that repeats itself (the fixed
+// step, the silent sound, seeded draws) with every volume setting full, so
+// that the record's gains are the sounds' own volumes: for the checks of what
+// the demo plays that need no window. The engine starts in SetUp, at its
+// first frame; every frame is one fixed step.
+class SilentDemoTest : public DemoGameTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The run's options for the next start (SetUp's; a test that starts the
+  // engine again on other data or on a window sets them again first).
+  static void useSilentRun();
+  // A new game from the main menu straight to the hall, to its first frame of
+  // play (a fatal failure otherwise).
+  void newGameInTheHall();
+  void steps(int count);
+  static const std::vector<SoundEvent>& record() { return kz8_sound_record().events(); }
+};
 
 // One line of text per event, and the events read back from such lines.
 std::string soundEventsText(const std::vector<SoundEvent>& events);

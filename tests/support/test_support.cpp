@@ -158,8 +158,6 @@ std::string routeOpenALToWaveFile(const TempDir& dir) {
   return wav;
 }
 
-void runDeathTestsInAFreshProcess() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll) {
   std::vector<std::string> args = {"pack"};
   if (storeAll) args.push_back("--store");

@@ -55,19 +55,9 @@ double wavSecondAtSize(const std::string& bytes, uint64_t size);
 
 // An OpenAL Soft configuration that sends the default device to a WAV file:
 // writes dir/alsoft.conf and points ALSOFT_CONF and ALSOFT_DRIVERS at it. Must
-// run before the process opens its first OpenAL device (see below). Answers
-// the WAV's path.
+// run before the process opens its first OpenAL device: OpenAL Soft reads its
+// configuration once per process, at its first use. Answers the WAV's path.
 std::string routeOpenALToWaveFile(const TempDir& dir);
-
-// Runs the calling test's death tests in a fresh process: the child starts
-// this program again on the test alone (Google Test's "threadsafe" style)
-// instead of being forked from the process as earlier tests left it. OpenAL
-// Soft reads its configuration (ALSOFT_CONF, ALSOFT_DRIVERS) once per
-// process, at its first use: a child forked after an earlier test of the
-// program opened a device ignores routeOpenALToWaveFile, and it would inherit
-// whatever else those tests left set. For the calling test only (Google Test
-// restores its flags after each test).
-void runDeathTestsInAFreshProcess();
 
 // Writes "<dataFolder>audio/speech/english.kzs", the speech archive holding
 // each recording (Ogg Vorbis bytes) under its text key, with the data tool
