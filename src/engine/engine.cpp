@@ -181,12 +181,6 @@ void kz8_set_run_options(const RunOptions& options) { s_runOptions = options; }
 const RunOptions& kz8_run_options() { return s_runOptions; }
 SoundRecord& kz8_sound_record() { return s_soundRecord; }
 
-// Nothing fills or reads it (engine.h); it links until no test names it.
-ModeOwners& kz8_mode_owners() {
-  static ModeOwners unused;
-  return unused;
-}
-
 void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
 void kz8_set_system_factory(SystemFactory factory) { s_systemFactory = factory; }
 bool kz8_initialised() { return s_initialised; }

@@ -71,33 +71,6 @@ bool kz8_game_exists();
 using SystemFactory = System* (*)();
 void kz8_set_system_factory(SystemFactory factory);
 
-// Dead: the calls the frame cycle once made through a table into the
-// subsystems that own the game modes; it calls them directly now, and nothing
-// fills or reads this. It goes once no test names it.
-struct ModeOwners {
-  // The game state (game, prologue, quit and end modes).
-  void (*gameUpdate)(float dt) = nullptr;
-  void (*gameRender)(float dt) = nullptr;
-  bool (*gameRenderMessage)(float dt) = nullptr;  // false once the prologue text has expired
-  void (*deleteGame)() = nullptr;
-  bool (*gameExists)() = nullptr;
-  // The menus.
-  bool (*menuUpdate)(float dt) = nullptr;  // false when the last screen closed
-  void (*menuRender)(float dt) = nullptr;
-  bool (*menuIsActive)() = nullptr;        // a menu screen is open
-  void (*runMenu)(int type) = nullptr;
-  void (*setMainMenuPage)(int page) = nullptr;
-  // The movie player.
-  bool (*movieUpdate)(float dt) = nullptr;
-  void (*movieRender)(float dt) = nullptr;
-  void (*movieUnload)() = nullptr;
-  // Sound and notices.
-  void (*audioUpdate)(float dt) = nullptr;
-  void (*stopMenuMusic)() = nullptr;
-  void (*updateNotices)(float dt) = nullptr;
-};
-ModeOwners& kz8_mode_owners();
-
 // The update and render steps of one mode, as kz8_cycle runs them (exposed for
 // tests of the mode transitions). A mode of 0 or above 13 is fatal.
 bool kz8_mode_update(int32_t mode, float dt);
