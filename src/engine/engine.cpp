@@ -37,11 +37,11 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
-#include "ui/player_history.h"
 #include "ui/ui_install.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/object_functions.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_colours.h"
 

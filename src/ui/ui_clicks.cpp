@@ -7,13 +7,13 @@
 #include "graphics/screen_transform.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace {
 

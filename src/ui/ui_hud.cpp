@@ -7,11 +7,11 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_rules.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/speech_history.h"
 
 namespace {

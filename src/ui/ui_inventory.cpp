@@ -10,7 +10,6 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
@@ -20,6 +19,7 @@
 #include "world/game_seams.h"
 #include "world/inventory_seam.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_box.h"
 #include "world/speech_history.h"
@@ -317,5 +318,5 @@ void newGame(const char* location, int debugStart) {
   g_globalVars->setGVar("debug_start", debugStart & 0xff);
   g_game->setLocation(location);
   g_modeStack->push(MODE_START_GAME);
-  kz8_seam_call(kz8_game_seams().playerHistory.clear);
+  if (g_playerHistory) g_playerHistory->clear();
 }

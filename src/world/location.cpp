@@ -16,8 +16,8 @@
 #include "system/system.h"
 #include "system/texture.h"
 #include "world/game.h"
-#include "world/game_seams.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 Location* g_location = nullptr;
 
@@ -112,7 +112,7 @@ void Location::load(const char* name, bool withAudioObjects) {
   // 7.
   fitScales();
   findPlayerObject();
-  kz8_seam_call(kz8_game_seams().playerHistory.addLocation, name);
+  if (g_playerHistory) g_playerHistory->addLocation();
 
   // 8. After every described object.
   if (withAudioObjects) addAudioObjects();

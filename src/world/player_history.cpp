@@ -1,5 +1,5 @@
 // The player history: its record and the history file (see player_history.h).
-#include "ui/player_history.h"
+#include "world/player_history.h"
 
 #include <string>
 
