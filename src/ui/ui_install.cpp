@@ -5,8 +5,8 @@
 #include "script/scene_manager.h"
 #include "ui/ui.h"
 #include "ui/ui_script_host.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/location_functions.h"
@@ -19,7 +19,7 @@ namespace {
 // written however a scene calls "voiceover_wait".
 class GameScriptHost : public UiScriptHost {
  public:
-  bool tutorialMode() override { return g_game && g_game->m_tutorialMode; }
+  bool tutorialMode() override { return g_gameRecord && g_gameRecord->m_tutorialMode; }
 };
 
 GameScriptHost s_host;
