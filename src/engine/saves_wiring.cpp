@@ -10,8 +10,8 @@
 #include "saves/restore_game.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_sections.h"
-#include "ui/player_history.h"
 #include "ui/ui_seams.h"
+#include "world/player_history.h"
 
 namespace {
 

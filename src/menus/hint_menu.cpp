@@ -8,7 +8,7 @@
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 #include "system/system.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/hints.h"
 
 namespace {
@@ -77,6 +77,6 @@ void revealNextHint(void*) {
     ++g_playStatistics->m_hintsUsed;
     g_playStatistics->onHintUsed();
   }
-  if (g_game) ++g_game->m_hintsRevealed;
+  if (g_gameRecord) ++g_gameRecord->m_hintsRevealed;
   if (g_menuManager) g_menuManager->requestRebuild();
 }

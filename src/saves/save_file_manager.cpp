@@ -15,9 +15,9 @@
 #include "saves/save_format.h"
 #include "saves/save_game_xml.h"
 #include "system/system.h"
-#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 SaveFileManager* g_saveFileManager = nullptr;
 

@@ -10,8 +10,8 @@
 #include "script/script_error.h"
 #include "script/script_functions.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/speech_history.h"
 
@@ -120,8 +120,8 @@ void startOrGosub(const char* function, const char* scene, const ScriptContext& 
 }
 
 uint8_t gosubGlobalScene(unsigned, int32_t*, const char** strings) {
-  KZ8_CHECK(g_game && g_game->globalsScript());
-  ScriptContext context = g_game->globalsScript()->getScript(strings[0]);
+  KZ8_CHECK(g_gameRecord && g_gameRecord->globalsScript());
+  ScriptContext context = g_gameRecord->globalsScript()->getScript(strings[0]);
   if (context.isEmpty()) scriptError("#gosub_global_scene says script [%s] does not exist!", strings[0]);
   startOrGosub("#gosub_global_scene", strings[0], context, true);
   return 1;

@@ -6,8 +6,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/script_host.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
@@ -30,8 +30,8 @@ GameObject* playerObject() {
 
 ScriptEngine& engineFor(const ScriptContext& frame) {
   if (frame.global) {
-    KZ8_CHECK(g_game && g_game->globalsScript());
-    return *g_game->globalsScript();
+    KZ8_CHECK(g_gameRecord && g_gameRecord->globalsScript());
+    return *g_gameRecord->globalsScript();
   }
   KZ8_CHECK(g_location && g_location->scriptEngine());
   return *g_location->scriptEngine();
@@ -266,6 +266,6 @@ void kz8_scene_begin(const char* name) {
   if (g_sceneManager->runnerCount() > 0)
     kz8_fatal("More than 1 <begin-scene> found - engine doesn't know which to choose!");
   if (g_sceneManager->addScene(g_location->scriptEngine()->getScript(name), false)) return;
-  if (g_game && g_game->globalsScript())
-    g_sceneManager->addScene(g_game->globalsScript()->getScript(MISSING_BEGIN_SCENE), true);
+  if (g_gameRecord && g_gameRecord->globalsScript())
+    g_sceneManager->addScene(g_gameRecord->globalsScript()->getScript(MISSING_BEGIN_SCENE), true);
 }

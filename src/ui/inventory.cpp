@@ -15,7 +15,7 @@
 #include "script/scene_manager.h"
 #include "script/script_error.h"
 #include "ui/ui.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/speech_history.h"
 
 Inventory* g_inventory = nullptr;
@@ -46,7 +46,7 @@ const DefaultPhone DEFAULT_PHONES[] = {
 
 const std::string& currentPlayer() {
   static const std::string none;
-  return g_game ? g_game->m_activePlayerName : none;
+  return g_gameRecord ? g_gameRecord->m_activePlayerName : none;
 }
 
 std::string clickedObjectName() { return g_ui ? g_ui->giveClickedObjectName() : "none"; }
@@ -432,7 +432,7 @@ bool Inventory::isSelectedItem(const char* name) {
 // globals script has neither).
 void Inventory::runSpeechItemMissing() {
   if (!g_sceneManager) return;
-  KessaScript* globals = g_game ? g_game->globalsScript() : nullptr;
+  KessaScript* globals = g_gameRecord ? g_gameRecord->globalsScript() : nullptr;
   const std::string player = currentPlayer();
   ScriptContext context;
   if (globals) {

@@ -8,7 +8,7 @@
 #include "script/script_functions.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/speech_history.h"
 
 namespace {
@@ -22,7 +22,7 @@ Inventory& inventory() {
   return *g_inventory;
 }
 
-std::string playerName() { return g_game ? g_game->m_activePlayerName : std::string(); }
+std::string playerName() { return g_gameRecord ? g_gameRecord->m_activePlayerName : std::string(); }
 
 uint8_t newCustomSpeechMenu(unsigned argc, int32_t*, const char**) {
   inventory().newSpeechMenu(argc > 0);

@@ -20,7 +20,7 @@
 #include "ui/inventory_draw.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "world/game.h"
+#include "world/game_record.h"
 
 namespace {
 
@@ -343,7 +343,7 @@ void Inventory::layoutModernSpeech(int block) {
 Animation* Inventory::setPhoneGraphic() const {
   static const char* const TAMSEL[] = {"phone_tamsel_apple", "phone_tamsel_android", "phone_zarin_windows"};
   static const char* const ZARIN[] = {"phone_zarin_apple", "phone_zarin_android", "phone_zarin_windows"};
-  bool tamsel = g_game && g_game->m_activePlayerName == "tamsel";
+  bool tamsel = g_gameRecord && g_gameRecord->m_activePlayerName == "tamsel";
   int32_t kind = g_globalVars ? g_globalVars->getGVar(tamsel ? TAMSEL_PHONE_GLOBAL : ZARIN_PHONE_GLOBAL) : 0;
   if (kind < 0 || kind > MAX_PHONE_TYPE) kz8_fatal("illegal tamsel phone type in Inventory::setPhoneGraphic");
   const char* name = tamsel ? TAMSEL[kind] : ZARIN[kind];

@@ -17,7 +17,7 @@
 #include "ui/inventory.h"
 #include "ui/inventory_draw.h"
 #include "ui/ui.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -119,7 +119,7 @@ void Inventory::sortDisplayByOrder(int block) {
 }
 
 void Inventory::listPlayerItems(int32_t kind) {
-  const std::string player = g_game ? g_game->m_activePlayerName : std::string();
+  const std::string player = g_gameRecord ? g_gameRecord->m_activePlayerName : std::string();
   m_displayCount = 0;
   for (int i = 0; i < MAX_inv_items; ++i) {
     InventoryItem& entry = m_blocks[0][i];

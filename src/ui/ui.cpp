@@ -18,7 +18,7 @@
 #include "ui/inventory.h"
 #include "ui/ui_button.h"
 #include "ui/ui_seams.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/speech_history.h"
 
 UI* g_ui = nullptr;
@@ -33,7 +33,7 @@ int logicalHeight() { return g_system ? g_system->logicalHeight() : 0; }
 
 bool topModeIsGame() { return g_modeStack && g_modeStack->topMode() == MODE_GAME; }
 
-int32_t buttonFilter() { return g_game ? g_game->m_buttonFilter : 0; }
+int32_t buttonFilter() { return g_gameRecord ? g_gameRecord->m_buttonFilter : 0; }
 
 // The ring picture must exist; its name lives as long as the process, as the
 // cache may hold on to it.
@@ -177,7 +177,7 @@ void UI::readKey() {
 
 // Escape leaves the tutorial (quitting the game) or opens the main menu over it.
 void UI::pressEscape() {
-  if (g_game && g_game->m_inTutorial) {
+  if (g_gameRecord && g_gameRecord->m_inTutorial) {
     int row = kz8_script_function_row(POST_TUTORIAL_FUNCTION);
     KZ8_CHECK(row >= 0);
     int32_t ints[CALL_ARG_SLOTS] = {};
@@ -326,7 +326,7 @@ void UI::enable() {
 
 void UI::disable() {
   m_inputOn = false;
-  if (!g_game || !g_game->m_tutorialMode) {
+  if (!g_gameRecord || !g_gameRecord->m_tutorialMode) {
     if (g_inventory) g_inventory->close();
   }
   disableButtons();
@@ -389,9 +389,9 @@ bool UI::speechWaitsForClick() const {
 // Counts down only in unhurried play: no scene runs, the game allows autosaves
 // and the tutorial is off.
 void UI::stepAutosave() {
-  if (!topModeIsGame() || !g_game || !g_game->m_autosaveAllowed || m_autosaveCountdown == 0.0f) return;
+  if (!topModeIsGame() || !g_gameRecord || !g_gameRecord->m_autosaveAllowed || m_autosaveCountdown == 0.0f) return;
   if (g_sceneManager && g_sceneManager->runnerCount() > 0) return;
-  if (g_game->m_tutorialMode) return;
+  if (g_gameRecord->m_tutorialMode) return;
   m_autosaveCountdown -= m_dt;
   if (m_autosaveCountdown < 0.0f) {
     m_autosaveCountdown = 0.0f;

@@ -7,13 +7,13 @@
 #include "graphics/screen_transform.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool inBottomBand(const UI& ui) {
   if (!ui.m_classicInventory || !g_system || !g_location) return false;
   float width = static_cast<float>(g_system->logicalWidth()), height = static_cast<float>(g_system->logicalHeight());
   if (!(ui.m_pointerY > height - UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
-  if (g_game && (g_game->m_buttonFilter & BUTTON_FILTER_NO_INVENTORY)) return false;
+  if (g_gameRecord && (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_INVENTORY)) return false;
   if (playerInScene()) return false;
   return !g_location->m_backButtonShown || ui.m_pointerX < 0.85f * width;
 }
@@ -37,7 +37,7 @@ bool inBottomBand(const UI& ui) {
 // Both layouts open the system menu when the pointer rests in the top band.
 bool inTopBand(const UI& ui) {
   if (!(ui.m_pointerY < UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
-  if (g_game && (g_game->m_buttonFilter & BUTTON_FILTER_NO_SYSTEM_MENU)) return false;
+  if (g_gameRecord && (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_SYSTEM_MENU)) return false;
   return !playerInScene();
 }
 
@@ -68,7 +68,7 @@ void UI::handleClicks() {
   if (m_leftDown) {
     m_pressTimer += m_dt;
     Camera& camera = g_location->m_camera;
-    bool telescope = g_game && g_game->m_telescopeMode;
+    bool telescope = g_gameRecord && g_gameRecord->m_telescopeMode;
     if (telescope) {
       // Outside the eyepiece's circle (and between the button bands) a press drags at once.
       float band = static_cast<float>(buttonImageHeight(m_inventoryButton));
@@ -135,8 +135,9 @@ void UI::floorClick() {
   bool started = false;
   if (!g_location->m_floorScript.isEmpty()) {
     started = g_sceneManager && g_sceneManager->addScene(g_location->m_floorScript, false);
-  } else if (g_game && g_game->globalsScript()->hasScript(DEFAULT_FLOOR_CLICK)) {
-    started = g_sceneManager && g_sceneManager->addScene(g_game->globalsScript()->getScript(DEFAULT_FLOOR_CLICK), true);
+  } else if (g_gameRecord && g_gameRecord->globalsScript()->hasScript(DEFAULT_FLOOR_CLICK)) {
+    started = g_sceneManager &&
+              g_sceneManager->addScene(g_gameRecord->globalsScript()->getScript(DEFAULT_FLOOR_CLICK), true);
   }
   if (started) {
     if (g_audioManager) g_audioManager->playSfx(UI_SOUND_FLOOR_CLICK, UI_SFX_CHANNEL, UI_FLOOR_CLICK_VOLUME, false);
@@ -184,7 +185,7 @@ void UI::startCameraDrag() {
 // eyepiece does.
 void UI::stepCameraDrag() {
   float dx = m_pointerX - m_dragPointerStartX, dy = m_pointerY - m_dragPointerStartY;
-  if (g_game && g_game->m_telescopeMode) {
+  if (g_gameRecord && g_gameRecord->m_telescopeMode) {
     dx = -dx;
     dy = -dy;
   }

@@ -4,8 +4,8 @@
 #include "ui/ui.h"
 #include "ui/ui_rules.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 void UI::updateHover() {
@@ -19,7 +19,7 @@ void UI::updateHover() {
   camera.screenToWorld(px, py);
   px -= camera.scrollX();
   py -= camera.scrollY();
-  bool telescope = g_game && g_game->m_telescopeMode;
+  bool telescope = g_gameRecord && g_gameRecord->m_telescopeMode;
 
   HoverCandidate candidates[MAX_GAME_OBJECTS];
   int count = 0;

@@ -7,11 +7,11 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool UI::updateHud() {
 }
 
 void UI::refreshButtons() {
-  int32_t filter = g_game ? g_game->m_buttonFilter : 0;
+  int32_t filter = g_gameRecord ? g_gameRecord->m_buttonFilter : 0;
   m_inventoryButton->setEnabled(!(filter & BUTTON_FILTER_NO_INVENTORY));
   bool backShown = g_location && g_location->m_backButtonShown;
   m_locationBackButton->setEnabled(backShown);
@@ -65,7 +65,8 @@ void UI::disableBackButton() {
 }
 
 const char* UI::inventoryButtonName() {
-  return g_game && g_game->m_activePlayerName == "zarin" ? "button_zarin_inventory" : "button_tamsel_inventory";
+  const bool zarin = g_gameRecord && g_gameRecord->m_activePlayerName == "zarin";
+  return zarin ? "button_zarin_inventory" : "button_tamsel_inventory";
 }
 
 int UI::buttonImageWidth(const UI_BUTTON* button) {

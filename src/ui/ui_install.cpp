@@ -3,11 +3,10 @@
 
 #include "menus/main_menu.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_script_host.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/location_functions.h"
@@ -20,7 +19,7 @@ namespace {
 // written however a scene calls "voiceover_wait".
 class GameScriptHost : public UiScriptHost {
  public:
-  bool tutorialMode() override { return g_game && g_game->m_tutorialMode; }
+  bool tutorialMode() override { return g_gameRecord && g_gameRecord->m_tutorialMode; }
 };
 
 GameScriptHost s_host;
@@ -66,14 +65,6 @@ void render() {
   if (g_ui) renderUI(g_ui, g_ui->m_dt);
 }
 
-void clearPlayerHistory() {
-  if (g_playerHistory) g_playerHistory->clear();
-}
-
-void addLocationToHistory(const char*) {
-  if (g_playerHistory) g_playerHistory->addLocation();
-}
-
 bool uiAcceptsInput() { return g_ui && g_ui->m_inputOn; }
 
 // --- The script functions' questions ---
@@ -114,9 +105,6 @@ void fillGameSeams() {
   ui.tutorialTextBottom = tutorialTextBottom;
   ui.addTutorialLine = addTutorialLine;
   ui.render = render;
-  PlayerHistorySeam& history = kz8_game_seams().playerHistory;
-  history.clear = clearPlayerHistory;
-  history.addLocation = addLocationToHistory;
 }
 
 void fillObjectSeams() {

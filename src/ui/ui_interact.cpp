@@ -13,13 +13,13 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_rules.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/speech_history.h"
 
 namespace {
@@ -75,7 +75,7 @@ void UI::interact(int verb) {
 
   // Whatever the player was doing before is over.
   if (g_inventory) g_inventory->clearSpeechMenus();
-  KessaScript* globals = g_game->globalsScript();
+  KessaScript* globals = g_gameRecord->globalsScript();
   KessaScript* local = g_location->scriptEngine();
   globals->setLoopDepth(0);
   local->setLoopDepth(0);
@@ -84,7 +84,7 @@ void UI::interact(int verb) {
   g_location->m_camera.stopDrag();
   if (g_location->m_playerFound) stopPlayer(g_location->givePlayerObject(), true);
 
-  const std::string& player = g_game->m_activePlayerName;
+  const std::string& player = g_gameRecord->m_activePlayerName;
   const std::string item = g_inventory ? g_inventory->heldItemName() : "";
   if (verb == UI_VERB_CARRY) {
     if (g_playerHistory) g_playerHistory->addCarry(m_clickedObject, item.c_str());

@@ -10,16 +10,16 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/inventory_seam.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace {
 
@@ -59,14 +59,14 @@ void resetPlayer() {
 
 // A globals-script scene by name; false when the script has none.
 bool startGlobalScene(const std::string& name) {
-  KessaScript* globals = g_game ? g_game->globalsScript() : nullptr;
+  KessaScript* globals = g_gameRecord ? g_gameRecord->globalsScript() : nullptr;
   if (!globals || !g_sceneManager || !globals->hasScript(name.c_str())) return false;
   return g_sceneManager->addScene(globals->getScript(name.c_str()), true);
 }
 
 const std::string& playerName() {
   static const std::string none;
-  return g_game ? g_game->m_activePlayerName : none;
+  return g_gameRecord ? g_gameRecord->m_activePlayerName : none;
 }
 
 void stepOpenInventory(UI& ui, Inventory& inventory);

@@ -8,7 +8,7 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui_install.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 
 namespace {

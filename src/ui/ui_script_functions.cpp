@@ -8,8 +8,8 @@
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 namespace {
@@ -32,7 +32,7 @@ uint8_t uiOff(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t hideUiButton(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_game) g_game->m_buttonFilter = ints[0];
+  if (g_gameRecord) g_gameRecord->m_buttonFilter = ints[0];
   return 0;
 }
 
@@ -58,7 +58,7 @@ uint8_t setInteractObject(unsigned argc, int32_t* ints, const char** strings) {
 
 uint8_t startTelescopeMode(unsigned argc, int32_t* ints, const char** strings) {
   if (argc == 1) findObject(strings[0], "start_telescope_mode")->m_telescopeView = true;
-  if (g_game) g_game->m_telescopeMode = true;
+  if (g_gameRecord) g_gameRecord->m_telescopeMode = true;
   return 0;
 }
 

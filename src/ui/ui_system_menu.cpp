@@ -11,9 +11,9 @@
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
+#include "world/player_history.h"
 
 namespace {
 

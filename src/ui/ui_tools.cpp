@@ -25,8 +25,8 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/ui_install.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/mega.h"
 

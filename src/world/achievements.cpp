@@ -8,7 +8,7 @@
 #include "core/play_statistics.h"
 #include "core/text_table.h"
 #include "system/system.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/notices.h"
 
 Achievements* g_achievements = nullptr;
@@ -85,7 +85,7 @@ void Achievements::award(const char* id, int32_t percent, bool announce) {
   if (g_playStatistics) g_playStatistics->logEvent(LOG_ACHIEVEMENT, entry.id.c_str());
   // A percentage achievement may pass 100; the game's percent stops there, or
   // the game could no longer be saved and restored.
-  if (entry.id == ACHIEVEMENT_GAME_COMPLETE && g_game) g_game->setPercent(std::min(entry.percent, 100));
+  if (entry.id == ACHIEVEMENT_GAME_COMPLETE && g_gameRecord) g_gameRecord->setPercent(std::min(entry.percent, 100));
 }
 
 int Achievements::nextWithProgress(int index, const Achievement** entry) const {

@@ -2,11 +2,9 @@
 #include "world/game.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "core/config_manager.h"
 #include "core/hash.h"
-#include "core/log.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
 #include "core/text_table.h"
@@ -21,6 +19,7 @@
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_box.h"
 #include "world/speech_history.h"
@@ -39,27 +38,13 @@ const float MESSAGE_WRAP = 0.85f;  // of the logical width
 const int MESSAGE_ALIGN_CENTRE = 1;
 const char* const MISSING_PLAYER_NOTICE = "** missing <active-player-name> **";
 
-// The main menu's Tutorial puts the player's classic layout aside in this key.
-constexpr const char* WAS_CLASSIC_INVENTORY_KEY = "was_classic_inv";
-constexpr const char* CLASSIC_INVENTORY_KEY = "classic_inv";
-constexpr int CLASSIC_INVENTORY_RESTORED = 42;  // any value: the key's presence is the setting
-
 GameSeams& seams() { return kz8_game_seams(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Clock and accumulator
+// Accumulator
 // ---------------------------------------------------------------------------
-
-uint32_t kz8_game_clock_ms(int32_t logicFrames) {
-  // The step length is a float; the product is taken in extended precision, as
-  // every clock reader (timed pauses, speech, talking heads) must agree on it.
-  long double ms = static_cast<long double>(logicFrames) * static_cast<long double>(LOGIC_STEP_SECONDS) * 1000.0L;
-  return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(ms)));
-}
-
-uint32_t kz8_game_time_ms() { return g_game ? g_game->giveGameTime() : 0; }
 
 float kz8_logic_accumulator() { return s_accumulator; }
 void kz8_set_logic_accumulator(float seconds) { s_accumulator = seconds; }
@@ -78,8 +63,10 @@ int kz8_take_logic_steps(float* accumulator, float dt) {
 // Construction and destruction
 // ---------------------------------------------------------------------------
 
-Game::Game(System* system)
-    : m_system(system), m_locationName(GAME_FIRST_LOCATION), m_activePlayerName(NO_ACTIVE_PLAYER) {
+// The record is reachable from the first thing the game makes to the last it
+// releases: the location's "terminate" script runs while the game goes.
+Game::Game(System* system) : m_system(system) {
+  g_gameRecord = this;
   g_globalVars = new GlobalVars();
   g_location = new Location();
   kz8_seam_call(seams().inventory.create);
@@ -108,36 +95,7 @@ Game::~Game() {
   delete g_speechHistory;
   g_speechHistory = nullptr;
   kz8_seam_call(seams().inventory.destroy);
-}
-
-// ---------------------------------------------------------------------------
-// Location stack
-// ---------------------------------------------------------------------------
-
-void Game::setLocation(const char* name) {
-  m_locationName = name;
-  m_changePending = true;
-}
-
-void Game::pushLocation(const char* name) {
-  m_pushedLocations.push_back(m_locationName);
-  setLocation(name);
-  kz8_seam_call(seams().ui.clearReopenInventory);
-}
-
-void Game::popLocation() {
-  if (m_changePending || m_pushedLocations.empty()) return;
-  m_changePending = true;
-  m_locationName = m_pushedLocations.back();
-  m_pushedLocations.pop_back();
-  kz8_seam_call(seams().ui.clearReopenInventory);
-}
-
-void Game::popPushedLocations(int n) {
-  for (int i = 0; i < n; ++i) {
-    KZ8_CHECK(m_pushedLocations.size());
-    m_pushedLocations.pop_back();
-  }
+  g_gameRecord = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -246,7 +204,7 @@ void Game::render(float dt) {
 void Game::showMessage(const char* key) {
   m_messageKey = key;
   // Timed by the key's own characters, not by the text it looks up.
-  m_messageTime = 2.0f * static_cast<float>(giveSpeechTime(key) * 0.001);
+  m_messageTime = 2.0f * static_cast<float>(kz8_speech_time_ms(key) * 0.001);
   g_modeStack->push(MODE_PROLOGUE);
   g_screenEffects->start(FADE_UP, MESSAGE_FADE_SECONDS);
 }
@@ -270,17 +228,8 @@ bool Game::renderMessage(float dt) {
 }
 
 // ---------------------------------------------------------------------------
-// Counters
+// Play time
 // ---------------------------------------------------------------------------
-
-void Game::setPercent(int n) {
-  KZ8_CHECK(n<=100);
-  m_percent = n;
-}
-
-int Game::giveSpeechTime(const char* text) {
-  return SPEECH_MS_PER_CHARACTER * static_cast<int>(strlen(text)) + SPEECH_MS_BASE;
-}
 
 int Game::updatePlayTime() {
   if (!g_playStatistics) return m_playTime;
@@ -296,17 +245,9 @@ void Game::setPlayTime(int ms) {
   if (g_playStatistics) g_playStatistics->restartClock();
 }
 
-uint32_t Game::giveGameTime() const { return kz8_game_clock_ms(m_logicFrames); }
-
 // ---------------------------------------------------------------------------
 // New game
 // ---------------------------------------------------------------------------
-
-void kz8_restore_classic_inventory() {
-  if (!g_configManager || !g_configManager->hasKey(WAS_CLASSIC_INVENTORY_KEY)) return;
-  g_configManager->setInt(CLASSIC_INVENTORY_KEY, CLASSIC_INVENTORY_RESTORED);
-  g_configManager->erase(WAS_CLASSIC_INVENTORY_KEY);
-}
 
 void newGame(const char* location, int debugStart) {
   delete g_game;
@@ -317,5 +258,5 @@ void newGame(const char* location, int debugStart) {
   g_globalVars->setGVar("debug_start", debugStart & 0xff);
   g_game->setLocation(location);
   g_modeStack->push(MODE_START_GAME);
-  kz8_seam_call(kz8_game_seams().playerHistory.clear);
+  if (g_playerHistory) g_playerHistory->clear();
 }

@@ -14,8 +14,8 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "system/screen_scale.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/object_seams.h"
 #include "world/speech_lines.h"
@@ -307,7 +307,7 @@ void GameObject::stepAction(GameObjectAction& action) {
     case ACTION_RETURN_LOCATION:
       KZ8_CHECK(g_screenEffects->inEffect());
       // The location change ends the queue: no advance.
-      if (g_screenEffects->isBlack()) g_game->popLocation();
+      if (g_screenEffects->isBlack()) g_gameRecord->popLocation();
       break;
     case ACTION_FADE_TO_BLACK:
       g_screenEffects->start(FADE_DOWN, FADE_TO_BLACK_SECONDS);
@@ -388,8 +388,8 @@ void GameObject::stepTimedAnimation(GameObjectAction& action) {
 void GameObject::stepLogicScript(bool global) {
   ScriptEngine* engine = nullptr;
   if (global) {
-    KZ8_CHECK(g_game && g_game->globalsScript());
-    engine = g_game->globalsScript();
+    KZ8_CHECK(g_gameRecord && g_gameRecord->globalsScript());
+    engine = g_gameRecord->globalsScript();
   } else {
     KZ8_CHECK(g_location && g_location->scriptEngine());
     engine = g_location->scriptEngine();
@@ -403,10 +403,10 @@ void GameObject::stepLogicScript(bool global) {
 void GameObject::stepChangeLocation(GameObjectAction& action, bool withReturn) {
   if (!g_screenEffects->isBlack()) g_screenEffects->start(FADE_DOWN, CHANGE_LOCATION_FADE_SECONDS);
   if (!g_screenEffects->isBlack()) return;
-  KZ8_CHECK(g_game);
+  KZ8_CHECK(g_gameRecord);
   if (withReturn)
-    g_game->pushLocation(action.strings[0].c_str());
+    g_gameRecord->pushLocation(action.strings[0].c_str());
   else
-    g_game->setLocation(action.strings[0].c_str());
+    g_gameRecord->setLocation(action.strings[0].c_str());
   nextAction();
 }

@@ -12,8 +12,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "system/screen_scale.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 namespace {
@@ -133,8 +133,8 @@ void GameObject::parseDefinitionElement(KZ8::XMLElement* element) {
       kz8_fatal(kz8_format("object: %s missing logic script %s", m_name.c_str(), textOf(element)));
     currentAction().kind = ACTION_LOGIC_SCRIPT;
   } else if (name == "global-logic-script") {
-    KZ8_CHECK(g_game && g_game->globalsScript());
-    m_logicScript = g_game->globalsScript()->getScript(textOf(element));
+    KZ8_CHECK(g_gameRecord && g_gameRecord->globalsScript());
+    m_logicScript = g_gameRecord->globalsScript()->getScript(textOf(element));
     if (m_logicScript.isEmpty())
       kz8_fatal(kz8_format("object: %s missing global logic script %s", m_name.c_str(), textOf(element)));
     currentAction().kind = ACTION_GLOBAL_LOGIC_SCRIPT;

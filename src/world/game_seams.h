@@ -1,8 +1,8 @@
 // The calls the game and the location make into parts that sit above the world
 // or are still to come: scene runners, the in-game interface, speech,
-// inventories, achievements, hints, player history, puzzles and the saved
-// character positions. Each part has one table of function pointers that
-// it fills when it exists; a null entry does nothing, a question answers false
+// inventories, achievements, hints, puzzles and the saved character
+// positions. Each part has one table of function pointers that it fills when
+// it exists; a null entry does nothing, a question answers false
 // or 0. So until those parts arrive no scene runs and there is no interface.
 // Main thread only.
 #pragma once
@@ -87,11 +87,6 @@ struct HintSeam {
   void (*refresh)() = nullptr;
 };
 
-struct PlayerHistorySeam {
-  void (*clear)() = nullptr;                           // a new game starts
-  void (*addLocation)(const char* location) = nullptr;  // a location loaded
-};
-
 // Both puzzles: the cuneform puzzle's active flag cleared, then the cipher's.
 struct PuzzleSeam {
   void (*deactivate)() = nullptr;
@@ -112,7 +107,6 @@ struct GameSeams {
   InventorySeam inventory;
   AchievementSeam achievements;
   HintSeam hints;
-  PlayerHistorySeam playerHistory;
   PuzzleSeam puzzles;
   PushedMegaSeam pushedMegas;
 };

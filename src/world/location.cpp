@@ -15,9 +15,9 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "system/texture.h"
-#include "world/game.h"
-#include "world/game_seams.h"
+#include "world/game_record.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 Location* g_location = nullptr;
 
@@ -65,7 +65,7 @@ Location::~Location() {
 
 void Location::load(const char* name, bool withAudioObjects) {
   // 1. Counters and the scripts the interface runs.
-  if (g_game) g_game->m_logicFrames = 0;
+  if (g_gameRecord) g_gameRecord->m_logicFrames = 0;
   m_objectCount = 0;
   m_currentObjectIndex = 0;
   m_floorScript = ScriptContext();
@@ -112,7 +112,7 @@ void Location::load(const char* name, bool withAudioObjects) {
   // 7.
   fitScales();
   findPlayerObject();
-  kz8_seam_call(kz8_game_seams().playerHistory.addLocation, name);
+  if (g_playerHistory) g_playerHistory->addLocation();
 
   // 8. After every described object.
   if (withAudioObjects) addAudioObjects();
@@ -179,9 +179,9 @@ void Location::slotSetUp() {
 
 void Location::findPlayerObject() {
   m_playerFound = false;
-  if (!g_game) return;
+  if (!g_gameRecord) return;
   for (uint32_t i = 0; i < m_objectCount; ++i) {
-    if (m_objects[i].m_name != g_game->m_activePlayerName) continue;
+    if (m_objects[i].m_name != g_gameRecord->m_activePlayerName) continue;
     if (m_playerFound) kz8_fatal("More than one player object found!?");
     m_playerFound = true;
     m_playerIndex = static_cast<int32_t>(i);

@@ -15,8 +15,8 @@
 #include "script/script_functions.h"
 #include "world/action_kind.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/object_seams.h"
@@ -112,17 +112,17 @@ GameObject* changeCarrier() {
 // otherwise the carrier fades out and changes, and the scene waits for it.
 uint8_t changeLocation(const char* function, const char* name, bool withReturn) {
   scriptTrace("#%s [%s]", function, name);
-  KZ8_CHECK(g_game && g_screenEffects);
+  KZ8_CHECK(g_gameRecord && g_screenEffects);
   if (g_screenEffects->isBlack()) {
     if (withReturn) {
-      g_game->pushLocation(name);
+      g_gameRecord->pushLocation(name);
     } else {
-      g_game->setLocation(name);
+      g_gameRecord->setLocation(name);
     }
     return 0;
   }
   // An inventory the scene interrupted keeps its button hidden until it reopens.
-  if (withReturn) g_game->m_buttonFilter = kz8_seam_ask(s_uiSeam.reopenInventory) ? 1 : 0;
+  if (withReturn) g_gameRecord->m_buttonFilter = kz8_seam_ask(s_uiSeam.reopenInventory) ? 1 : 0;
   GameObject* carrier = changeCarrier();
   if (!carrier) scriptError("can't any find viable object [%s] in #%s\n", name, function);
   currentRunner().waitTime(CHANGE_LOCATION_WAIT_SECONDS);
@@ -141,8 +141,8 @@ uint8_t changeLocationNoReturn(unsigned, int32_t*, const char** strings) {
 
 // An empty return stack is the script error of returnToPreviousLocation.
 uint8_t returnLocation(unsigned argc, int32_t* ints, const char**) {
-  KZ8_CHECK(g_game);
-  if (argc == 1) g_game->popPushedLocations(ints[0]);
+  KZ8_CHECK(g_gameRecord);
+  if (argc == 1) g_gameRecord->popPushedLocations(ints[0]);
   kz8_seam_call(kz8_object_seams().disableUi);
   returnToPreviousLocation();
   return 1;

@@ -23,7 +23,7 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "system/system.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/inventory_seam.h"
@@ -78,7 +78,7 @@ LocationInventorySeam& kz8_location_inventory_seam() { return s_inventorySeam; }
 void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
   const std::string& kind = element->ValueStr();
   if (kind == "active-player-name") {
-    if (g_game) g_game->m_activePlayerName = text(element);
+    if (g_gameRecord) g_gameRecord->m_activePlayerName = text(element);
   } else if (kind == "graphics-location") {
     m_graphicsLocation = text(element);
   } else if (kind == "floor-script") {
@@ -178,8 +178,8 @@ void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
 // globals' "missing-location-begin-scene" when the location has none of that
 // name), and no speech loop or pending count is left over from before.
 void Location::beginScene(const char* name) {
-  if (g_game) {
-    if (GameObject* player = findObject(g_game->m_activePlayerName.c_str())) {
+  if (g_gameRecord) {
+    if (GameObject* player = findObject(g_gameRecord->m_activePlayerName.c_str())) {
       player->resetActions();
       player->pushAction(ACTION_STAND);
       player->nextAction();
@@ -187,7 +187,7 @@ void Location::beginScene(const char* name) {
   }
   kz8_scene_begin(name);
   if (auto clear = kz8_location_inventory_seam().clearSpeechMenus) clear();
-  if (g_game && g_game->globalsScript()) g_game->globalsScript()->clearLoops();
+  if (g_gameRecord && g_gameRecord->globalsScript()) g_gameRecord->globalsScript()->clearLoops();
   if (m_scriptEngine) m_scriptEngine->clearLoops();
   if (g_speechHistory) g_speechHistory->commitPending();
 }

@@ -27,6 +27,7 @@
 #include "system/system.h"
 #include "system/texture.h"
 #include "world/game.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -557,7 +558,7 @@ void Location::drawRimLight(RenderItem& item, Animation& animation, const Light&
 // ---------------------------------------------------------------------------
 
 void Location::drawOverlays() {
-  if (g_game && g_game->m_tutorialMode) {
+  if (g_gameRecord && g_gameRecord->m_tutorialMode) {
     auto bottom = seams().ui.tutorialTextBottom;
     const float textBottom = bottom ? bottom() : 0.0f;
     if (textBottom > 0.0f)

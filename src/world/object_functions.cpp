@@ -13,8 +13,8 @@
 #include "script/script_functions.h"
 #include "script/script_host.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/mega_set.h"
@@ -562,8 +562,8 @@ uint8_t resetMegaToStand(unsigned argc, int32_t* ints, const char** strings) {
 
 uint8_t changePlayer(unsigned, int32_t* ints, const char** strings) {
   if (!findObject(ints[0])) scriptError("#change_player says object [%s] doesn't even exist!", strings[0]);
-  KZ8_CHECK(g_game);
-  g_game->m_activePlayerName = strings[0];
+  KZ8_CHECK(g_gameRecord);
+  g_gameRecord->m_activePlayerName = strings[0];
   if (s_uiSeams.updateInventoryButton) s_uiSeams.updateInventoryButton();
   location().findPlayerObject();
   return 1;

@@ -3,7 +3,7 @@
 
 #include "core/log.h"
 #include "core/truncate.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -44,7 +44,7 @@ void PushedMegaLocation::restore() {
   }
   m_entries.clear();
   m_locationName = PUSHED_MEGAS_RESTORED_LOCATION;
-  if (g_game) g_game->m_pushedLocations.clear();
+  if (g_gameRecord) g_gameRecord->m_pushedLocations.clear();
 }
 
 void PushedMegaLocation::save(KZ8::XMLNode* node) const {

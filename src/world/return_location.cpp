@@ -6,8 +6,8 @@
 #include "script/scene_manager.h"
 #include "script/script_error.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 namespace {
@@ -29,11 +29,11 @@ GameObject* firstLiveObject() {
 }  // namespace
 
 void returnToPreviousLocation() {
-  KZ8_CHECK(g_game && g_location);
+  KZ8_CHECK(g_gameRecord && g_location);
   // Nothing to pop would leave a black screen and a scene waiting for ever.
-  if (g_game->m_pushedLocations.empty()) scriptError("#return_location has no location to return to");
+  if (g_gameRecord->m_pushedLocations.empty()) scriptError("#return_location has no location to return to");
   g_screenEffects->start(FADE_DOWN, RETURN_FADE_SECONDS);
-  g_game->m_buttonFilter = 0;
+  g_gameRecord->m_buttonFilter = 0;
   if (SceneRunner* runner = g_sceneManager ? g_sceneManager->currentRunner() : nullptr)
     runner->waitTime(RETURN_WAIT_SECONDS);
   GameObject* carrier = firstLiveObject();

@@ -11,8 +11,8 @@
 #include "script/script_functions.h"
 #include "script/script_host.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/object_seams.h"
@@ -161,7 +161,7 @@ uint8_t gesture(unsigned argc, int32_t* ints, const char** strings) {
 uint8_t voiceoverWait(unsigned, int32_t* ints, const char** strings) {
   // In the tutorial the line is written on the tutorial text instead of
   // spoken; the calling scene goes on (it waits for the continue button).
-  if (g_game && g_game->m_tutorialMode) {
+  if (g_gameRecord && g_gameRecord->m_tutorialMode) {
     kz8_seam_call(kz8_game_seams().ui.addTutorialLine, strings[1] ? strings[1] : "");
     return 1;
   }

@@ -2,7 +2,7 @@
 #include "world/speech_history.h"
 
 #include "script/global_vars.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 SpeechHistory* g_speechHistory = nullptr;
@@ -11,7 +11,7 @@ namespace {
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-std::string playerName() { return g_game ? g_game->m_activePlayerName : std::string(); }
+std::string playerName() { return g_gameRecord ? g_gameRecord->m_activePlayerName : std::string(); }
 std::string locationName() { return g_location ? g_location->name() : std::string(); }
 
 void setGlobal(const std::string& name, int32_t value) {

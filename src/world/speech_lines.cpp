@@ -16,8 +16,8 @@
 #include "core/text_table.h"
 #include "script/scene_manager.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/speech_colours.h"
 
@@ -72,7 +72,8 @@ void startVoice(GameObject* object) {
 void takeText(GameObject* object, const std::string& key) {
   object->m_speechKey = key;
   object->m_speechText = TextTable::get(key.c_str());
-  object->m_speechEndTime = kz8_game_time_ms() + static_cast<uint32_t>(Game::giveSpeechTime(object->m_speechText.c_str()));
+  object->m_speechEndTime =
+      kz8_game_time_ms() + static_cast<uint32_t>(kz8_speech_time_ms(object->m_speechText.c_str()));
 }
 
 // The first step of kinds 7, 8 and 11.

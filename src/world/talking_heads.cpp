@@ -8,7 +8,7 @@
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
 #include "world/action_kind.h"
-#include "world/game.h"
+#include "world/game_record.h"
 #include "world/mega.h"
 #include "world/speech_lines.h"
 

@@ -8,7 +8,6 @@
 #include "graphics/screen_transform.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "ui/ui_install.h"
 #include "world/achievements.h"
@@ -18,6 +17,7 @@
 #include "world/location_functions.h"
 #include "world/mega.h"
 #include "world/object_functions.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 

@@ -28,13 +28,13 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui/ui.h"
 #include "world/camera.h"
 #include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

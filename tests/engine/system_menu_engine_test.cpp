@@ -20,10 +20,10 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

@@ -28,10 +28,10 @@
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/hints.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {
@@ -59,7 +59,8 @@ class SaveSlots : public SavesTest {
     ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
     m_firstFile = readFile(slotPath(1));
     m_firstCaption = g_saveFileManager->slotCaption(1);
-    // The game goes on somewhere else.
+    if (g_playerHistory) m_firstHistory = g_playerHistory->text();
+    // The game goes on somewhere else (the player history records the attic).
     startGame("attic");
     g_game->m_percent = 90;
   }
@@ -74,6 +75,7 @@ class SaveSlots : public SavesTest {
 
   std::string m_firstFile;
   std::string m_firstCaption;
+  std::string m_firstHistory;  // the player history when the first game was saved
 };
 
 TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
@@ -86,7 +88,7 @@ TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
   EXPECT_EQ(slot.m_percent, 40);
   EXPECT_EQ(slot.m_playTime, 3900000);
   EXPECT_EQ(slot.m_version, 1);
-  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), g_playerHistory->text());
+  EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), m_firstHistory);
   // The record a restart reads is the one the save left.
   makeManager();
   EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
@@ -198,7 +200,7 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   g_playerHistory->addEvent(UIM_START_HELP);
   saveFirstGame();
   const std::string history = slotPath(1) + ".history";
-  const std::string firstHistory = g_playerHistory->text();
+  const std::string firstHistory = m_firstHistory;
   ASSERT_EQ(readFile(history), firstHistory);
   g_playerHistory->addEvent(UIM_START_OPTIONS);
   ASSERT_NE(g_playerHistory->text(), firstHistory);

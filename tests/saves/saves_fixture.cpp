@@ -16,11 +16,11 @@
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/world_script_host.h"
 

@@ -13,8 +13,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/speech_history.h"
 
 namespace kz8test {

@@ -16,12 +16,12 @@
 #include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
 #include "ui_gl_fixture.h"
 #include "world/game.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

@@ -9,7 +9,6 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
 #include "world/action_kind.h"
@@ -17,6 +16,7 @@
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

@@ -19,7 +19,6 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "script/script_host.h"
-#include "ui/player_history.h"
 #include "ui/ui_install.h"
 #include "ui/ui_seams.h"
 #include "world/game.h"
@@ -29,6 +28,7 @@
 #include "world/location_functions.h"
 #include "world/object_functions.h"
 #include "world/object_seams.h"
+#include "world/player_history.h"
 #include "world/world_script_host.h"
 
 namespace kz8test {

@@ -15,12 +15,12 @@
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

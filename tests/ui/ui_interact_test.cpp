@@ -11,12 +11,12 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/inventory.h"
 #include "ui_fixture.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/speech_history.h"
 
 namespace kz8test {

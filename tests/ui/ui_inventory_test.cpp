@@ -13,12 +13,12 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/action_kind.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

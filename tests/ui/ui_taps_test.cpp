@@ -10,9 +10,9 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/player_history.h"
 #include "ui/ui_button.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {

@@ -2,8 +2,8 @@
 // changes at the start of a frame and the stack of locations to return to, the
 // game clock, play time, the prologue's timing, new games, what the game does
 // to the world's other services (scene runners, hints, saved character positions,
-// achievements) and what it asks of the layers above the world through its
-// seams, in which order.
+// achievements, player history) and what it asks of the layers above the world
+// through its seams, in which order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_history.h"
 
@@ -81,6 +82,7 @@ class GameTest : public WorldTest {
     kz8_install_scene_functions();
     g_sceneManager = new SceneManager();
     g_pushedMegas = new PushedMegaLocation();
+    g_playerHistory = new PlayerHistoryManager();
   }
 
   // A new game (as the New game button makes it) whose first frame has loaded
@@ -339,6 +341,7 @@ TEST_F(GameTest, PlayTimeFollowsThePlatformClockWithTheStatistics) {
 TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
   seamLog().install();
   g_configManager->setInt("game_num", 41);
+  g_playerHistory->addEvent(UIM_START_INV);  // the game before
   newGame("b", 0x1ff);
   EXPECT_EQ(g_game->m_gameNum, 41);
   EXPECT_EQ(g_configManager->getInt("game_num"), 42);
@@ -346,7 +349,7 @@ TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
   EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
   EXPECT_TRUE(g_game->m_changePending);
   EXPECT_EQ(g_game->m_locationName, "b");
-  EXPECT_EQ(seamLog().calls.back(), "playerHistory.clear");
+  EXPECT_TRUE(g_playerHistory->events().empty()) << "the player history starts again";
   EXPECT_EQ(g_configManager->getInt("profile_number"), 0);
 
   newGame("b", 2);

@@ -20,6 +20,7 @@
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
+#include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/shadow_map.h"
 #include "world/world_script_host.h"
@@ -34,7 +35,21 @@ uint32_t headlessTicks() { return g_system->ticks(); }
 
 std::string readAll(const std::string& path) { return kz8test::readFile(path); }
 
-void note(const std::string& call) { s_log.calls.push_back(call); }
+// The player history's location events not yet in the log, each where the log
+// first sees it: after the call before it, before the call after it.
+void noteLocationsEntered() {
+  if (!g_playerHistory) return;
+  const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
+  if (s_log.historySeen > events.size()) s_log.historySeen = 0;  // emptied by a new game
+  for (size_t i = s_log.historySeen; i < events.size(); ++i)
+    if (events[i].type == UIM_LOCATION) s_log.calls.push_back("playerHistory.addLocation " + events[i].first);
+  s_log.historySeen = events.size();
+}
+
+void note(const std::string& call) {
+  noteLocationsEntered();
+  s_log.calls.push_back(call);
+}
 
 }  // namespace
 
@@ -78,6 +93,8 @@ void WorldTest::TearDown() {
   g_pushedMegas = nullptr;
   delete g_hints;
   g_hints = nullptr;
+  delete g_playerHistory;
+  g_playerHistory = nullptr;
   kz8_set_script_host(nullptr);
   kz8_reset_game_seams();
   kz8_reset_cue_events();
@@ -265,6 +282,7 @@ void LocationDrawTest::drawFrame(float dt) {
 SeamLog& seamLog() { return s_log; }
 
 void SeamLog::install() {
+  historySeen = g_playerHistory ? g_playerHistory->events().size() : 0;
   GameSeams& seams = kz8_game_seams();
   seams.ui.exists = [] { return s_log.uiExists; };
   seams.ui.create = [] {
@@ -290,10 +308,6 @@ void SeamLog::install() {
   seams.inventory.create = [] { note("inventory.create"); };
   seams.inventory.update = [](float) { note("inventory.update"); };
   seams.inventory.destroy = [] { note("inventory.destroy"); };
-  seams.playerHistory.clear = [] { note("playerHistory.clear"); };
-  seams.playerHistory.addLocation = [](const char* location) {
-    note(std::string("playerHistory.addLocation ") + location);
-  };
   seams.puzzles.deactivate = [] { note("puzzles.deactivate"); };
 }
 

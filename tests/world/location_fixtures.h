@@ -106,11 +106,13 @@ class LocationDrawTest : public WorldTest {
   std::unique_ptr<System_SDL_GL> m_gl;
 };
 
-// Records the game seams' calls in order ("ui.create",
-// "playerHistory.addLocation a", ...). Install fills the entries the game and
-// the location call.
+// Records the game seams' calls in order ("ui.create", "ui.update", ...), with
+// the locations the player history records as entered between them
+// ("playerHistory.addLocation a"). Install fills the entries the game and the
+// location call.
 struct SeamLog {
   std::vector<std::string> calls;
+  size_t historySeen = 0;     // player history events already looked at
   bool uiExists = false;      // answered by ui.exists; create and destroy keep it
   bool toolMode = false;      // answered by ui.inToolMode
   bool screenshot = false;    // answered (once) by ui.takeScreenshotRequest

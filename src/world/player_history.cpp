@@ -1,13 +1,13 @@
 // The player history: its record and the history file (see player_history.h).
-#include "ui/player_history.h"
+#include "world/player_history.h"
 
 #include <string>
 
 #include "core/folders.h"
 #include "core/safe_file.h"
 #include "core/xml.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/game_record.h"
 #include "world/location.h"
 
 PlayerHistoryManager* g_playerHistory = nullptr;
@@ -26,7 +26,7 @@ void PlayerHistoryManager::clear() {
 PlayerHistoryEvent& PlayerHistoryManager::append(int32_t type) {
   changed();
   PlayerHistoryEvent event;
-  event.cycle = g_game ? g_game->m_logicFrames : 0;
+  event.cycle = g_gameRecord ? g_gameRecord->m_logicFrames : 0;
   event.type = type;
   m_events.push_back(event);
   return m_events.back();

@@ -6,14 +6,18 @@
 
 #include "core/folders.h"
 #include "core/xml.h"
-#include "ui/player_history.h"
-#include "ui_fixture.h"
+#include "location_fixtures.h"
+#include "script/scene_manager.h"
 #include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 namespace {
+
+const char* const HALL = "hall";
+const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
 
 // One element of the file: its name and its attributes in order.
 struct Element {
@@ -29,14 +33,26 @@ std::ostream& operator<<(std::ostream& out, const Element& e) {
   return out;
 }
 
-class PlayerHistoryTest : public UiTest {
+// A game whose first frame has loaded the hall, as the New game button makes it.
+class PlayerHistoryTest : public WorldTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
-    addObject("door", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
-    setLocation("<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>", "");
+    WorldTest::SetUp();
+    addGlobals();
+    addGlobalsScript(NOOP);
+    addObject(HALL, "tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
+    addObject(HALL, "door", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
+    addLocation(HALL, "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>",
+                NOOP);
+    mount();
+    g_sceneManager = new SceneManager();
+    g_playerHistory = new PlayerHistoryManager();
     start();
+  }
+
+  void start() {
+    newGame(HALL, 0);
+    g_game->update(0.0f);
   }
 
   // Writes the history and reads it back: the declaration is checked here,
@@ -76,9 +92,8 @@ class PlayerHistoryTest : public UiTest {
 
 TEST_F(PlayerHistoryTest, ANewGameWritesOnlyItsFirstLocation) {
   g_playerHistory->addEvent(UIM_START_INV);
-  newGame(UI_LOCATION, 0);
-  frame();
-  EXPECT_EQ(written(), (std::vector<Element>{{"UIM_LOCATION", {{"cycle", "0"}, {"location", UI_LOCATION}}}}));
+  start();
+  EXPECT_EQ(written(), (std::vector<Element>{{"UIM_LOCATION", {{"cycle", "0"}, {"location", HALL}}}}));
 }
 
 TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
@@ -111,7 +126,7 @@ TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
       {"UIM_START_HELP", {{"cycle", "9"}}},
       {"UIM_SPEECH_CHOOSE", {{"cycle", "9"}, {"subject", "weather"}}},
       {"UIM_SPEECH_EXIT", {{"cycle", "9"}}},
-      {"UIM_LOCATION", {{"cycle", "9"}, {"location", UI_LOCATION}}},
+      {"UIM_LOCATION", {{"cycle", "9"}, {"location", HALL}}},
       {"UIM_UNKNOWN", {{"cycle", "9"}}},
   };
   std::vector<Element> events = written();
