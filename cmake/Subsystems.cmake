@@ -3,7 +3,8 @@
 #   such as the process entry). Headers are included by their path below src/
 #   ("core/log.h"). DEPS names the layers below that the subsystem uses.
 # kz8_link_subsystems(target sub...)
-#   Links target with the engine library; the names document what a program uses.
+#   Links target with the engine library; the names document what a program uses
+#   (and, in the ThreadSanitizer build, are what it links).
 set(KZ8_SUBSYSTEMS "")
 
 function(kz8_subsystem name)
@@ -42,5 +43,15 @@ function(kz8_subsystem_closure out)
 endfunction()
 
 function(kz8_link_subsystems target)
-  target_link_libraries(${target} PRIVATE kz8engine)
+  if(KZ8_TSAN)
+    # The ThreadSanitizer build links the subsystems' objects themselves, not
+    # the engine library: a program then compiles only the layers it stands on
+    # (scripts/tsan.sh builds the video library's tests, not the whole engine).
+    kz8_subsystem_closure(closure ${ARGN})
+    foreach(sub IN LISTS closure)
+      target_link_libraries(${target} PRIVATE kz8_${sub})
+    endforeach()
+  else()
+    target_link_libraries(${target} PRIVATE kz8engine)
+  endif()
 endfunction()
