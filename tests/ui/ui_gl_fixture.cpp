@@ -16,6 +16,24 @@ bool hasXDisplay() {
   return display && *display;
 }
 
+namespace {
+
+// The X server reports where its own pointer is once the new window is mapped
+// under it (Xvfb keeps it at the screen's centre, where the tests start). On a
+// busy machine that report could come after a test had pushed a pointer move
+// of its own, and win. Waits for it (the window taking the mouse focus, within
+// a generous limit: a display whose pointer is not over the window sends none),
+// so that it is queued before anything the test pushes.
+void awaitTheServersPointer() {
+  const int MAX_WAIT_MS = 5000;
+  for (int waited = 0; waited < MAX_WAIT_MS && !SDL_GetMouseFocus(); ++waited) {
+    SDL_PumpEvents();
+    SDL_Delay(1);
+  }
+}
+
+}  // namespace
+
 System* makeGlWindow() {
   // Once per process: the window is made again for every test.
   static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -25,6 +43,7 @@ System* makeGlWindow() {
   DisplayConfig request;  // 1280 x 720, windowed
   platform->setFullscreen(false);
   platform->initDisplay(&request);
+  awaitTheServersPointer();
   return platform;
 }
 
