@@ -25,7 +25,6 @@
 #include "core/random.h"
 #include "core/run_clock.h"
 #include "core/text_table.h"
-#include "engine/game_owners.h"
 #include "engine/splash.h"
 #include "engine/wiring.h"
 #include "graphics/font.h"
@@ -48,6 +47,7 @@
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_colours.h"
+#include "world/world_script_host.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ void movieUnload() {
 void installMenuHooksAndScriptHost() {
   mainMenuHooks().gameExists = kz8_game_exists;
   kz8_start_tutorial();
-  kz8_install_game_owners();
+  kz8_install_world_script_host();
   // After the world's: the interface's script host replaces it.
   kz8_install_ui();
 }
