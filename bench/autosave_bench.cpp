@@ -19,12 +19,12 @@
 
 #include "core/safe_file.h"
 #include "engine/engine.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "saves/save_file.h"
 #include "saves/save_file_manager.h"
-#include "saves/save_game_xml.h"
-#include "world/game.h"
-#include "world/location.h"
 #include "support/demo_bench.h"
+#include "world/location.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ BENCHMARK(BM_AutosaveSafeWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Autosave(benchmark::State& state) {
   if (!ready(state)) return;
   for (auto _ : state) {
-    if (!g_saveFileManager->autosave()) state.SkipWithError("the autosave failed");
+    if (!kz8_autosave()) state.SkipWithError("the autosave failed");
   }
 }
 BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -93,7 +93,7 @@ void BM_AutosavePause(benchmark::State& state) {
   std::vector<double> pauses;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!g_saveFileManager->autosave()) state.SkipWithError("the autosave failed");
+    if (!kz8_autosave()) state.SkipWithError("the autosave failed");
     pauses.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     state.PauseTiming();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));

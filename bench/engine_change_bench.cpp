@@ -17,13 +17,13 @@
 
 #include "core/mode_stack.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "world/game.h"
-#include "world/location.h"
 #include "support/demo_bench.h"
+#include "world/location.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "system/system.h"
-#include "world/game.h"
-#include "world/location.h"
+#include "engine/game.h"
 #include "support/demo_bench.h"
+#include "system/system.h"
+#include "world/location.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "support/demo_bench.h"
 #include "support/system/headless_system.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace {

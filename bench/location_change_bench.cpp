@@ -27,12 +27,12 @@
 #include "core/display_config.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "support/demo_bench.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace {

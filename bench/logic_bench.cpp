@@ -17,12 +17,12 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "kasm_assembler.h"
 #include "support/system/headless_system.h"
 #include "tool.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/game.h"
 #include "kasm_assembler.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_host.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/world_script_host.h"
@@ -82,7 +82,7 @@ void BM_SceneRunnersStep(benchmark::State& state) {
                                  "<g name=\"waits\" value=\"0\"/></globals>"));
   g_globalVars = &globals;
   g_sceneManager = new SceneManager();
-  kz8_install_scenes();
+  kz8_install_scene_functions();
   kz8_install_world_script_host();
 
   g_location = new Location();

@@ -10,10 +10,10 @@
 #include "core/display_config.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "script/scene_manager.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8bench {

@@ -25,6 +25,7 @@
 #include "core/random.h"
 #include "core/run_clock.h"
 #include "core/text_table.h"
+#include "engine/game.h"
 #include "engine/splash.h"
 #include "engine/wiring.h"
 #include "graphics/font.h"
@@ -39,11 +40,10 @@
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
 #include "ui/ui_install.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/location_functions.h"
-#include "world/object_functions.h"
 #include "world/notices.h"
+#include "world/object_functions.h"
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_colours.h"
@@ -98,10 +98,6 @@ void gameRender(float dt) {
 }
 // False once the prologue's text has expired (or without a game).
 bool gameRenderMessage(float dt) { return g_game && g_game->renderMessage(dt); }
-void deleteGame() {
-  delete g_game;
-  g_game = nullptr;
-}
 
 // The platform's movie player; a platform without one plays no movies, and
 // the movie mode then ends at once.
@@ -259,18 +255,18 @@ void kz8_init(const DisplayConfig* requested) {
   splashStep();
 
   g_pushedMegas = new PushedMegaLocation();
-  kz8_install_pushed_mega_seams();
   g_speechColours = new GlobalSpeechColours();
   g_playerHistory = new PlayerHistoryManager();
   kz8_start_progress();
   kz8_start_puzzles();
   g_sceneManager = new SceneManager();
-  kz8_install_scenes();
+  kz8_install_scene_functions();
   kz8_install_object_functions();
   kz8_install_location_functions();
   kz8_start_speech();
   kz8_start_inventory();
   kz8_start_movies();
+  kz8_install_game_functions();
   splashStep();
 
   preloadAnimations();
@@ -398,7 +394,7 @@ void kz8_mode_render(int32_t mode, float dt) {
         g_modeStack->pop();
         g_modeStack->pop();
         fadeUp();
-        deleteGame();
+        kz8_end_game();
       }
       break;
     case MODE_END_GAME:
@@ -415,7 +411,7 @@ void kz8_mode_render(int32_t mode, float dt) {
       g_modeStack->pop();
       fadeUp();
       setMainMenuPage(PAGE_NONE);
-      deleteGame();
+      kz8_end_game();
       break;
     case MODE_GAME_TO_MENU:
       gameRender(dt);
@@ -490,7 +486,7 @@ static void destroy(T*& service) {
 
 void kz8_shutdown() {
   if (g_playStatistics) g_playStatistics->onShutdown();
-  deleteGame();
+  kz8_end_game();
   // The movie goes first: its workers, sound and texture use what follows.
   movieUnload();
   destroy(g_sceneManager);

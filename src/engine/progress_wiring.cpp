@@ -1,7 +1,6 @@
 // How the progress subsystem joins the life cycle (see wiring.h): the hints
-// and the notice queue (start-up step 19), the game's achievements through the
-// game seams, the hint refreshes of the game and the scene manager, the
-// main menu's credits button, the achievement
+// and the notice queue (start-up step 19), the scene manager's hint refresh,
+// the main menu's credits button, the achievement
 // script functions, and the saved-game sections of the hints (15) and the
 // achievements (20). (The saves' own wiring writes the player-history file.)
 #include "engine/engine.h"
@@ -11,25 +10,13 @@
 #include "saves/save_sections.h"
 #include "script/scene_manager.h"
 #include "world/achievements.h"
-#include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/notices.h"
 #include "world/progress_functions.h"
 
 namespace {
 
-void createAchievements() {
-  delete g_achievements;
-  g_achievements = new Achievements();
-}
-
-void destroyAchievements() {
-  delete g_achievements;
-  g_achievements = nullptr;
-}
-
 bool refreshHints() { return g_hints && g_hints->refresh(); }
-void refreshHintsQuietly() { refreshHints(); }
 
 void openCredits() { MenuManager::runMenu(MENU_TYPE_CREDITS); }
 
@@ -65,10 +52,6 @@ void fillSaveSections() {
 void kz8_start_progress() {
   g_hints = new Hints();
   g_notices = new NoticeQueue();
-  GameSeams& seams = kz8_game_seams();
-  seams.achievements.create = createAchievements;
-  seams.achievements.destroy = destroyAchievements;
-  seams.hints.refresh = refreshHintsQuietly;
   kz8_scene_notify_seams().refreshHints = refreshHints;
   mainMenuHooks().openCredits = openCredits;
   kz8_install_progress_functions();

@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "menus/main_menu.h"
-#include "saves/restore_game.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_sections.h"
 #include "ui/ui_seams.h"
@@ -21,13 +22,9 @@ int slotVersion(int profile, int slot) { return g_saveFileManager->profileSlot(p
 std::string slotCaption(int profile, int slot) {
   return kz8_slot_caption(g_saveFileManager->profileSlot(profile, slot));
 }
-bool saveToSlot(int slot) { return g_saveFileManager->saveToSlot(slot); }
-
 // The countdown, the puzzles and "auto_save" do not look at the answer: a
 // failed autosave keeps the previous one.
-void autosave() {
-  if (g_saveFileManager) g_saveFileManager->autosave();
-}
+void autosave() { kz8_autosave(); }
 
 // Step 5 of a save: the player history beside the save file.
 std::string playerHistoryText() { return g_playerHistory ? g_playerHistory->text() : std::string(); }
@@ -42,7 +39,7 @@ void kz8_start_saves() {
   hooks.slotUsed = slotUsed;
   hooks.slotVersion = slotVersion;
   hooks.slotCaption = slotCaption;
-  hooks.saveToSlot = saveToSlot;
+  hooks.saveToSlot = kz8_save_game;
   hooks.restoreGame = restoreGame;
   hooks.restoreAutoSave = restoreAutoSave;
   kz8_ui_seams().autosave = autosave;

@@ -1,6 +1,5 @@
 // How the speech subsystem joins the life cycle (see wiring.h): its script
-// functions, and the location's and the game's drawing of speech lines and
-// notices. The interface fills its own half (kz8_install_ui_speech).
+// functions, and the location's drawing of speech lines. The interface fills its own half (kz8_install_ui_speech).
 #include "engine/wiring.h"
 
 #include "world/game_seams.h"
@@ -13,15 +12,9 @@ void drawLine(GameObject* speaker, float x, float y) {
   kz8_draw_speech_line(speaker, x, y, kz8_seam_ask(kz8_game_seams().speechUi.plainText));
 }
 
-void drawText(const char* text, int x, int y, Colour colour, int placement) {
-  drawSpeechText(static_cast<float>(x), static_cast<float>(y), text, colour, placement);
-}
-
 }  // namespace
 
 void kz8_start_speech() {
   kz8_install_speech_functions();
-  SpeechSeam& speech = kz8_game_seams().speech;
-  speech.drawLine = drawLine;
-  speech.drawSpeechText = drawText;
+  kz8_game_seams().speech.drawLine = drawLine;
 }

@@ -5,8 +5,8 @@
 #include "engine/wiring.h"
 
 #include "core/data_manager.h"
+#include "engine/game.h"
 #include "menus/main_menu.h"
-#include "world/game.h"
 
 namespace {
 

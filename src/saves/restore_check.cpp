@@ -18,7 +18,7 @@
 #include "ui/inventory.h"
 #include "ui/ui_rules.h"
 #include "world/achievements.h"
-#include "world/game.h"
+#include "world/game_record.h"
 
 namespace {
 

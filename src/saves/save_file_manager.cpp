@@ -13,9 +13,7 @@
 #include "core/xml.h"
 #include "saves/save_file.h"
 #include "saves/save_format.h"
-#include "saves/save_game_xml.h"
 #include "system/system.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/player_history.h"
 
@@ -73,11 +71,9 @@ void SaveSlot::readRecord(const std::string& body) {
 
 std::string SaveSlot::readFile() const { return kz8_read_save_file(userPath(m_fileName)); }
 
-bool SaveSlot::prepareSave(SaveFiles* files, SaveSlot* saved) const {
-  if (!g_game) return false;
-  std::string body = writeSaveGameXml(*g_game);
-  if (body.empty()) return false;
-  files->save = packSaveGame(body);
+bool SaveSlot::prepareSave(const SavedGame& game, SaveFiles* files, SaveSlot* saved) const {
+  if (game.body.empty()) return false;
+  files->save = packSaveGame(game.body);
   if (files->save.empty()) return false;
   files->savePath = userPath(m_fileName);
 
@@ -94,8 +90,8 @@ bool SaveSlot::prepareSave(SaveFiles* files, SaveSlot* saved) const {
     }
   }
   saved->m_locationNameKey = g_location ? g_location->nameKey() : "";
-  saved->m_percent = g_game->m_percent;
-  saved->m_playTime = g_game->m_playTime;
+  saved->m_percent = game.percent;
+  saved->m_playTime = game.playTime;
   saved->m_version = SAVE_BODY_VERSION;
   saved->m_used = true;
   return true;
@@ -115,10 +111,10 @@ SaveFileManager::~SaveFileManager() { finishSaving(); }
 
 int SaveFileManager::currentProfile() { return g_profileManager ? g_profileManager->currentProfile() : 0; }
 
-bool SaveFileManager::startSave(SaveSlot& target) {
+bool SaveFileManager::startSave(SaveSlot& target, const SavedGame& game) {
   finishSaving();
   SaveFiles files;
-  if (!target.prepareSave(&files, &m_saved)) return false;
+  if (!target.prepareSave(game, &files, &m_saved)) return false;
   m_saving = &target;
   m_savingHistory = !files.historyPath.empty();
   m_writer.start(std::move(files));
@@ -139,12 +135,12 @@ bool SaveFileManager::finishSaving() {
   return true;
 }
 
-bool SaveFileManager::saveToSlot(int slotNum) {
+bool SaveFileManager::saveToSlot(int slotNum, const SavedGame& game) {
   KZ8_CHECK(slotNum >= 0 && slotNum<NUM_SLOTS);
-  return startSave(slot(slotNum)) && finishSaving();
+  return startSave(slot(slotNum), game) && finishSaving();
 }
 
-bool SaveFileManager::autosave() { return startSave(slot(AUTOSAVE_SLOT_NUMBER)); }
+bool SaveFileManager::autosave(const SavedGame& game) { return startSave(slot(AUTOSAVE_SLOT_NUMBER), game); }
 
 SaveSlot& SaveFileManager::slot(int slotNum) {
   KZ8_CHECK(slotNum >= 0 && slotNum < NUM_SLOTS);

@@ -25,6 +25,14 @@ constexpr int AUTOSAVE_SLOT_NUMBER = 0;
 constexpr const char* SAVE_FILE_NAME_FORMAT = "TL3Save_%d.%03d";
 constexpr const char* HISTORY_FILE_SUFFIX = ".history";
 
+// What a save of the running game writes: the body its owner wrote, and the
+// two figures the slot's record shows.
+struct SavedGame {
+  std::string body;
+  int32_t percent = 0;
+  int32_t playTime = 0;  // ms
+};
+
 class SaveSlot {
  public:
   // Names the record and fills it from its file; an unreadable or malformed
@@ -32,11 +40,11 @@ class SaveSlot {
   void scan(int profile, int slot);
   // The file's body, read anew; "" on any failure.
   std::string readFile() const;
-  // The files of a save of the running game into this slot, and what this
-  // record becomes once they are written: the history file only when this
-  // slot's file may not hold the history as it is. False (nothing to write)
-  // when the game gives no body or it does not pack.
-  bool prepareSave(SaveFiles* files, SaveSlot* saved) const;
+  // The files of a save of the running game (its body, percent and play time)
+  // into this slot, and what this record becomes once they are written: the
+  // history file only when this slot's file may not hold the history as it
+  // is. False (nothing to write) when the body is empty or does not pack.
+  bool prepareSave(const SavedGame& game, SaveFiles* files, SaveSlot* saved) const;
 
   int32_t m_slotNumber = 0;
   std::string m_fileName;         // relative to the user folder
@@ -60,10 +68,10 @@ class SaveFileManager {
   SaveFileManager();
   ~SaveFileManager();  // waits for an autosave under way
 
-  bool saveToSlot(int slot);  // the current profile; waits for the answer
+  bool saveToSlot(int slot, const SavedGame& game);  // the current profile; waits for the answer
   // Slot 0 of the current profile; true when the save is under way (false:
   // the game gave nothing to save). A failed write keeps the previous one.
-  bool autosave();
+  bool autosave(const SavedGame& game);
   // Waits for a save under way and brings its record up to date; true when it
   // was written (false when it failed, or none was under way).
   bool finishSaving();
@@ -87,7 +95,7 @@ class SaveFileManager {
  private:
   static int currentProfile();
   // Prepares and starts a save into the slot, after the one before.
-  bool startSave(SaveSlot& slot);
+  bool startSave(SaveSlot& slot, const SavedGame& game);
 
   SaveSlot m_slots[MAX_PROFILES][NUM_SLOTS];
   SaveWriter m_writer;

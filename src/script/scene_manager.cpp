@@ -251,15 +251,8 @@ std::string kz8_scene_local_key(const char* name) {
 }
 
 // ---------------------------------------------------------------------------
-// Wiring
+// The location's begin scene
 // ---------------------------------------------------------------------------
-
-void kz8_install_scenes() {
-  kz8_game_seams().scenes.cancelAll = [] {
-    if (g_sceneManager) g_sceneManager->cancelAll();
-  };
-  kz8_install_scene_functions();
-}
 
 void kz8_scene_begin(const char* name) {
   KZ8_CHECK(g_sceneManager && g_location && g_location->scriptEngine());

@@ -101,11 +101,8 @@ bool kz8_scene_current_global();
 // the location's name + "-" + the own object's name + "-" + name.
 std::string kz8_scene_local_key(const char* name);
 
-// --- Wiring ----------------------------------------------------------------------
-// Fills the game seams' runner list entry (the restore's cancelling) and
-// installs the scene script functions.
-void kz8_install_scenes();
-void kz8_install_scene_functions();  // the 14 scene functions only
+// --- Script functions --------------------------------------------------------------
+void kz8_install_scene_functions();  // the 14 scene functions
 
 // A location's begin scene: fatal when a runner exists already ("More than 1
 // <begin-scene> ..."); the location script's scene of that name starts, else

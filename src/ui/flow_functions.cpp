@@ -14,7 +14,6 @@
 #include "system/system.h"
 #include "ui/ui_seams.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 
@@ -86,11 +85,6 @@ uint8_t playMovie(unsigned argc, int32_t* ints, const char** strings) {
   return 1;
 }
 
-uint8_t prologue(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_game) g_game->showMessage(strings[0]);
-  return 1;
-}
-
 uint8_t autoSave(unsigned argc, int32_t* ints, const char** strings) {
   if (kz8_ui_seams().autosave) kz8_ui_seams().autosave();
   return 0;
@@ -116,6 +110,5 @@ void kz8_install_flow_functions() {
   kz8_set_script_effect("stop_music", stopMusic);
   kz8_set_script_effect("end_game", endGame);
   kz8_set_script_effect("play_movie", playMovie);
-  kz8_set_script_effect("prologue", prologue);
   kz8_set_script_effect("auto_save", autoSave);
 }

@@ -1,11 +1,11 @@
 // The script functions for sound, music, movies and the game's flow: effects
-// at once or queued on an object, music with fades, movies, the prologue
-// message, the end of the game and the autosave. The function table has
+// at once or queued on an object, music with fades, movies, the end of the
+// game and the autosave (the game installs "prologue" itself). The function table has
 // checked the counts and the context before an effect runs. Main thread only.
 #pragma once
 
 // Installs "play_sfx", "stop_sfx", "play_music", "stop_music", "end_game",
-// "play_movie", "prologue" and "auto_save".
+// "play_movie" and "auto_save".
 void kz8_install_flow_functions();
 
 // Loads the movie through the platform's player and, when it loads, pushes the

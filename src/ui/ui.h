@@ -196,6 +196,9 @@ class UI {
   void requestScreenshot() { m_screenshotRequest = true; }
   // Answers whether a capture was asked for since the last call.
   bool takeScreenshotRequest();
+  // The game's first frame after a change puts the pointer back; nothing to do
+  // here, the pointer is the platform's.
+  void resetCursorPosition() {}
 
   // --- Hover, clicks and interaction (ui_hover.cpp, ui_clicks.cpp, ui_interact.cpp) ---
   void stepRings();

@@ -24,28 +24,10 @@ class GameScriptHost : public UiScriptHost {
 
 GameScriptHost s_host;
 
-void createUI() { g_ui = new UI(); }
-
-void destroyUI() {
-  delete g_ui;
-  g_ui = nullptr;
-}
-
 template <void (UI::*OPERATION)()>
 void onUI() {
   if (g_ui) (g_ui->*OPERATION)();
 }
-
-void update(float dt) {
-  if (g_ui) g_ui->update(dt);
-}
-
-bool inToolMode() { return g_ui && g_ui->inToolMode(); }
-
-bool takeScreenshotRequest() { return g_ui && g_ui->takeScreenshotRequest(); }
-
-// Defined nowhere in the game: the pointer is the platform's.
-void resetCursorPosition() {}
 
 bool liftDrag(int slot, LiftDrag* drag) {
   if (!g_ui || !g_ui->isLiftedObject(slot)) return false;
@@ -89,17 +71,8 @@ int32_t liftedObjectOf(LiftDrag* drag) {
 
 void fillGameSeams() {
   UiSeam& ui = kz8_game_seams().ui;
-  ui.exists = [] { return g_ui != nullptr; };
-  ui.create = createUI;
-  ui.destroy = destroyUI;
-  ui.enable = onUI<&UI::enable>;
   ui.requestAutosave = onUI<&UI::requestAutosave>;
   ui.clearReopenInventory = onUI<&UI::cancelInventoryReopen>;
-  ui.refreshButtons = onUI<&UI::refreshButtons>;
-  ui.inToolMode = inToolMode;
-  ui.update = update;
-  ui.takeScreenshotRequest = takeScreenshotRequest;
-  ui.resetCursorPosition = resetCursorPosition;
   ui.liftDrag = liftDrag;
   ui.releaseLiftedObject = onUI<&UI::releaseLiftedObject>;
   ui.tutorialTextBottom = tutorialTextBottom;
@@ -136,8 +109,8 @@ void kz8_recreate_ui() {
   if (!g_ui) return;
   bool inputOn = g_ui->m_inputOn;
   int32_t clicked = g_ui->m_clickedObject;
-  destroyUI();
-  createUI();
+  delete g_ui;
+  g_ui = new UI();
   g_ui->continueFrom(inputOn, clicked);
 }
 

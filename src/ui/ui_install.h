@@ -1,9 +1,10 @@
 // Wiring of the in-game interface into the layers below it: the game's and the
-// objects' seams (the interface's life with the game, input off, the camera-drag
-// point, the location's drawing and drops), the scene manager's notices, the
-// main menu's hooks, the script host and the interface's script functions.
-// The life cycle calls kz8_install_ui once at start-up, after the game's own
-// owners and script host. Main thread only.
+// objects' seams (the autosave request and the inventory reopening, input off,
+// the camera-drag point, the location's drawing and drops), the scene
+// manager's notices, the main menu's hooks, the script host and the
+// interface's script functions. (The game makes, enables, updates and deletes
+// the interface itself.) The life cycle calls kz8_install_ui once at start-up,
+// after the world's script host. Main thread only.
 #pragma once
 
 void kz8_install_ui();

@@ -16,7 +16,6 @@
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
 #include "world/inventory_seam.h"
 #include "world/location.h"
 #include "world/player_history.h"
@@ -319,30 +318,7 @@ bool UI::hintsAvailable() const {
 
 namespace {
 
-void createInventories() {
-  delete g_inventory;
-  delete g_systemMenu;
-  g_inventory = new Inventory(false);
-  g_systemMenu = new Inventory(true);
-}
-
-void updateInventories(float dt) {
-  if (g_inventory) g_inventory->update(dt);
-  if (g_systemMenu) g_systemMenu->update(dt);
-}
-
-void destroyInventories() {
-  delete g_inventory;
-  g_inventory = nullptr;
-  delete g_systemMenu;
-  g_systemMenu = nullptr;
-}
-
 void fillWorldSeams() {
-  InventorySeam& game = kz8_game_seams().inventory;
-  game.create = createInventories;
-  game.update = updateInventories;
-  game.destroy = destroyInventories;
   LocationInventorySeam& location = kz8_location_inventory_seam();
   location.addItem = [](const char* owner, const char* item, int32_t type) {
     if (g_inventory) g_inventory->addItem(owner, item, type, false);

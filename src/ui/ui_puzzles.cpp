@@ -1,6 +1,6 @@
 // The puzzles' UI modes (24 cipher, 25 cuneform), the mode input rests in
-// while one is open, and their seams: the world deactivates and draws both
-// puzzles through the game's seams.
+// while one is open, and their seam: the location draws both puzzles through
+// the game's seams.
 #include "ui/ui.h"
 
 #include "core/log.h"
@@ -15,13 +15,6 @@ namespace {
 
 bool cipherActive() { return g_minigame_encryption && g_minigame_encryption->isActive(); }
 bool cuneformActive() { return g_minigame_cuneform && g_minigame_cuneform->isActive(); }
-
-// A location change (and a restore) ends both puzzles; their state waits for
-// the next init_encrypt or init_cuneform.
-void deactivatePuzzles() {
-  if (g_minigame_cuneform) g_minigame_cuneform->deactivate();
-  if (g_minigame_encryption) g_minigame_encryption->deactivate();
-}
 
 void renderPuzzles() {
   if (cipherActive()) g_minigame_encryption->render();
@@ -69,7 +62,5 @@ void UI::stepPuzzleMode() {
 }
 
 void kz8_install_ui_puzzles() {
-  PuzzleSeam& puzzles = kz8_game_seams().puzzles;
-  puzzles.deactivate = deactivatePuzzles;
-  puzzles.render = renderPuzzles;
+  kz8_game_seams().puzzles.render = renderPuzzles;
 }

@@ -14,6 +14,8 @@
 
 class KessaScript;
 
+// The compiled globals script: the fallback scripts of every location.
+constexpr const char* GLOBALS_SCRIPT_PATH = "globals/compiled.kessa";
 // The fixed logic step, seconds.
 constexpr float LOGIC_STEP_SECONDS = 1.0f / 30.0f;
 // A new game starts here until its first location is set.

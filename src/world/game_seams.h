@@ -1,24 +1,13 @@
-// The calls the game and the location make into parts that sit above the world
-// or are still to come: scene runners, the in-game interface, speech,
-// inventories, achievements, hints, puzzles and the saved character
-// positions. Each part has one table of function pointers that it fills when
-// it exists; a null entry does nothing, a question answers false
-// or 0. So until those parts arrive no scene runs and there is no interface.
-// Main thread only.
+// The calls the world and the scenes make into parts that sit above them: the
+// in-game interface, its speech settings and the puzzles' drawing. Each part
+// has one table of function pointers that it fills when it exists; a null
+// entry does nothing, a question answers false or 0. (The game itself, above
+// them all, calls those parts directly.) Main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "system/system.h"
-
 class GameObject;
-
-// Scene runners.
-struct SceneSeam {
-  void (*cancelAll)() = nullptr;              // empties the runner list, releasing each runner
-  void (*update)(float stepSeconds) = nullptr;  // steps every runner once
-  int (*runnerCount)() = nullptr;
-};
 
 // An object the pointer drags (lift hotspots): the pointer and the point of the
 // object it holds, in logical pixels, and the lift-snapped pointer.
@@ -31,19 +20,10 @@ struct LiftDrag {
   float snapY = 0.0f;
 };
 
-// The in-game interface (g_ui), created and owned through the game.
+// The in-game interface (g_ui).
 struct UiSeam {
-  bool (*exists)() = nullptr;
-  void (*create)() = nullptr;
-  void (*destroy)() = nullptr;
-  void (*enable)() = nullptr;
   void (*requestAutosave)() = nullptr;
   void (*clearReopenInventory)() = nullptr;  // an inventory open before a change stays shut
-  void (*refreshButtons)() = nullptr;
-  bool (*inToolMode)() = nullptr;            // developer tool modes: no logic steps run
-  void (*update)(float dt) = nullptr;
-  bool (*takeScreenshotRequest)() = nullptr;  // true once per raised request, clearing it
-  void (*resetCursorPosition)() = nullptr;
 
   // The location's drawing and drops. liftDrag answers whether the interface
   // lift-drags the object in that slot, and fills in how.
@@ -54,9 +34,8 @@ struct UiSeam {
   void (*render)() = nullptr;               // pointers, buttons, rings and labels over the location
 };
 
-// Speech text. The speech code fills the drawing entries at start-up.
+// Speech lines. The speech code fills the drawing entry at start-up.
 struct SpeechSeam {
-  void (*drawSpeechText)(const char* text, int x, int y, Colour colour, int placement) = nullptr;
   // The speaker's current line at screen (x, y), placed by its speech kind: in
   // its speech box, or as plain text when the interface asks for plain text.
   void (*drawLine)(GameObject* speaker, float x, float y) = nullptr;
@@ -71,44 +50,16 @@ struct SpeechUiSeam {
   bool (*plainText)() = nullptr;       // classic speech: text without boxes
 };
 
-// The carried items (g_inventory) and the system menu (g_systemMenu).
-struct InventorySeam {
-  void (*create)() = nullptr;   // both, carried items first
-  void (*update)(float dt) = nullptr;  // both, carried items first
-  void (*destroy)() = nullptr;  // both
-};
-
-struct AchievementSeam {
-  void (*create)() = nullptr;
-  void (*destroy)() = nullptr;
-};
-
-struct HintSeam {
-  void (*refresh)() = nullptr;
-};
-
-// Both puzzles: the cuneform puzzle's active flag cleared, then the cipher's.
+// Both puzzles.
 struct PuzzleSeam {
-  void (*deactivate)() = nullptr;
   void (*render)() = nullptr;  // the cipher, then the cuneform puzzle, each when active
 };
 
-// The saved character positions (g_pushedMegas).
-struct PushedMegaSeam {
-  void (*clearEntries)() = nullptr;                 // a new Game: the list empties, its location stays
-  void (*restore)(const char* location) = nullptr;  // put back when they belong to location
-};
-
 struct GameSeams {
-  SceneSeam scenes;
   UiSeam ui;
   SpeechSeam speech;
   SpeechUiSeam speechUi;
-  InventorySeam inventory;
-  AchievementSeam achievements;
-  HintSeam hints;
   PuzzleSeam puzzles;
-  PushedMegaSeam pushedMegas;
 };
 
 // The one table; never null.

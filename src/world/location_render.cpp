@@ -26,7 +26,6 @@
 #include "graphics/size_picker.h"
 #include "system/system.h"
 #include "system/texture.h"
-#include "world/game.h"
 #include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -570,7 +569,6 @@ void Location::drawOverlays() {
   kz8_seam_call(seams().ui.render);
   if (g_screenEffects) g_screenEffects->draw();
   drawSpeech();
-  if (g_game) g_game->renderOverlay();
 }
 
 // Each talking object's line, placed by its speech kind: voiceovers and

@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/truncate.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -62,16 +61,3 @@ void PushedMegaLocation::save(KZ8::XMLNode* node) const {
     node->LinkEndChild(element);
   }
 }
-
-void kz8_install_pushed_mega_seams() {
-  PushedMegaSeam& seam = kz8_game_seams().pushedMegas;
-  seam.clearEntries = [] {
-    if (g_pushedMegas) g_pushedMegas->clear();
-  };
-  // The store compares its name with the loaded location itself.
-  seam.restore = [](const char*) {
-    if (g_pushedMegas) g_pushedMegas->restore();
-  };
-}
-
-

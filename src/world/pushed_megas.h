@@ -57,8 +57,3 @@ class PushedMegaLocation {
 };
 
 extern PushedMegaLocation* g_pushedMegas;
-
-// Fills the game's seams for the store (a new game's clear, the location
-// change's restore); they act on g_pushedMegas when it exists. The game calls
-// the store itself now: the entries stay filled until their table goes.
-void kz8_install_pushed_mega_seams();

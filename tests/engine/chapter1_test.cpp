@@ -14,12 +14,12 @@
 
 #include "audio/audio_manager.h"
 #include "engine/chapter_fixture.h"
+#include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "support/test_support.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 

@@ -29,7 +29,7 @@ void DemoInterfaceTest::SetUp() {
     g_sceneManager = new SceneManager();
     m_ownScenes = true;
   }
-  kz8_install_scenes();
+  kz8_install_scene_functions();
   kz8_install_object_functions();
   kz8_install_location_functions();
   if (!g_playerHistory) {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "engine/chapter_fixture.h"
+#include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"

@@ -1,9 +1,9 @@
 #include "engine/demo_frame.h"
 
 #include "engine/demo_window_fixture.h"
+#include "engine/game.h"
 #include "menus/menu_manager.h"
 #include "system/system.h"
-#include "world/game.h"
 
 namespace kz8test {
 namespace {

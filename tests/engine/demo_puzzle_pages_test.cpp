@@ -15,6 +15,7 @@
 #include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -23,7 +24,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

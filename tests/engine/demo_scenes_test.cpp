@@ -14,6 +14,7 @@
 
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "script/global_vars.h"
@@ -22,7 +23,6 @@
 #include "system/system.h"
 #include "ui/ui.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 

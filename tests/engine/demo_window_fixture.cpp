@@ -9,6 +9,7 @@
 #include "core/text_table.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
 #include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
@@ -18,7 +19,6 @@
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

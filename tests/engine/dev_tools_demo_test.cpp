@@ -14,6 +14,7 @@
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
@@ -21,7 +22,6 @@
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "ui/ui_tool_state.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

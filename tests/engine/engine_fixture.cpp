@@ -4,12 +4,12 @@
 
 #include "core/folders.h"
 #include "core/text_table.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

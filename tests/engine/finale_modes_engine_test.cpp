@@ -14,13 +14,13 @@
 
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/inventory.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

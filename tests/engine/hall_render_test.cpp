@@ -14,10 +14,10 @@
 
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "system/system.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

@@ -6,13 +6,13 @@
 #include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 #include "support/test_support.h"
 #include "system/movie_player.h"
-#include "world/game.h"
 
 namespace kz8test {
 namespace {

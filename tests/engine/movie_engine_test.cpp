@@ -18,6 +18,7 @@
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
 #include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
@@ -25,7 +26,6 @@
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/flow_functions.h"
-#include "world/game.h"
 
 namespace kz8test {
 namespace {

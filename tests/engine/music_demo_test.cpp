@@ -18,12 +18,12 @@
 #include "core/run_clock.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
 #include "engine/playthrough_sound.h"
 #include "engine/playthrough_story.h"
 #include "graphics/screen_effects.h"
 #include "support/test_support.h"
 #include "ui/flow_functions.h"
-#include "world/game.h"
 
 namespace kz8test {
 namespace {

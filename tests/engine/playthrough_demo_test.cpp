@@ -37,6 +37,7 @@
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "engine/playthrough_process.h"
 #include "engine/playthrough_sound.h"
 #include "engine/playthrough_story.h"
@@ -48,7 +49,6 @@
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/achievements.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 

@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/game.h"
 #include "engine/playthrough_story.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
@@ -39,7 +40,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 

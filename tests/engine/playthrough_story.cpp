@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "script/global_vars.h"
@@ -17,7 +18,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 

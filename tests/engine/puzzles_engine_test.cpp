@@ -16,24 +16,24 @@
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
+#include "saves/save_file_manager.h"
+#include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "ui/inventory.h"
-#include "ui/ui.h"
-#include "ui/ui_button.h"
-#include "world/game.h"
-#include "world/game_object.h"
-#include "world/location.h"
-#include "saves/restore_game.h"
-#include "saves/save_file_manager.h"
-#include "saves/save_sections.h"
 #include "script/script_functions.h"
+#include "ui/inventory.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
+#include "ui/ui.h"
+#include "ui/ui_button.h"
+#include "world/game_object.h"
+#include "world/location.h"
 
 namespace kz8test {
 namespace {
@@ -195,7 +195,7 @@ TEST_F(DemoPuzzles, ASaveDuringThePuzzleComesBackWhenThePuzzleOpensAgain) {
   puzzle.click(slot.x + 0.5f * slot.width, slot.y + 0.5f * slot.height);
   const CuneformTile& sky = puzzle.tiles()[11];
   puzzle.click(sky.x + sky.r, sky.y + sky.r);
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   // Changed after the save (without a click, which would save again): the
   // restored selection must come from the save.
   puzzle.restoreSelected(5);
@@ -386,7 +386,7 @@ TEST_F(DemoArchiveCipher, ASaveDuringTheCipherComesBackWhenTheTelegraphIsUsedAga
   ASSERT_GE(letters.size(), 3u);
   guess(letters[0]);
   guess(letters[2]);
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   g_minigame_encryption->restoreSelected(letters[1].cipher);  // after the save
 
   ASSERT_TRUE(restoreAutoSave());

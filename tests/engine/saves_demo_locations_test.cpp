@@ -16,6 +16,8 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -26,7 +28,6 @@
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -198,7 +199,7 @@ TEST_P(SavesInEveryLocation, SavedStateComesBackDuringPlayAfterARestartAndThroug
 
   // The autosave is slot 0 with the same caption.
   setState(at, false);
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   EXPECT_TRUE(mainMenuHooks().slotUsed(0, 0));
   EXPECT_EQ(mainMenuHooks().slotCaption(0, 0), at.caption);
 

@@ -13,9 +13,9 @@
 
 #include "core/mode_stack.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
-#include "saves/restore_game.h"
 #include "saves/save_file_manager.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -23,7 +23,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

@@ -14,12 +14,14 @@
 
 #include "audio/audio_manager.h"
 #include "core/config_manager.h"
-#include "core/safe_file.h"
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "core/safe_file.h"
 #include "core/text_table.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
@@ -31,7 +33,6 @@
 #include "support/test_support.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -273,7 +274,7 @@ TEST_F(SavesEngine, AfterARestartTheMenuOffersRestoreAndContinue) {
   restart();
   newGameInTheHall();
   tamsel().setPositionAndDirection(700.0f, 820.0f, "e");
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   restart();
 
   toMainMenu();
@@ -395,7 +396,7 @@ TEST_F(SaveCheckOnScreen, AGameSavedInTheArchiveIsRestoredAndContinuedAfterARest
   ASSERT_TRUE(g_inventory->addItem("tamsel", "matches", INV_TYPE_OBJECT, false));
   g_game->m_pushedLocations = {"scene_01_gallery_interior"};
   g_game->setPercent(20);
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
 
   pushKey(SDLK_ESCAPE);
   ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_MENU && keyButton("main_menu_save"); }));

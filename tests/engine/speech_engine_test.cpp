@@ -12,7 +12,7 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/demo_window_fixture.h"
-#include "world/game.h"
+#include "engine/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -45,7 +45,6 @@ TEST_F(SpeechEngine, TheHallsOpeningSpeaksWithTextVoiceAndATalkingHead) {
   // The life cycle has wired the location's speech pass and the interface's half.
   GameSeams& seams = kz8_game_seams();
   EXPECT_NE(seams.speech.drawLine, nullptr);
-  EXPECT_NE(seams.speech.drawSpeechText, nullptr);
   EXPECT_NE(seams.speechUi.setSpeakingObject, nullptr);
 
   Mega* tamsel = character("tamsel");

@@ -11,6 +11,7 @@
 
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -18,7 +19,6 @@
 #include "ui/inventory.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 

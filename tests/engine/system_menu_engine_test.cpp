@@ -13,6 +13,7 @@
 #include "audio/audio_manager.h"
 #include "core/config_manager.h"
 #include "engine/engine_fixture.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
@@ -21,7 +22,6 @@
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/player_history.h"
 

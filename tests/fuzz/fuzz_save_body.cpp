@@ -18,16 +18,16 @@
 #include "audio/audio_manager.h"
 #include "audio/music_player.h"
 #include "core/hash.h"
-#include "core/xml.h"
 #include "core/play_statistics.h"
+#include "core/xml.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "fuzz_support.h"
-#include "saves/save_game_xml.h"
 #include "saves/restore_check.h"
 #include "saves/save_sections.h"
 #include "script/script_format.h"
 #include "system/system.h"
 #include "ui/ui_rules.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
@@ -151,7 +151,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_pushedMegas = new PushedMegaLocation();
   g_audioManager = new AudioManager(nullptr, new SilentMusic(), nullptr);
   kz8_reset_game_seams();
-  kz8_install_pushed_mega_seams();
   kz8_install_world_script_host();
   kz8_reset_save_sections();
   installSections();

@@ -2,8 +2,9 @@
 // it stands, and what a reveal changes.
 #include <gtest/gtest.h>
 
-#include "core/play_statistics.h"
 #include "core/mode_stack.h"
+#include "core/play_statistics.h"
+#include "engine/game.h"
 #include "menus/achievements_menu.h"
 #include "menus/hint_menu.h"
 #include "menus/menu_manager.h"
@@ -11,7 +12,6 @@
 #include "progress_menu_fixture.h"
 #include "script/global_vars.h"
 #include "world/achievements.h"
-#include "world/game.h"
 #include "world/hints.h"
 
 namespace kz8test {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "world/achievements.h"
-#include "world/game.h"
 #include "world/hints.h"
 
 namespace kz8test {

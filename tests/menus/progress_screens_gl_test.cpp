@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "core/data_manager.h"
+#include "engine/game.h"
 #include "menus/credits_menu.h"
 #include "menus/menu_manager.h"
 #include "progress_menu_fixture.h"
 #include "system/system_sdl_gl.h"
-#include "world/game.h"
 #include "world/hints.h"
 
 namespace kz8test {

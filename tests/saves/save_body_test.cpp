@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "audio/audio_manager.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "saves/restore_check.h"
-#include "saves/save_game_xml.h"
 #include "saves/save_sections.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
 #include "ui/inventory.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"

@@ -359,7 +359,7 @@ using SlotScanDeathTest = SlotScan;
 TEST_F(SlotScanDeathTest, SlotAndProfileNumbersOutOfRangeAreFatal) {
   SaveFileManager& manager = scan();
   EXPECT_DEATH(manager.slot(9), "slotNum >= 0 && slotNum < NUM_SLOTS");
-  EXPECT_DEATH(manager.saveToSlot(-1), "slotNum >= 0 && slotNum<NUM_SLOTS");
+  EXPECT_DEATH(manager.saveToSlot(-1, SavedGame()), "slotNum >= 0 && slotNum<NUM_SLOTS");
   EXPECT_DEATH(manager.hasAnySave(4), "profile >= 0 && profile<MAX_PROFILES");
 }
 

@@ -18,17 +18,17 @@
 
 #include "core/folders.h"
 #include "core/safe_file.h"
-#include "saves/restore_game.h"
+#include "engine/game.h"
+#include "engine/save_body.h"
 #include "saves/save_file.h"
 #include "saves/save_file_manager.h"
-#include "saves/save_game_xml.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "world/game.h"
+#include "ui/ui.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/player_history.h"
@@ -56,7 +56,7 @@ class SaveSlots : public SavesTest {
     game.m_percent = 40;
     game.setPlayTime(3900000);
     makeManager();
-    ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
+    ASSERT_TRUE(kz8_save_game(1));
     m_firstFile = readFile(slotPath(1));
     m_firstCaption = g_saveFileManager->slotCaption(1);
     if (g_playerHistory) m_firstHistory = g_playerHistory->text();
@@ -100,7 +100,7 @@ TEST_F(SaveSlots, TheAutosaveIsSlotZeroOfTheCurrentProfile) {
   g_profileManager = new ProfileManager();
   g_profileManager->setCurrentProfile(2);
   makeManager();
-  EXPECT_TRUE(g_saveFileManager->autosave());
+  EXPECT_TRUE(kz8_autosave());
   EXPECT_TRUE(g_saveFileManager->finishSaving());  // written off the main thread
   EXPECT_TRUE(fileExists(m_user.file("TL3Save_2.000")));
   EXPECT_TRUE(g_saveFileManager->hasAutosave(2));
@@ -140,11 +140,11 @@ TEST_F(SaveSlots, AFailedWriteKeepsThePreviousSave) {
   };
   for (const Fault& fault : faults) {
     kz8_safe_file_ops() = fault.ops;
-    EXPECT_FALSE(g_saveFileManager->saveToSlot(1)) << fault.name;
+    EXPECT_FALSE(kz8_save_game(1)) << fault.name;
     expectFirstSaveKept(fault.name);
   }
   kz8_reset_safe_file_ops();
-  EXPECT_TRUE(g_saveFileManager->saveToSlot(1)) << "the real writer works again";
+  EXPECT_TRUE(kz8_save_game(1)) << "the real writer works again";
   EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 90);
 }
 
@@ -152,7 +152,7 @@ TEST_F(SaveSlots, ASaveThatCannotCreateItsFileKeepsTheCaption) {
   saveFirstGame();
   // The temporary file's name is taken by a folder.
   std::filesystem::create_directory(slotPath(1) + SAFE_FILE_TEMP_SUFFIX);
-  EXPECT_FALSE(g_saveFileManager->saveToSlot(1));
+  EXPECT_FALSE(kz8_save_game(1));
   EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
   EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
 }
@@ -174,7 +174,7 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
   ASSERT_GE(child, 0);
   if (child == 0) {
     kz8_safe_file_ops().write = killedWrite;
-    g_saveFileManager->saveToSlot(1);
+    kz8_save_game(1);
     _exit(0);  // not reached
   }
   int status = 0;
@@ -187,7 +187,7 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
   makeManager();
   EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 40);
   EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
-  EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
+  EXPECT_TRUE(kz8_save_game(1));
   EXPECT_FALSE(fileExists(slotPath(1) + SAFE_FILE_TEMP_SUFFIX));
 }
 
@@ -206,7 +206,7 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   ASSERT_NE(g_playerHistory->text(), firstHistory);
 
   kz8_safe_file_ops().write = shortWrite;
-  EXPECT_FALSE(g_saveFileManager->saveToSlot(1));
+  EXPECT_FALSE(kz8_save_game(1));
   kz8_reset_safe_file_ops();
   EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
   EXPECT_EQ(readFile(history), firstHistory) << "a failed save keeps its history";
@@ -220,7 +220,7 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
       if (++s_writes == 2) killedWrite(data, size, file);
       return fwrite(data, 1, size, file);
     };
-    g_saveFileManager->saveToSlot(1);
+    kz8_save_game(1);
     _exit(0);  // not reached
   }
   int status = 0;
@@ -231,7 +231,7 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   makeManager();
   EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 90);
   EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"}));
-  EXPECT_TRUE(g_saveFileManager->saveToSlot(1));
+  EXPECT_TRUE(kz8_save_game(1));
   EXPECT_EQ(readFile(history), g_playerHistory->text());
 }
 
@@ -321,7 +321,7 @@ class Autosaves : public SavesTest {
     g_game->m_percent = 40;
     g_game->m_activePlayerName = "tamsel";  // a restore needs a player the globals answer for
     makeManager();
-    ASSERT_TRUE(g_saveFileManager->autosave());
+    ASSERT_TRUE(kz8_autosave());
     ASSERT_TRUE(g_saveFileManager->finishSaving());
     m_oldBody = kz8_read_save_file(slotPath(0));
     ASSERT_NE(m_oldBody.find("<percent>40</percent>"), std::string::npos);
@@ -333,7 +333,7 @@ class Autosaves : public SavesTest {
 
 TEST_F(Autosaves, TheGameGoesOnWhileTheSyncIsUnderWayAndTheOldSaveStaysWhole) {
   SyncGate gate;
-  ASSERT_TRUE(g_saveFileManager->autosave());  // answers with the sync held
+  ASSERT_TRUE(kz8_autosave());  // answers with the sync held
   ASSERT_TRUE(gate.waitForHeldSync());
   EXPECT_EQ(kz8_read_save_file(slotPath(0)), m_oldBody) << "a kill now leaves the old save";
   gate.open();
@@ -345,11 +345,11 @@ TEST_F(Autosaves, TheGameGoesOnWhileTheSyncIsUnderWayAndTheOldSaveStaysWhole) {
 
 TEST_F(Autosaves, TheNextSaveWaitsForThePreviousOnesSync) {
   SyncGate gate;
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   ASSERT_TRUE(gate.waitForHeldSync());
   std::thread opener([&] { gate.openAfter(std::chrono::milliseconds(300)); });
   g_game->m_percent = 95;
-  const bool saved = g_saveFileManager->autosave();
+  const bool saved = kz8_autosave();
   opener.join();
   ASSERT_TRUE(saved);
   EXPECT_TRUE(g_saveFileManager->finishSaving());
@@ -361,7 +361,7 @@ TEST_F(Autosaves, TheNextSaveWaitsForThePreviousOnesSync) {
 
 TEST_F(Autosaves, ARestoreReadsTheSaveUnderWayOnceItIsWhole) {
   SyncGate gate;
-  ASSERT_TRUE(g_saveFileManager->autosave());
+  ASSERT_TRUE(kz8_autosave());
   ASSERT_TRUE(gate.waitForHeldSync());
   std::thread opener([&] { gate.openAfter(std::chrono::milliseconds(300)); });
   startGame("attic");
@@ -380,7 +380,7 @@ TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
   g_playerHistory->addEvent(UIM_START_HELP);
   const std::string history = slotPath(0) + HISTORY_FILE_SUFFIX;
   auto autosave = [] {
-    ASSERT_TRUE(g_saveFileManager->autosave());
+    ASSERT_TRUE(kz8_autosave());
     ASSERT_TRUE(g_saveFileManager->finishSaving());
   };
 
@@ -394,7 +394,7 @@ TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
   EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>90</percent>"), std::string::npos)
       << "the save itself is written";
   // Another slot has never had it written.
-  ASSERT_TRUE(g_saveFileManager->saveToSlot(1));
+  ASSERT_TRUE(kz8_save_game(1));
   EXPECT_EQ(readFile(slotPath(1) + HISTORY_FILE_SUFFIX), g_playerHistory->text());
   // A changed history is written.
   g_playerHistory->addEvent(UIM_START_OPTIONS);
@@ -410,7 +410,7 @@ TEST_F(Autosaves, AProcessKilledDuringTheSyncLeavesTheOldSave) {
       raise(SIGKILL);
       return 0;
     };
-    g_saveFileManager->autosave();
+    kz8_autosave();
     g_saveFileManager->finishSaving();
     _exit(0);  // not reached
   }
@@ -431,7 +431,7 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   g_globalVars->setGVar("a", 5);
   game.m_activePlayerName = "tamsel";
   makeManager();
-  ASSERT_TRUE(g_saveFileManager->saveToSlot(3));
+  ASSERT_TRUE(kz8_save_game(3));
   startGame("attic");
   g_game->m_gameNum = 99;  // marks the running game
   // What the running game left in the services that outlive it: a scene of its
@@ -471,6 +471,11 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   EXPECT_FALSE(g_game->m_changePending);
   EXPECT_EQ(g_globalVars->getGVar("a"), 5);
   EXPECT_EQ(g_globalVars->getGVar("tamsel_idle_counter"), 0);
+  // The old game took its interface with it; the restored game has its own,
+  // taking input. (Its autosave countdown and inventory reopening, stopped
+  // and cleared, are what a new interface starts with.)
+  ASSERT_NE(g_ui, nullptr);
+  EXPECT_TRUE(g_ui->m_inputOn);
 }
 
 TEST_F(SaveSlots, ASlotThatFailsItsChecksLeavesTheRunningGame) {

@@ -11,12 +11,13 @@
 #include "core/play_statistics.h"
 #include "core/safe_file.h"
 #include "core/text_table.h"
+#include "engine/game.h"
+#include "graphics/resource_manager.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_sections.h"
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
@@ -67,6 +68,8 @@ const std::string& sharedData() {
   assemble(s_dir, stage, "locations/room/compiled.kessa");
   writeFile(stage + "locations/attic/attic.xml", "<location></location>");
   assemble(s_dir, stage, "locations/attic/compiled.kessa");
+  // A restore makes the game's interface, which needs its rings.
+  for (const auto& [path, bytes] : interfaceRingFiles("graphics/1280x720/")) writeFile(stage + path, bytes);
   packArchive(s_dir.file("general.kz8a"), stage);
   s_built = true;
   return s_dir.path();
@@ -129,11 +132,11 @@ void SavesTest::SetUp() {
   DataManager::init();
   g_configManager = new ConfigManager();
   g_playStatistics = new PlayStatistics(headlessTicks);
+  g_resourceCaches = new ResourceCaches(1280, 720);
   g_pushedMegas = new PushedMegaLocation();
   m_music = new RecordingMusicPlayer();
   g_audioManager = new AudioManager(nullptr, m_music, nullptr);
   kz8_reset_game_seams();
-  kz8_install_pushed_mega_seams();
   kz8_install_world_script_host();
   kz8_reset_save_sections();
   installSectionFakes();
@@ -164,6 +167,8 @@ void SavesTest::TearDown() {
   g_pushedMegas = nullptr;
   delete g_playStatistics;
   g_playStatistics = nullptr;
+  delete g_resourceCaches;
+  g_resourceCaches = nullptr;
   delete g_configManager;
   g_configManager = nullptr;
   kz8_reset_save_sections();

@@ -7,12 +7,12 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/script_functions.h"
 #include "script_test_support.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
@@ -74,7 +74,7 @@ void SceneTest::SetUp() {
   kz8_set_script_host(&s_host);
 
   g_sceneManager = new SceneManager();
-  kz8_install_scenes();
+  kz8_install_scene_functions();
   s_log = NotifyLog();
   SceneNotifySeams& notify = kz8_scene_notify_seams();
   notify.sceneFinished = [] { ++s_log.sceneFinished; };
@@ -145,6 +145,8 @@ void SceneTest::addScript(const std::string& path, const std::string& kasm) {
 }
 
 void SceneTest::mount() {
+  // A game's first location change makes the interface, which needs its rings.
+  for (const auto& [path, bytes] : interfaceRingFiles("graphics/1280x720/")) writeFile(m_data.file("stage/" + path), bytes);
   packArchive(m_data.file("general.kz8a"), m_data.file("stage"));
   setDataFolder(m_data.path());
   DataManager::init();

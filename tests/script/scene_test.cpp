@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "scene_fixtures.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "world/hints.h"
 #include "script/script_functions.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/object_seams.h"
 #include "world/return_location.h"

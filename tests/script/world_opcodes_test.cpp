@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "engine/game.h"
 #include "scene_fixtures.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "world/action_kind.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/host_queries.h"
 #include "world/location.h"

@@ -184,4 +184,20 @@ std::string rx(const std::string& text) {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> interfaceRingFiles(const std::string& graphicsFolder) {
+  static std::string s_texture;
+  if (s_texture.empty()) {
+    TempDir dir;
+    writeFile(dir.file("rings.recipe"), "size 8 8\nfill 2F8C8A\n");
+    CommandResult image = runTool({"image", dir.file("rings.recipe"), dir.file("rings.png")});
+    EXPECT_EQ(image.status, 0) << image.output;
+    CommandResult texture = runTool({"texture", dir.file("rings.png"), dir.file("rings.tex")});
+    EXPECT_EQ(texture.status, 0) << texture.output;
+    s_texture = readFile(dir.file("rings.tex"));
+  }
+  const std::string frames =
+      "<animation><frame x=\"0\" y=\"0\" width=\"8\" height=\"8\" xOffset=\"0\" yOffset=\"0\"/></animation>";
+  return {{graphicsFolder + "ui/hotspot.tex", s_texture}, {graphicsFolder + "ui/hotspot.xml", frames}};
+}
+
 }  // namespace kz8test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kz8test {
@@ -66,6 +67,13 @@ void writeSpeechArchive(const std::string& dataFolder, const std::map<std::strin
 
 // Packs dir into dir/../<name>.kz8a with the data tool and fails the test on error.
 void packArchive(const std::string& archivePath, const std::string& dir, bool storeAll = false);
+
+// The files of the interface's hotspot rings ("ui/hotspot": one plain 8 x 8
+// frame) below a graphics folder such as "graphics/1280x720/", as {path,
+// bytes}. A game makes its interface at its first location change, and the
+// interface cannot be made without them. Built with the data tool once per
+// process; fails the test on error.
+std::vector<std::pair<std::string, std::string>> interfaceRingFiles(const std::string& graphicsFolder);
 
 // The text as a regular expression matching it literally (death-test messages).
 std::string rx(const std::string& text);

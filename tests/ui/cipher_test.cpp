@@ -12,6 +12,7 @@
 
 #include "core/util.h"
 #include "core/xml.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "script/global_vars.h"
@@ -21,7 +22,6 @@
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "ui_gl_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/xml.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "script/global_vars.h"
@@ -23,7 +24,6 @@
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "ui_gl_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {

@@ -13,6 +13,7 @@
 #include "audio/music_player.h"
 #include "core/log.h"
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
@@ -21,7 +22,6 @@
 #include "ui/flow_functions.h"
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -98,6 +98,7 @@ class FlowFunctions : public UiTest {
     m_driver = new RecordingAudioDriver();
     g_audioManager = new AudioManager(m_driver, new RecordingMusic(), nullptr);
     kz8_install_flow_functions();
+    kz8_install_game_functions();  // "prologue" is the game's own
     frames(2);
     takeSounds();
   }

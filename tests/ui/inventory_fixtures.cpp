@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/game.h"
 #include "support/test_support.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 

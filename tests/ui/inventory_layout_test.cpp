@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/data_manager.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "inventory_fixtures.h"
 #include "script/global_vars.h"
 #include "ui/ui_button.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 

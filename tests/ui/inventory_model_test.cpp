@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/xml.h"
+#include "engine/game.h"
 #include "inventory_fixtures.h"
 #include "script/global_vars.h"
-#include "world/game.h"
 #include "world/speech_history.h"
 
 namespace kz8test {

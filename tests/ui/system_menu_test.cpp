@@ -11,6 +11,7 @@
 
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "inventory_fixtures.h"
 #include "menus/main_menu.h"
@@ -19,7 +20,6 @@
 #include "ui/ui_button.h"
 #include "ui/ui_install.h"
 #include "ui_gl_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/player_history.h"
 

@@ -12,6 +12,7 @@
 
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_element.h"
@@ -21,7 +22,6 @@
 #include "ui/inventory.h"
 #include "ui_fixture.h"
 #include "ui_gl_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/speech_functions.h"
 

@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -21,7 +22,6 @@
 #include "script/script_host.h"
 #include "ui/ui_install.h"
 #include "ui/ui_seams.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -323,7 +323,7 @@ void UiTest::start() {
   kz8_scene_notify_seams() = SceneNotifySeams();
   kz8_reset_ui_seams();
   kz8_install_world_script_host();
-  kz8_install_scenes();
+  kz8_install_scene_functions();
   kz8_install_object_functions();
   kz8_install_location_functions();
   kz8_install_ui();

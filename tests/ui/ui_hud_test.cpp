@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "menus/main_menu.h"
@@ -17,7 +18,6 @@
 #include "ui/inventory.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/player_history.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/player_history.h"

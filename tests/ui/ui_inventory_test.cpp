@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "engine/game.h"
 #include "inventory_fixtures.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "world/game.h"
+#include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/location.h"
-#include "world/action_kind.h"
 #include "world/mega.h"
 #include "world/player_history.h"
 

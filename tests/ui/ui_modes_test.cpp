@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
 #include "menus/main_menu.h"
@@ -22,7 +23,6 @@
 #include "ui/ui_install.h"
 #include "ui/ui_seams.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/speech_history.h"
 

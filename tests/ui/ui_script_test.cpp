@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/ui_button.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/speech_history.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "engine/game.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "speech_fixtures.h"
 #include "ui_fixture.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/speech_box.h"

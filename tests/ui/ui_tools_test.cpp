@@ -13,12 +13,12 @@
 
 #include "core/folders.h"
 #include "core/xml.h"
+#include "engine/game.h"
 #include "menus/menu_element.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/ui_tool_state.h"
 #include "ui_fixture.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/router.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/play_statistics.h"
+#include "engine/game.h"
 #include "progress_fixture.h"
 #include "script/script_functions.h"
 #include "world/achievements.h"
-#include "world/game.h"
 #include "world/notices.h"
 #include "world/progress_functions.h"
 

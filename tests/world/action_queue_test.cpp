@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "object_fixtures.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/object_seams.h"

@@ -1,9 +1,9 @@
 // The running game: the logic step and its process-wide accumulator, location
 // changes at the start of a frame and the stack of locations to return to, the
-// game clock, play time, the prologue's timing, new games, what the game does
-// to the world's other services (scene runners, hints, saved character positions,
-// achievements, player history) and what it asks of the layers above the world
-// through its seams, in which order.
+// game clock, play time, the prologue's timing, new games, and what the game
+// does to the services it drives (scene runners, hints, saved character
+// positions, achievements, player history, the inventories and the
+// interface), in which order where the order shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
@@ -21,8 +22,9 @@
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
 #include "speech_fixtures.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
 #include "world/achievements.h"
-#include "world/game.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -94,6 +96,16 @@ class GameTest : public WorldTest {
   }
 
   int global(const char* name) { return g_globalVars->getGVar(name); }
+
+  // The locations the player history recorded as entered after its first
+  // `from` events.
+  static std::vector<std::string> locationsEnteredAfter(size_t from) {
+    std::vector<std::string> names;
+    const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
+    for (size_t i = from; i < events.size(); ++i)
+      if (events[i].type == UIM_LOCATION) names.push_back(events[i].first);
+    return names;
+  }
 };
 
 // --- The logic step --------------------------------------------------------------
@@ -178,12 +190,11 @@ TEST_F(GameTest, AChangeRequestedBeforeAFrameIsMadeBeforeItsSteps) {
 
 TEST_F(GameTest, TwoRequestsInOneFrameLoadOnlyTheSecond) {
   Game& game = playIn("a");
-  seamLog().install();
+  const size_t before = g_playerHistory->events().size();
   game.setLocation("b");
   game.setLocation("c");
   game.update(0.0f);
-  EXPECT_EQ(seamLog().callsOf("playerHistory.addLocation"),
-            (std::vector<std::string>{"playerHistory.addLocation c"}));
+  EXPECT_EQ(locationsEnteredAfter(before), (std::vector<std::string>{"c"}));
   EXPECT_EQ(g_location->name(), "c");
   EXPECT_TRUE(game.m_pushedLocations.empty());
 }
@@ -221,9 +232,15 @@ TEST_F(GameTest, PushedLocationsStackUpAndPopOneAtATime) {
   EXPECT_DEATH(game.popPushedLocations(1), "m_pushedLocations.size\\(\\)");
 }
 
+// The steps show by what they leave; where one step's place in the order
+// matters, a check below says how it shows.
 TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   Game& game = playIn("a");
-  seamLog().install();
+  ASSERT_NE(g_ui, nullptr) << "the first change makes the interface";
+  const size_t before = g_playerHistory->events().size();
+  g_ui->disable();
+  g_ui->m_reopenInventory = true;
+  g_ui->cancelAutosave();
   game.m_telescopeMode = true;
   g_globalVars->setGVar("debug_start", 1);
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("stay"), false));
@@ -232,13 +249,17 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   g_pushedMegas->setLocationName("b");
   g_pushedMegas->add("counter", 700, 650, 3, true);
   game.setLocation("b");
-  game.update(0.0f);
+  game.update(0.02f);  // less than a logic step
 
-  const std::vector<std::string> firstChange = {
-      "puzzles.deactivate", "playerHistory.addLocation b", "ui.create", "ui.requestAutosave",
-      "ui.clearReopenInventory", "ui.refreshButtons", "inventory.update", "ui.update"};
-  EXPECT_EQ(seamLog().calls, firstChange);
-  // The steps without a seam show by what they leave. The runners of the old
+  EXPECT_EQ(locationsEnteredAfter(before), (std::vector<std::string>{"b"}));
+  // The interface is enabled for the new location (input on), the autosave
+  // counts down from its start, an inventory open before stays shut, and the
+  // interface was updated with the frame's time after the change.
+  EXPECT_TRUE(g_ui->m_inputOn);
+  EXPECT_FLOAT_EQ(g_ui->m_autosaveCountdown, UI_AUTOSAVE_SECONDS);
+  EXPECT_FALSE(g_ui->m_reopenInventory);
+  EXPECT_FLOAT_EQ(g_ui->m_dt, 0.02f);
+  // The runners of the old
   // location are gone (cancelled before it is deleted: a runner stepped on
   // would run the deleted location's script).
   EXPECT_EQ(g_sceneManager->runnerCount(), 0);
@@ -257,18 +278,17 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   EXPECT_TRUE(game.m_fadeInPending);
   EXPECT_EQ(global("debug_start"), 0) << "a developer start lasts for the first location only";
 
-  // An existing interface is enabled again; in tutorial mode it is rebuilt.
-  seamLog().calls.clear();
+  // An existing interface is enabled again, the same one (a setting it read
+  // when it was made stays as it is); in tutorial mode it is made anew.
+  g_ui->m_classicSpeech = true;
   game.setLocation("c");
   game.update(0.0f);
-  EXPECT_EQ(seamLog().callsOf("ui.e").front(), "ui.enable");
-  EXPECT_EQ(seamLog().count("ui.create"), 0);
-  seamLog().calls.clear();
+  EXPECT_TRUE(g_ui->m_classicSpeech) << "the same interface";
   game.m_tutorialMode = true;
   game.setLocation("a");
   game.update(0.0f);
-  std::vector<std::string> ui = seamLog().callsOf("ui.");
-  EXPECT_EQ(std::vector<std::string>(ui.begin(), ui.begin() + 2), (std::vector<std::string>{"ui.destroy", "ui.create"}));
+  ASSERT_NE(g_ui, nullptr);
+  EXPECT_FALSE(g_ui->m_classicSpeech) << "a new interface";
 }
 
 TEST_F(GameTest, ALocationThatStartsAScenePassesThreeZeroTimeStepsBeforeItsFirstFrame) {
@@ -289,13 +309,12 @@ TEST_F(GameTest, ALocationThatStartsAScenePassesThreeZeroTimeStepsBeforeItsFirst
 
 TEST_F(GameTest, NoLogicStepRunsInADeveloperToolMode) {
   Game& game = playIn("a");
-  seamLog().install();
-  seamLog().toolMode = true;
+  g_ui->m_mode = UI_MODE_TOOL_FIRST;
   system().advanceTicks(500);
   game.update(0.05f);
   EXPECT_EQ(game.m_logicFrames, 0);
   EXPECT_EQ(kz8_logic_accumulator(), 0.0f);
-  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"ui.update"}));
+  EXPECT_FLOAT_EQ(g_ui->m_dt, 0.05f) << "only the interface runs";
   EXPECT_EQ(game.m_playTime, 0);
 }
 
@@ -339,7 +358,6 @@ TEST_F(GameTest, PlayTimeFollowsThePlatformClockWithTheStatistics) {
 // --- New game, prologue, counters -----------------------------------------------------
 
 TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
-  seamLog().install();
   g_configManager->setInt("game_num", 41);
   g_playerHistory->addEvent(UIM_START_INV);  // the game before
   newGame("b", 0x1ff);
@@ -359,12 +377,13 @@ TEST_F(GameTest, ANewGameTakesTheNextGameNumberAndTheDebugStartsLowByte) {
 }
 
 TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
-  seamLog().install();
   g_configManager->setInt("profile_number", 3);
   g_pushedMegas->setLocationName("b");
   g_pushedMegas->add("counter", 1, 2, 3, true);
   Game& game = startGame();
-  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"inventory.create"}));
+  EXPECT_NE(g_inventory, nullptr);
+  EXPECT_NE(g_systemMenu, nullptr);
+  EXPECT_EQ(g_ui, nullptr) << "the interface comes with the first location";
   EXPECT_NE(g_achievements, nullptr);
   // The saved positions belong to the game before: emptied, the name kept.
   EXPECT_TRUE(g_pushedMegas->entries().empty());
@@ -378,14 +397,18 @@ TEST_F(GameTest, TheGameMakesAndReleasesWhatItOwnsInOrder) {
   EXPECT_EQ(game.m_sessions, 1);
   EXPECT_EQ(g_configManager->getInt("profile_number"), 3);
 
-  seamLog().calls.clear();
+  game.setLocation("a");
+  game.update(0.0f);
+  ASSERT_NE(g_ui, nullptr);
   ASSERT_TRUE(g_sceneManager->addScene(game.globalsScript()->getScript("noop"), true));
   delete g_game;
   g_game = nullptr;
-  EXPECT_EQ(seamLog().calls, (std::vector<std::string>{"ui.destroy", "inventory.destroy"}));
   // The location's destruction cancels the runners (see location_test); the
-  // achievements go between the interface and the inventories, an order
-  // nothing outside shows.
+  // interface, the achievements and the inventories go in that order, an
+  // order nothing outside shows.
+  EXPECT_EQ(g_ui, nullptr);
+  EXPECT_EQ(g_inventory, nullptr);
+  EXPECT_EQ(g_systemMenu, nullptr);
   EXPECT_EQ(g_sceneManager->runnerCount(), 0);
   EXPECT_EQ(g_achievements, nullptr);
   EXPECT_EQ(g_speechHistory, nullptr);
@@ -431,7 +454,6 @@ TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
   FontManager::init();
   SizePicker::initForLogicalSize(1280, 720);
   Game& game = playIn("c");
-  seamLog().install();
   auto yellowQuads = [this] {
     std::vector<DrawCall> out;
     for (const DrawCall& quad : system().drawsOf(DrawKind::Quad))
@@ -456,7 +478,7 @@ TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
   EXPECT_LE(bottom, 360.0f);
   EXPECT_GT(top, 360.0f - 2.0f * SizePicker::subtitleFont()->lineHeight());
 
-  seamLog().screenshot = true;
+  g_ui->requestScreenshot();
   system().clearRecord();
   game.render(0.016f);
   EXPECT_TRUE(yellowQuads().empty());
@@ -470,12 +492,11 @@ TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
 
 TEST_F(GameTest, TheFirstFrameAfterAChangeFadesUpFromBlack) {
   Game& game = playIn("a");
-  seamLog().install();
   g_screenEffects->start(FADE_BLACK, 0.0f);
   game.render(0.016f);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_UP);
   EXPECT_FALSE(game.m_fadeInPending);
-  EXPECT_EQ(seamLog().count("ui.resetCursorPosition"), 1);
+  // The pointer is put back too; on this platform that is the platform's own.
 
   // Only a black screen is faded up (a fade down on its way keeps going); the
   // request is used up either way.

@@ -10,13 +10,13 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "world/cue_manager.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
@@ -204,7 +204,10 @@ void WorldTest::addShadowMap(const std::string& path, int width, int height, con
   m_data.add(m_graphics + path + ".sdw", file + packed);
 }
 
-void WorldTest::mount() { m_data.mount(); }
+void WorldTest::mount() {
+  for (const auto& [path, bytes] : interfaceRingFiles(m_graphics)) addFile(path, bytes);
+  m_data.mount();
+}
 
 Game& WorldTest::startGame() {
   delete g_game;
@@ -284,31 +287,8 @@ SeamLog& seamLog() { return s_log; }
 void SeamLog::install() {
   historySeen = g_playerHistory ? g_playerHistory->events().size() : 0;
   GameSeams& seams = kz8_game_seams();
-  seams.ui.exists = [] { return s_log.uiExists; };
-  seams.ui.create = [] {
-    note("ui.create");
-    s_log.uiExists = true;
-  };
-  seams.ui.destroy = [] {
-    note("ui.destroy");
-    s_log.uiExists = false;
-  };
-  seams.ui.enable = [] { note("ui.enable"); };
   seams.ui.requestAutosave = [] { note("ui.requestAutosave"); };
   seams.ui.clearReopenInventory = [] { note("ui.clearReopenInventory"); };
-  seams.ui.refreshButtons = [] { note("ui.refreshButtons"); };
-  seams.ui.inToolMode = [] { return s_log.toolMode; };
-  seams.ui.update = [](float) { note("ui.update"); };
-  seams.ui.takeScreenshotRequest = [] {
-    bool raised = s_log.screenshot;
-    s_log.screenshot = false;
-    return raised;
-  };
-  seams.ui.resetCursorPosition = [] { note("ui.resetCursorPosition"); };
-  seams.inventory.create = [] { note("inventory.create"); };
-  seams.inventory.update = [](float) { note("inventory.update"); };
-  seams.inventory.destroy = [] { note("inventory.destroy"); };
-  seams.puzzles.deactivate = [] { note("puzzles.deactivate"); };
 }
 
 std::vector<std::string> SeamLog::callsOf(const std::string& prefix) const {

@@ -67,7 +67,9 @@ class WorldTest : public ::testing::Test {
   // A ".sdw" shadow map "<path>.sdw" below the graphics folder: width x height
   // darkness bytes laid over the whole background.
   void addShadowMap(const std::string& path, int width, int height, const std::vector<uint8_t>& texels);
-  // Packs and mounts the data folder. Call once, after the files are added.
+  // Packs and mounts the data folder, with the interface's hotspot rings (a
+  // game's location change makes the interface). Call once, after the files
+  // are added.
   void mount();
 
   // A description of `count` objects "obj0".."objN" (each with a definition).
@@ -106,16 +108,13 @@ class LocationDrawTest : public WorldTest {
   std::unique_ptr<System_SDL_GL> m_gl;
 };
 
-// Records the game seams' calls in order ("ui.create", "ui.update", ...), with
-// the locations the player history records as entered between them
-// ("playerHistory.addLocation a"). Install fills the entries the game and the
-// location call.
+// Records the game seams' calls in order ("ui.requestAutosave",
+// "ui.clearReopenInventory"), with the locations the player history records as
+// entered between them ("playerHistory.addLocation a"). Install fills the
+// entries the world calls.
 struct SeamLog {
   std::vector<std::string> calls;
   size_t historySeen = 0;     // player history events already looked at
-  bool uiExists = false;      // answered by ui.exists; create and destroy keep it
-  bool toolMode = false;      // answered by ui.inToolMode
-  bool screenshot = false;    // answered (once) by ui.takeScreenshotRequest
 
   void install();
   // The calls whose names begin with prefix, in order.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
@@ -18,7 +19,6 @@
 #include "script/script_functions.h"
 #include "world/action_kind.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -76,7 +76,7 @@ class LocationFunctions : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     g_sceneManager = new SceneManager();
-    kz8_install_scenes();
+    kz8_install_scene_functions();
     kz8_install_location_functions();
     s_ui = InterfaceLog();
   }

@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "core/hash.h"
+#include "engine/game.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
 #include "system/texture.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/mega.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "location_fixtures.h"
 #include "system/texture.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/location_render.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/hash.h"
+#include "engine/game.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_host.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"

@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/folders.h"
+#include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
@@ -15,7 +16,6 @@
 #include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "world/cue_manager.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/object_functions.h"
 #include "world/object_seams.h"
@@ -171,6 +171,8 @@ void ObjectWorld::addAnimation(const std::string& name, const std::string& strea
 void ObjectWorld::start(const std::string& descriptionBody) {
   add(std::string("locations/") + LOCATION + "/" + LOCATION + ".xml",
       "<?xml version=\"1.0\" ?>\n<location>\n" + descriptionBody + "\n</location>\n");
+  // A game's first location change makes the interface, which needs its rings.
+  for (const auto& [path, bytes] : kz8test::interfaceRingFiles("graphics/1280x720/")) add(path, bytes);
   kz8test::packArchive(m_dir.file("general.kz8a"), m_dir.file("stage"));
   setDataFolder(m_dir.path());
   setUserDataFolder(m_dir.path());

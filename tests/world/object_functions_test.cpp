@@ -13,12 +13,12 @@
 
 #include "core/hash.h"
 #include "core/random.h"
+#include "engine/game.h"
 #include "mega_fixtures.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/object_functions.h"
@@ -98,7 +98,7 @@ class ObjectFunctions : public ::testing::Test {
   void SetUp() override {
     kz8_install_world_script_host();
     g_sceneManager = new SceneManager();
-    kz8_install_scenes();
+    kz8_install_scene_functions();
     kz8_install_object_functions();
     g_pushedMegas = new PushedMegaLocation();
   }

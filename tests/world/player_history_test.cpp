@@ -6,9 +6,9 @@
 
 #include "core/folders.h"
 #include "core/xml.h"
+#include "engine/game.h"
 #include "location_fixtures.h"
 #include "script/scene_manager.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/player_history.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/game.h"
 #include "graphics/screen_transform.h"
 #include "mega_fixtures.h"
 #include "system/gl_fixture.h"
 #include "world/camera.h"
-#include "world/game.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
 #include "world_fixtures.h"

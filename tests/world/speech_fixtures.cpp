@@ -9,10 +9,10 @@
 #include "audio/audio_manager.h"
 #include "core/folders.h"
 #include "core/text_table.h"
+#include "engine/game.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "support/test_support.h"
-#include "world/game.h"
 
 namespace kz8test {
 

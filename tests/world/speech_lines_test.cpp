@@ -6,9 +6,9 @@
 #include <string>
 
 #include "audio/audio_manager.h"
+#include "engine/game.h"
 #include "speech_fixtures.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/speech_lines.h"

@@ -10,11 +10,11 @@
 
 #include "audio/audio_manager.h"
 #include "core/random.h"
+#include "engine/game.h"
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
 #include "speech_fixtures.h"
 #include "world/action_kind.h"
-#include "world/game.h"
 #include "world/game_seams.h"
 #include "world/location.h"
 #include "world/speech_lines.h"

@@ -23,6 +23,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "engine/engine.h"
+#include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/menu_manager.h"
 #include "script/global_vars.h"
@@ -33,7 +34,6 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "world/game.h"
 #include "world/location.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The running game: one Game per started or restored game, reached through
-// g_game. It is the game's record (g_gameRecord, see game_record.h) and owns the
-// world of the game (the current Location, the script globals, the globals
-// script, the achievements, the speech history, and through the game seams the
-// inventories and the in-game interface), runs the world on a fixed logic step
-// of 1/30 s, carries out location changes at the start of a frame, counts play
-// time and shows the centred message of the prologue mode. The life cycle
-// drives it through its mode owners; the main menu starts games through
-// newGame. Main thread only.
+// g_game. It is the game's record (g_gameRecord, see world/game_record.h) and
+// owns what lives as long as the game: the current Location, the script
+// globals, the globals script, the achievements, the speech history, both
+// inventories and the in-game interface. It runs the world on a fixed logic
+// step of 1/30 s, carries out location changes at the start of a frame, counts
+// play time and shows the centred message of the prologue mode. The frame cycle
+// drives it; the main menu starts games through newGame and restores them
+// through restoreGame. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 
 class System;
 
-constexpr const char* GLOBALS_SCRIPT_PATH = "globals/compiled.kessa";
 constexpr float MESSAGE_FADE_SECONDS = 0.5f;
 
 class Game : public GameRecord {
@@ -38,7 +37,7 @@ class Game : public GameRecord {
 
   // Display time of a text in ms: 40 per byte plus 600.
   static int giveSpeechTime(const char* text) { return kz8_speech_time_ms(text); }
-  // Drawn last by the location; nothing yet.
+  // Drawn over the location and its interface; nothing yet.
   void renderOverlay() {}
   // Brings m_playTime up to date with the platform's clock and returns it.
   int updatePlayTime();
@@ -65,6 +64,20 @@ extern Game* g_game;
 // number from the settings, the global "debug_start" (its low byte), and
 // MODE_START_GAME, whose fade leads to MODE_GAME and the location's load.
 void newGame(const char* location, int debugStart);
+
+// Restores the slot of the current profile into a new Game (g_game). The body
+// is read and checked before the running game is given up, so an unreadable or
+// malformed save answers false and the game (if any) goes on; the fatal
+// "Couldn't restore save" when a body that passed still cannot be restored.
+bool restoreGame(int slot);
+// Slot 0, the autosave.
+bool restoreAutoSave();
+
+// Deletes the running game, if any (the end of the game modes, the shutdown).
+void kz8_end_game();
+
+// The game's own script effects ("prologue").
+void kz8_install_game_functions();
 
 // Logic time not yet stepped: one accumulator for the whole process, kept
 // across new games, restores and location changes.

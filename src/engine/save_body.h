@@ -18,3 +18,10 @@ std::string writeSaveGameXml(Game& game);
 // an element nor a comment under the root; false after the rebuild when the
 // body names no location (nothing then is current).
 bool restoreSaveGameXml(Game& game, const std::string& body);
+
+// Saves the running game into a slot of the current profile and waits for the
+// answer. False without a game or a slot manager, or when the save failed.
+bool kz8_save_game(int slot);
+// The running game into the autosave slot; true while the save is under way.
+// A failed autosave keeps the previous one.
+bool kz8_autosave();

@@ -1,5 +1,5 @@
-// Writing and restoring the saved-game body (see save_game_xml.h).
-#include "saves/save_game_xml.h"
+// Writing and restoring the saved-game body (see save_body.h).
+#include "engine/save_body.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +11,13 @@
 #include "core/log.h"
 #include "core/play_statistics.h"
 #include "core/xml.h"
+#include "engine/game.h"
 #include "saves/save_file.h"
+#include "saves/save_file_manager.h"
 #include "saves/save_format.h"
 #include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "system/system.h"
-#include "world/game.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -355,3 +356,20 @@ bool restoreSaveGameXml(Game& game, const std::string& body) {
   if (g_playStatistics) g_playStatistics->restartClock();
   return true;
 }
+
+namespace {
+
+// The body first: writing it brings the play time up to date.
+SavedGame runningGame() {
+  SavedGame saved;
+  saved.body = writeSaveGameXml(*g_game);
+  saved.percent = g_game->m_percent;
+  saved.playTime = g_game->m_playTime;
+  return saved;
+}
+
+}  // namespace
+
+bool kz8_save_game(int slot) { return g_game && g_saveFileManager && g_saveFileManager->saveToSlot(slot, runningGame()); }
+
+bool kz8_autosave() { return g_game && g_saveFileManager && g_saveFileManager->autosave(runningGame()); }

@@ -1,22 +1,32 @@
 // The running game (see game.h).
-#include "world/game.h"
+#include "engine/game.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "engine/save_body.h"
 
 #include "core/config_manager.h"
 #include "core/hash.h"
+#include "core/log.h"
 #include "core/mode_stack.h"
 #include "core/play_statistics.h"
 #include "core/text_table.h"
 #include "graphics/font.h"
 #include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
+#include "saves/restore_check.h"
+#include "saves/save_file_manager.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "script/script_functions.h"
 #include "system/system.h"
+#include "ui/inventory.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
+#include "ui/ui.h"
 #include "world/achievements.h"
-#include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/player_history.h"
@@ -38,7 +48,29 @@ const float MESSAGE_WRAP = 0.85f;  // of the logical width
 const int MESSAGE_ALIGN_CENTRE = 1;
 const char* const MISSING_PLAYER_NOTICE = "** missing <active-player-name> **";
 
-GameSeams& seams() { return kz8_game_seams(); }
+// The idle counters start again after a restore; their flags in the body are
+// those of the moment of saving.
+const char* const IDLE_COUNTERS[] = {"tamsel_idle_counter", "zarin_idle_counter"};
+
+void deleteInterface() {
+  delete g_ui;
+  g_ui = nullptr;
+}
+
+// A location change (and a restore) ends both puzzles, the cuneform puzzle
+// first; their state waits for the next init_cuneform or init_encrypt.
+void deactivatePuzzles() {
+  if (g_minigame_cuneform) g_minigame_cuneform->deactivate();
+  if (g_minigame_encryption) g_minigame_encryption->deactivate();
+}
+
+// After the interface is made or enabled for a new location or a restored
+// game: an inventory open before stays shut, the buttons show the new state.
+void settleInterface() {
+  if (!g_ui) return;
+  g_ui->cancelInventoryReopen();
+  g_ui->refreshButtons();
+}
 
 }  // namespace
 
@@ -69,7 +101,10 @@ Game::Game(System* system) : m_system(system) {
   g_gameRecord = this;
   g_globalVars = new GlobalVars();
   g_location = new Location();
-  kz8_seam_call(seams().inventory.create);
+  delete g_inventory;
+  delete g_systemMenu;
+  g_inventory = new Inventory(false);
+  g_systemMenu = new Inventory(true);
   delete g_achievements;
   g_achievements = new Achievements();
   g_speechHistory = new SpeechHistory();
@@ -87,14 +122,17 @@ Game::~Game() {
   g_location = nullptr;
   delete g_globalVars;
   g_globalVars = nullptr;
-  kz8_seam_call(seams().ui.destroy);
+  deleteInterface();
   delete m_globalsScript;
   m_globalsScript = nullptr;
   delete g_achievements;
   g_achievements = nullptr;
   delete g_speechHistory;
   g_speechHistory = nullptr;
-  kz8_seam_call(seams().inventory.destroy);
+  delete g_inventory;
+  g_inventory = nullptr;
+  delete g_systemMenu;
+  g_systemMenu = nullptr;
   g_gameRecord = nullptr;
 }
 
@@ -105,14 +143,15 @@ Game::~Game() {
 bool Game::update(float dt) {
   if (m_changePending) changeLocation();
 
-  if (kz8_seam_ask(seams().ui.inToolMode)) {
-    kz8_seam_call(seams().ui.update, dt);
+  if (g_ui && g_ui->inToolMode()) {
+    g_ui->update(dt);
     return true;
   }
 
   runLogicSteps(dt);
-  kz8_seam_call(seams().inventory.update, dt);
-  kz8_seam_call(seams().ui.update, dt);
+  if (g_inventory) g_inventory->update(dt);
+  if (g_systemMenu) g_systemMenu->update(dt);
+  if (g_ui) g_ui->update(dt);
   updatePlayTime();
   return true;
 }
@@ -141,26 +180,24 @@ void Game::changeLocation() {
   m_fadeInPending = true;
 
   if (g_sceneManager) g_sceneManager->cancelAll();
-  kz8_seam_call(seams().puzzles.deactivate);
+  deactivatePuzzles();
 
   delete g_location;
   g_location = nullptr;
   g_location = new Location();
   g_location->load(m_locationName.c_str(), true);
 
-  UiSeam& ui = seams().ui;
   if (m_tutorialMode) {
     // The tutorial's texts live in the interface: each location builds it anew.
-    kz8_seam_call(ui.destroy);
-    kz8_seam_call(ui.create);
-  } else if (kz8_seam_ask(ui.exists)) {
-    kz8_seam_call(ui.enable);
+    deleteInterface();
+    g_ui = new UI();
+  } else if (g_ui) {
+    g_ui->enable();
   } else {
-    kz8_seam_call(ui.create);
+    g_ui = new UI();
   }
-  kz8_seam_call(ui.requestAutosave);
-  kz8_seam_call(ui.clearReopenInventory);
-  kz8_seam_call(ui.refreshButtons);
+  g_ui->requestAutosave();
+  settleInterface();
 
   if (g_hints) g_hints->refresh();
   if (g_pushedMegas) g_pushedMegas->restore();
@@ -181,8 +218,9 @@ void Game::changeLocation() {
 
 void Game::render(float dt) {
   g_location->render(dt);
+  renderOverlay();
 
-  if (kz8_seam_ask(seams().ui.takeScreenshotRequest)) {
+  if (g_ui && g_ui->takeScreenshotRequest()) {
     free(m_system->screenshot());
   } else if (m_activePlayerName == NO_ACTIVE_PLAYER) {
     const float x = static_cast<float>(m_system->logicalWidth() / 2);
@@ -193,7 +231,7 @@ void Game::render(float dt) {
   if (m_fadeInPending) {
     m_fadeInPending = false;
     if (g_screenEffects->isBlack()) g_screenEffects->start(FADE_UP, MESSAGE_FADE_SECONDS);
-    kz8_seam_call(seams().ui.resetCursorPosition);
+    if (g_ui) g_ui->resetCursorPosition();
   }
 }
 
@@ -260,3 +298,62 @@ void newGame(const char* location, int debugStart) {
   g_modeStack->push(MODE_START_GAME);
   if (g_playerHistory) g_playerHistory->clear();
 }
+
+// ---------------------------------------------------------------------------
+// Restore
+// ---------------------------------------------------------------------------
+
+bool restoreGame(int slot) {
+  if (!g_saveFileManager) return false;
+  std::string body = g_saveFileManager->slot(slot).readFile();
+  if (body.empty() || !kz8_save_body_restorable(body)) return false;
+
+  // The old game's scene runners and puzzles hold its objects; as at a
+  // location change, they go before the world they point into. Unlike a
+  // location change, the puzzles' kept state belongs to the old game too: the
+  // body brings the restored game's own.
+  if (g_sceneManager) g_sceneManager->cancelAll();
+  deactivatePuzzles();
+  if (g_minigame_encryption) g_minigame_encryption->forget();
+  if (g_minigame_cuneform) g_minigame_cuneform->forget();
+  delete g_game;
+  g_game = nullptr;
+  g_game = new Game(g_system);
+  if (!restoreSaveGameXml(*g_game, body)) kz8_fatal("Couldn't restore save");
+
+  // The interface of the restored game: made when missing, enabled, the
+  // autosave countdown stopped; then the hints are evaluated again.
+  if (!g_ui) g_ui = new UI();
+  g_ui->enable();
+  g_ui->cancelAutosave();
+  settleInterface();
+  if (g_hints) g_hints->refresh();
+  g_game->m_fadeInPending = true;
+  g_game->m_sessions += 1;
+  for (const char* counter : IDLE_COUNTERS) {
+    if (g_globalVars->all().count(counter)) g_globalVars->setGVar(counter, 0);
+  }
+  return true;
+}
+
+bool restoreAutoSave() { return restoreGame(AUTOSAVE_SLOT_NUMBER); }
+
+void kz8_end_game() {
+  delete g_game;
+  g_game = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Script effects
+// ---------------------------------------------------------------------------
+
+namespace {
+
+uint8_t prologue(unsigned argc, int32_t* ints, const char** strings) {
+  if (g_game) g_game->showMessage(strings[0]);
+  return 1;
+}
+
+}  // namespace
+
+void kz8_install_game_functions() { kz8_set_script_effect("prologue", prologue); }
