@@ -395,7 +395,8 @@ void DemoStory::playChapters(size_t first) {
                {"chapter four", &DemoStory::chapterFour},     {"chapter five", &DemoStory::chapterFive}};
   for (size_t i = first; i < std::size(parts); ++i) {
     note(parts[i].name);
-    (this->*parts[i].play)();
+    const auto play = parts[i].play;
+    (this->*play)();
     if (stopped()) return;
   }
   note("story end");

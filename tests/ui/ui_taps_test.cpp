@@ -118,7 +118,9 @@ TEST_F(Taps, AButtonTappedTakesTheTapFromWhatLiesUnderIt) {
   };
   for (const Row& row : rows) {
     moveTo(row.x, row.y);
-    if (row.event == UIM_START_INV) ASSERT_EQ(ui().m_hoveredObject, slotOf("under")) << "the hotspot under the button";
+    if (row.event == UIM_START_INV) {
+      ASSERT_EQ(ui().m_hoveredObject, slotOf("under")) << "the hotspot under the button";
+    }
     tap(row.x, row.y);
     EXPECT_EQ(scenes(), row.scenes) << row.button;
     EXPECT_EQ(ui().m_mode, row.mode) << row.button;

@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/audio_manager.h"
+#include "core/config_manager.h"
+#include "core/data_manager.h"
+#include "core/folders.h"
 #include "video/theora_exception.h"
 #include "video/theora_frame_queue.h"
 #include "video/theora_openal_audio_interface.h"
@@ -145,6 +149,57 @@ TEST_F(OpenALAudio, SamplesAreClampedAndScaledTo16Bits) {
     }
     clip->setTimer(nullptr);
   }
+}
+
+// A movie's sound is played at the music volume the player chose (the whole
+// volume when no sound manager runs), from the moment it starts and again when
+// it starts over after running dry.
+TEST_F(OpenALAudio, TheSoundPlaysAtTheMusicVolume) {
+  TempDir dir;
+  std::string path = makeMovie(dir, "v.ogv", numberedFrames(3));
+  TheoraVideoManager manager(1);
+  TheoraVideoClip* clip = manager.createVideoClip(path, TH_RGB);
+  std::vector<float> quarter(22050, 0.0f);  // a quarter second of 44,100 Hz stereo
+  auto gainOfANewSound = [&] {
+    Theora_OpenAL_AudioInterface audio(clip, 2, OUTPUT_RATE);
+    audio.addSamples(quarter.data(), static_cast<int>(quarter.size()));
+    EXPECT_EQ(sourceInt(audio.getSource(), AL_SOURCE_STATE), AL_PLAYING);
+    ALfloat gain = -1.0f;
+    alGetSourcef(audio.getSource(), AL_GAIN, &gain);
+    clip->setTimer(nullptr);
+    return gain;
+  };
+  EXPECT_FLOAT_EQ(gainOfANewSound(), 1.0f);
+
+  TempDir data, user;  // the settings file goes to a user folder of the test's own
+  setDataFolder(data.path());
+  setUserDataFolder(user.path());
+  DataManager::init();
+  g_configManager = new ConfigManager();
+  g_audioManager = new AudioManager(nullptr, nullptr, nullptr);
+  for (float volume : {0.5f, 0.2f}) {
+    g_audioManager->setMusicVolume(volume);
+    EXPECT_FLOAT_EQ(gainOfANewSound(), volume);
+  }
+  {
+    // Run dry and fed again: the restart takes the volume of that moment.
+    Theora_OpenAL_AudioInterface audio(clip, 2, OUTPUT_RATE);
+    audio.addSamples(quarter.data(), static_cast<int>(quarter.size()));
+    render(OUTPUT_RATE / 2);
+    audio.update(0.5f);
+    ASSERT_NE(sourceInt(audio.getSource(), AL_SOURCE_STATE), AL_PLAYING);
+    g_audioManager->setMusicVolume(0.75f);
+    audio.addSamples(quarter.data(), static_cast<int>(quarter.size()));
+    ALfloat gain = -1.0f;
+    alGetSourcef(audio.getSource(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.75f);
+    clip->setTimer(nullptr);
+  }
+  delete g_audioManager;
+  g_audioManager = nullptr;
+  delete g_configManager;
+  g_configManager = nullptr;
+  DataManager::shutdown();
 }
 
 // The sink reserves a second of sound for its format: one OpenAL does not play is

@@ -603,6 +603,10 @@ std::vector<Missing> missingCases() {
 // The message is the last thing written: a text that ends in a line break
 // ends the log line with two.
 TEST_F(ObjectFunctions, EveryFunctionThatNamesAMissingObjectSaysWhichAndWhere) {
+  // The dying process must start afresh: forked from a program that an earlier
+  // test left with threads (the OpenGL driver's), LeakSanitizer writes its
+  // warnings about them after the message.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<Missing> cases = missingCases();
   // Scene i is "miss-i"; the box's logic script runs logic case i when $which is i + 1.
   std::string scripts, logic;
