@@ -31,14 +31,19 @@ const char* const GL_DRIVER_LIBRARIES[] = {"libGL.so.1", "libGLX.so.0", "libGLdi
 const char* const DRI_FOLDERS[] = {"/usr/lib/x86_64-linux-gnu/dri/", "/usr/lib/aarch64-linux-gnu/dri/",
                                    "/usr/lib64/dri/", "/usr/lib/dri/"};
 
+// Google Test's sharding of the parent's run: a child that kept it would take
+// its one test for another shard's and run nothing.
+const char* const SHARDING_VARIABLES[] = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"};
+
 // "NAME=value" entries of this process's environment with the given ones
-// put in or replaced.
+// put in or replaced, and without the sharding.
 std::vector<std::string> childEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
   std::vector<std::string> entries;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool replaced = false;
     for (const auto& [name, value] : extra) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    for (const char* name : SHARDING_VARIABLES) replaced = replaced || entry.rfind(std::string(name) + "=", 0) == 0;
     if (!replaced) entries.push_back(entry);
   }
   for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
