@@ -73,11 +73,10 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 # times slower and finds nothing more. -g1: line tables are all a report's
 # stack needs, and the full debug information cost a sixth of the compile.
 # The tests read the normal build's demo data and write their fixtures with
-# its data tool. Each program runs in four processes rather than one a test:
-# the normal build has run every test alone.
+# its data tool.
 bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
-  -DKZ8_DEMO_DATA_DIR="$root/build/demo-data" -DKZ8_FIXTURE_TOOL_DIR="$root/build" -DKZ8_TEST_SHARDS=4
+  -DKZ8_DEMO_DATA_DIR="$root/build/demo-data" -DKZ8_FIXTURE_TOOL_DIR="$root/build"
 # The tests labelled demo_window play the demo on a real window for tens of
 # seconds each; the normal build has run them. Every headless test, and the
 # short real-window runs of the demo (start-up, the intro, Ctrl+Q in a movie),
