@@ -316,8 +316,7 @@ bool restoreGame(int slot) {
   deactivatePuzzles();
   if (g_minigame_encryption) g_minigame_encryption->forget();
   if (g_minigame_cuneform) g_minigame_cuneform->forget();
-  delete g_game;
-  g_game = nullptr;
+  kz8_end_game();
   g_game = new Game(g_system);
   if (!restoreSaveGameXml(*g_game, body)) kz8_fatal("Couldn't restore save");
 

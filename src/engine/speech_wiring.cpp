@@ -1,5 +1,6 @@
 // How the speech subsystem joins the life cycle (see wiring.h): its script
-// functions, and the location's drawing of speech lines. The interface fills its own half (kz8_install_ui_speech).
+// functions, and the location's drawing of speech lines. The interface fills
+// its own half (kz8_install_ui_speech).
 #include "engine/wiring.h"
 
 #include "world/game_seams.h"
