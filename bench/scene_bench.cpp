@@ -17,10 +17,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "world/location.h"
 #include "world/mega.h"
-#include "world/world_script_host.h"
 
 namespace {
 
@@ -83,7 +81,6 @@ void BM_SceneRunnersStep(benchmark::State& state) {
   g_globalVars = &globals;
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
-  kz8_install_world_script_host();
 
   g_location = new Location();
   g_location->m_scriptEngine = new KessaScript(SCRIPT_PATH);
@@ -113,7 +110,6 @@ void BM_SceneRunnersStep(benchmark::State& state) {
   delete g_sceneManager;
   g_sceneManager = nullptr;
   g_globalVars = nullptr;
-  kz8_set_script_host(nullptr);
   kz8_set_script_file_loader(nullptr);
 }
 BENCHMARK(BM_SceneRunnersStep)->Arg(8)->Arg(64)->Arg(512);

@@ -5,11 +5,11 @@
 #include "core/log.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
-#include "script/script_host.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
 #include "world/game_seams.h"
 #include "world/hints.h"
+#include "world/host_queries.h"
 #include "world/location.h"
 
 SceneManager* g_sceneManager = nullptr;
@@ -222,7 +222,7 @@ bool SceneManager::takeFastNextLine() {
 }
 
 // ---------------------------------------------------------------------------
-// The scene context for the script host
+// The scene context the interpreter asks
 // ---------------------------------------------------------------------------
 
 bool kz8_scene_running() { return g_sceneManager && g_sceneManager->runningScene(); }
@@ -247,7 +247,7 @@ std::string kz8_scene_local_key(const char* name) {
     std::string owner = kz8_scene_current_global() ? "glob" : location;
     return owner + "-" + kz8_scene_current_name() + "-" + name;
   }
-  return location + "-" + g_scriptHost->currentObjectName() + "-" + name;
+  return location + "-" + kz8_host_current_object_name() + "-" + name;
 }
 
 // ---------------------------------------------------------------------------

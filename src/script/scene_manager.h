@@ -89,7 +89,7 @@ class SceneManager {
 
 extern SceneManager* g_sceneManager;
 
-// --- The scene context for the script host -------------------------------------
+// --- The scene context the interpreter and script functions ask --------------
 // Each answers as if there were no scene while no scene manager exists.
 bool kz8_scene_running();
 bool kz8_scene_holds_object(const char* name);

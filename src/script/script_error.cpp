@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "core/log.h"
-#include "script/script_host.h"
+#include "script/scene_manager.h"
+#include "world/host_queries.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ void appendFormatted(char* text, size_t size, int used, const char* format, va_l
 void scriptError(const char* format, ...) {
   char text[MAX_MESSAGE_LENGTH];
   int used;
-  if (g_scriptHost->inScene())
+  if (kz8_scene_running())
     used = snprintf(text, sizeof(text), "SCRIPT [%s] ", s_currentScriptName.c_str());
   else
-    used = snprintf(text, sizeof(text), "OBJECT [%s], SCRIPT [%s] ", g_scriptHost->currentObjectName(),
+    used = snprintf(text, sizeof(text), "OBJECT [%s], SCRIPT [%s] ", kz8_host_current_object_name(),
                     s_currentScriptName.c_str());
   va_list args;
   va_start(args, format);

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "script/script_error.h"
+#include "script/scene_manager.h"
 #include "script/script_host.h"
 
 namespace {
@@ -370,7 +371,7 @@ const ScriptFunctionRow (&g_scriptFunctions)[NUM_BUILTIN_FUNCTIONS + 1] =
 
 void kz8_check_script_call(int row, unsigned argc, const int32_t* ints, const char* const* strings) {
   const ScriptFunctionInfo& info = g_scriptFunctionInfo[row];
-  bool scene = g_scriptHost->inScene();
+  bool scene = kz8_scene_running();
   uint8_t here = scene ? info.sceneCounts : info.logicCounts;
   uint8_t bit = argc <= MAX_CALL_PARAMS ? static_cast<uint8_t>(1u << argc) : 0;
   const ScriptMessage& contextMessage = scene ? info.inScene : info.inLogic;

@@ -1,7 +1,8 @@
 // The script interpreter: KessaScript::Process_logic_script runs a script from
 // its context until the script yields for this logic step or finishes. Control
-// flow, conditions, globals and calls are its own; everything about objects,
-// camera, inventory, interface, speech history and music it asks the script host.
+// flow, conditions, globals and calls are its own; objects, the camera, the
+// scene runners, the speech history and the music it asks the world directly,
+// the inventory, the speech menu and the interface the script host.
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,10 @@
 #include "script/kessascript.h"
 #include "script/script_condition.h"
 #include "script/script_error.h"
+#include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "script/script_words.h"
+#include "world/host_queries.h"
 
 namespace {
 
@@ -70,7 +73,6 @@ class ScriptRun {
   void setRandom(const char* name, int n, bool different);
   bool endLoop(bool loopSubjects);
   int speechCounts(bool with, const char* a, const char* b);
-  std::string localKey(const char* name) const;
 
   KessaScript& m_engine;
   ScriptContext& m_context;
@@ -183,29 +185,29 @@ bool ScriptRun::run() {
       }
       case SC_DEBUG_TEXT: {
         const char* text = string();
-        if (kz8_script_traced()) scriptTrace(" DEBUG - %s %s", host.currentObjectName(), text);
+        if (kz8_script_traced()) scriptTrace(" DEBUG - %s %s", kz8_host_current_object_name(), text);
         break;
       }
 
       // --- waits -----------------------------------------------------------
       case SCENEWAITFOR: {
         const char* name = string();
-        if (!host.objectExists(name)) scriptError("SCENEWAITFOR can't find object [%s]\n", name);
-        if (!host.inScene()) scriptError("Using #scene-waits-for[%s] in a logic script - scene only", name);
-        if (!host.objectIsHolding(name)) {
+        if (!kz8_host_object_exists(name)) scriptError("SCENEWAITFOR can't find object [%s]\n", name);
+        if (!kz8_scene_running()) scriptError("Using #scene-waits-for[%s] in a logic script - scene only", name);
+        if (!kz8_host_object_is_holding(name)) {
           pc = at;
           return true;
         }
         break;
       }
       case SC_WAIT_CAMERA_SCROLL:
-        if (host.cameraScrolling()) {
+        if (kz8_host_camera_scrolling()) {
           pc = at;
           return true;
         }
         break;
       case SC_WAIT_CAMERA:
-        if (host.cameraScrolling() || host.cameraBusy()) {
+        if (kz8_host_camera_scrolling() || kz8_host_camera_busy()) {
           pc = at;
           return true;
         }
@@ -253,7 +255,7 @@ bool ScriptRun::run() {
         test(host.uiInputOn());
         break;
       case SC_IF_IDLE:
-        test(host.sceneRunnerCount() == 0 && host.uiMode() == 0);
+        test(kz8_scene_runner_count() == 0 && host.uiMode() == 0);
         break;
       case SC_IF_OBJECT_HOVERED:
         test(host.hasHoveredObject());
@@ -262,7 +264,7 @@ bool ScriptRun::run() {
         test(host.isSecondaryObjectNamed(string()));
         break;
       case SC_IF_MUSIC_PLAYING:
-        test(host.isMusicPlaying());
+        test(kz8_host_is_music_playing());
         break;
 
       // --- tests on the location and its objects ----------------------------
@@ -270,7 +272,7 @@ bool ScriptRun::run() {
         const char* name = string();
         int x1 = next(), y1 = next(), x2 = next(), y2 = next();
         float x, y;
-        if (!host.objectPosition(name, &x, &y)) scriptError("cant find object [%s] in if_within", name);
+        if (!kz8_host_object_position(name, &x, &y)) scriptError("cant find object [%s] in if_within", name);
         test(x1 < x && x < x2 && y1 < y && y < y2);
         break;
       }
@@ -279,36 +281,36 @@ bool ScriptRun::run() {
         const char* name = string();
         const char* area = string();
         float x, y;
-        bool found = op == SC_IF_WITHIN_POLY ? host.objectPosition(name, &x, &y) : host.objectRouteTarget(name, &x, &y);
+        bool found = op == SC_IF_WITHIN_POLY ? kz8_host_object_position(name, &x, &y) : kz8_host_object_route_target(name, &x, &y);
         if (!found)
           scriptError("cant find object [%s] in %s", name,
                       op == SC_IF_WITHIN_POLY ? "if_within_poly" : "if_route_target_within_poly");
-        test(host.isPointInWalkArea(x, y, area));
+        test(kz8_host_point_in_walk_area(x, y, area));
         break;
       }
       case SC_IF_MOUSE_IN_POLY: {
         const char* area = string();
         float x, y;
         host.mouseWorldPosition(&x, &y);
-        test(host.isPointInWalkArea(x, y, area));
+        test(kz8_host_point_in_walk_area(x, y, area));
         break;
       }
       case SC_IF_LOCATION:
-        test(!strcmp(string(), host.locationName()));
+        test(!strcmp(string(), kz8_host_location_name()));
         break;
       case SC_IF_MEGA:
-        test(host.objectIsMega(string()));
+        test(kz8_host_object_is_mega(string()));
         break;
       case SC_IF_OBJECT_IN_SCENE: {
         const char* name = string();
-        if (!host.objectExists(name)) scriptError("cant find object [%s] in if_object_in_scene", name);
-        test(host.isObjectInScene(name));
+        if (!kz8_host_object_exists(name)) scriptError("cant find object [%s] in if_object_in_scene", name);
+        test(kz8_scene_holds_object(name));
         break;
       }
       case SC_IF_MAP_CELL: {
         int column = next();
         int row = next();
-        test(host.isMapZoneCellTaken(column, row));
+        test(kz8_host_map_zone_cell_taken(column, row));
         break;
       }
 
@@ -327,7 +329,7 @@ bool ScriptRun::run() {
       case SC_IF_LOOKED:
       case SC_IF_ACTIONED: {
         const char* kind = op == SC_IF_LOOKED ? "look" : "action";
-        test(host.speechCountForObject(kind, string()) != 0);
+        test(kz8_host_speech_count_for_object(kind, string()) != 0);
         break;
       }
       case SC_IF_LOOKED_WITH:
@@ -335,18 +337,18 @@ bool ScriptRun::run() {
         const char* kind = op == SC_IF_LOOKED_WITH ? "look" : "action";
         const char* a = string();
         const char* b = string();
-        test(host.speechCountForKey(kind, a, b) != 0);
+        test(kz8_host_speech_count_for_key(kind, a, b) != 0);
         break;
       }
       case SC_IF_LOCAL: {
         const char* name = string();
         uint16_t value = next();
-        test(host.speechCount(localKey(name).c_str()) == value);
+        test(kz8_host_speech_count(kz8_scene_local_key(name).c_str()) == value);
         break;
       }
 
       default:
-        scriptError("Process_logic_script() finds weird token [object: %s]\n", host.currentObjectName());
+        scriptError("Process_logic_script() finds weird token [object: %s]\n", kz8_host_current_object_name());
     }
   }
 }
@@ -393,20 +395,10 @@ bool ScriptRun::endLoop(bool loopSubjects) {
 
 // SC_IF_INTERACTED(_WITH): "result" ends as the sum of both counts' results.
 int ScriptRun::speechCounts(bool with, const char* a, const char* b) {
-  ScriptHost& host = *g_scriptHost;
-  int action = with ? host.speechCountForKey("action", a, b) : host.speechCountForObject("action", a);
+  int action = with ? kz8_host_speech_count_for_key("action", a, b) : kz8_host_speech_count_for_object("action", a);
   int32_t actionResult = globals().getGVar("result");
-  int look = with ? host.speechCountForKey("look", a, b) : host.speechCountForObject("look", a);
+  int look = with ? kz8_host_speech_count_for_key("look", a, b) : kz8_host_speech_count_for_object("look", a);
   int32_t lookResult = globals().getGVar("result");
   globals().setGVar("result", static_cast<int32_t>(static_cast<uint32_t>(actionResult) + static_cast<uint32_t>(lookResult)));
   return action != 0 || look != 0;
-}
-
-std::string ScriptRun::localKey(const char* name) const {
-  ScriptHost& host = *g_scriptHost;
-  if (host.inScene()) {
-    std::string owner = host.isCurrentSceneGlobal() ? "glob" : host.locationName();
-    return owner + "-" + host.currentSceneName() + "-" + name;
-  }
-  return std::string(host.locationName()) + "-" + host.currentObjectName() + "-" + name;
 }

@@ -2,7 +2,6 @@
 #include "ui/ui_script_host.h"
 
 #include "core/log.h"
-#include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
 
@@ -24,8 +23,6 @@ void UiScriptHost::mouseWorldPosition(float* x, float* y) {
     *y = 0.0f;
   }
 }
-
-int UiScriptHost::sceneRunnerCount() { return kz8_scene_runner_count(); }
 
 namespace {
 

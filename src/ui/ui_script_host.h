@@ -1,14 +1,13 @@
 // The script interpreter's questions about the in-game interface (the lifted,
 // hovered and secondary objects, input, the UI mode and the pointer in the
-// world) and about the carried items and speech menus, answered on top of the
-// world's own host. Without an interface (a
+// world) and about the carried items and speech menus. Without an interface (a
 // location's init scripts run before the game makes it) input is off, the mode
 // is play and nothing is hovered or lifted. Main thread only.
 #pragma once
 
-#include "world/world_script_host.h"
+#include "script/script_host.h"
 
-class UiScriptHost : public WorldScriptHost {
+class UiScriptHost : public ScriptHost {
  public:
   int uiMode() override;
   bool uiInputOn() override;
@@ -16,8 +15,6 @@ class UiScriptHost : public WorldScriptHost {
   bool isLiftedObjectNamed(const char* name) override;
   bool isSecondaryObjectNamed(const char* name) override;
   void mouseWorldPosition(float* x, float* y) override;
-  // SC_IF_IDLE asks it beside the mode.
-  int sceneRunnerCount() override;
 
   // The carried items and the speech menu (g_inventory; fatal without a game).
   bool isChosenSubject(const char* subject) override;

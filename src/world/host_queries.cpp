@@ -4,6 +4,7 @@
 #include "audio/audio_manager.h"
 #include "core/hash.h"
 #include "core/log.h"
+#include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/speech_history.h"
@@ -20,6 +21,11 @@ SpeechHistory& speechHistory() {
   return *g_speechHistory;
 }
 
+// Without a location there is no such object.
+GameObject* findObject(const char* name) {
+  return g_location && name ? g_location->findObjectByHash(kz8_hash(name)) : nullptr;
+}
+
 // Every slot of a location is a Mega.
 Mega* findMega(const char* name) {
   if (!name) return nullptr;
@@ -27,6 +33,29 @@ Mega* findMega(const char* name) {
 }
 
 }  // namespace
+
+const char* kz8_host_current_object_name() {
+  GameObject* object = g_location ? g_location->giveCurrentObject() : nullptr;
+  return object ? object->m_name.c_str() : "None";
+}
+
+const char* kz8_host_location_name() { return currentLocation().name().c_str(); }
+
+bool kz8_host_object_exists(const char* name) { return findObject(name) != nullptr; }
+
+bool kz8_host_object_is_holding(const char* name) {
+  GameObject* object = findObject(name);
+  return object && object->isHolding();
+}
+
+bool kz8_host_object_position(const char* name, float* x, float* y) {
+  GameObject* object = findObject(name);
+  if (!object) return false;
+  WorldPoint* position = object->givePosition();
+  *x = position->x;
+  *y = position->y;
+  return true;
+}
 
 bool kz8_host_object_is_mega(const char* name) {
   Mega* mega = findMega(name);
@@ -40,6 +69,12 @@ bool kz8_host_object_route_target(const char* name, float* x, float* y) {
   *y = mega->m_walkTarget.y;
   return true;
 }
+
+bool kz8_host_point_in_walk_area(float x, float y, const char* area) {
+  return currentLocation().isPointInWalkArea(x, y, area);
+}
+
+bool kz8_host_map_zone_cell_taken(int column, int row) { return currentLocation().isMapZoneCellTaken(column, row); }
 
 bool kz8_host_camera_scrolling() { return currentLocation().m_camera.isMoving(); }
 

@@ -11,7 +11,6 @@
 #include "script/scene_manager.h"
 #include "script/script_error.h"
 #include "script/script_functions.h"
-#include "script/script_host.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
@@ -89,7 +88,7 @@ struct Target {
 };
 
 Target target(const char* function, Missing wording, int32_t* ints, const char** strings) {
-  if (g_scriptHost->inScene()) return {requireObject(function, wording, ints[0], strings[0]), 1, true};
+  if (kz8_scene_running()) return {requireObject(function, wording, ints[0], strings[0]), 1, true};
   return {ownObject(), 0, false};
 }
 
@@ -152,7 +151,7 @@ uint8_t playReverseAnimation(unsigned argc, int32_t* ints, const char** strings)
 
 // A scene queues the first frame; a logic script shows it at once.
 uint8_t firstFrame(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_scriptHost->inScene()) return queueAnimation("first_frame", ACTION_FIRST_FRAME, 0, argc, ints, strings);
+  if (kz8_scene_running()) return queueAnimation("first_frame", ACTION_FIRST_FRAME, 0, argc, ints, strings);
   if (Mega* own = ownObject()) own->setAnimation(strings[0], nullptr, false);
   return 0;
 }

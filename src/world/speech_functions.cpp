@@ -9,7 +9,6 @@
 #include "script/scene_manager.h"
 #include "script/script_error.h"
 #include "script/script_functions.h"
-#include "script/script_host.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
@@ -145,7 +144,7 @@ uint8_t unstackedTalkover(unsigned, int32_t* ints, const char** strings) {
 // In a scene (speaker[, expression[, gesture]]); in a logic script on the own
 // object, the expression from the second parameter when two are given.
 uint8_t gesture(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_scriptHost->inScene()) {
+  if (kz8_scene_running()) {
     GameObject* speaker = speakerOrPlayer(ints[0]);
     if (!speaker)
       scriptError("#gesture function unknown speaker object '%s' and no player object exists", strings[0]);

@@ -2,10 +2,13 @@
 // every script of its directory run for a few logic steps.
 //
 // Input: a little-endian u16 F, then F bytes of the ".funct" list, then the
-// "compiled.kessa" file (a short input leaves the rest empty). The script
-// functions run without effects (each ends in its "not available" fatal error
-// once its checks pass), the host answers every question from a small
-// rotating pattern, and the globals are a fixed handful.
+// "compiled.kessa" file (a short input leaves the rest empty). Every other
+// script runs as a scene of the location, the rest as logic scripts. The
+// script functions run without effects (each ends in its "not available"
+// fatal error once its checks pass); the world's questions are answered by a
+// small location (the objects "a" and "b", the walk area "n", an empty map
+// zone), the interface's and speech menu's by a host from a small rotating
+// pattern; the globals are a fixed handful, fresh for each input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +18,13 @@
 #include "fuzz_support.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "script/script_words.h"
+#include "world/game_record.h"
+#include "world/location.h"
+#include "world/speech_history.h"
+#include "world_support.h"
 
 namespace {
 
@@ -29,6 +37,15 @@ const char* const GLOBALS =
 const char* const FUNCTION_NAMES = "<functions><function>first</function><function>second</function></functions>";
 
 const char* const SCRIPT_PATH = "fuzz/compiled.kessa";
+
+// The location the scripts ask about: the globals' names are the names of things.
+const char LOCATION[] =
+    "<location><object>a</object><object>b</object><poly-walk-area name=\"n\"/>"
+    "<map-zone x=\"0\" y=\"0\" size=\"40\" width=\"4\" height=\"4\"/></location>";
+const char OBJECT[] = "<object-definition/>";
+const char AREA[] =
+    "<polygon><node x=\"0\" y=\"0\"/><node x=\"320\" y=\"0\"/><node x=\"320\" y=\"240\"/>"
+    "<node x=\"0\" y=\"240\"/></polygon>";
 
 const uint8_t* s_funct = nullptr;
 size_t s_functSize = 0;
@@ -62,29 +79,13 @@ char* inputLoader(const char* path, size_t* size) {
   return nullptr;
 }
 
-// Answers every question without a world: yes and no in turn, small numbers,
-// and the names of the globals as the names of things.
+// Answers the interface's and speech menu's questions: yes and no in turn,
+// and positions.
 class PatternHost : public ScriptHost {
  public:
   void reset() { m_turn = 0; }
 
-  bool inScene() override { return flip(); }
-  const char* currentObjectName() override { return "a"; }
   bool tutorialMode() override { return flip(); }
-  const char* locationName() override { return "b"; }
-  bool objectExists(const char*) override { return flip(); }
-  bool objectIsHolding(const char*) override { return flip(); }
-  bool objectIsMega(const char*) override { return flip(); }
-  bool objectPosition(const char*, float* x, float* y) override { return point(x, y); }
-  bool objectRouteTarget(const char*, float* x, float* y) override { return point(x, y); }
-  bool isPointInWalkArea(float, float, const char*) override { return flip(); }
-  bool isMapZoneCellTaken(int, int) override { return flip(); }
-  bool cameraScrolling() override { return false; }
-  bool cameraBusy() override { return false; }
-  bool isObjectInScene(const char*) override { return flip(); }
-  int sceneRunnerCount() override { return flip(); }
-  const char* currentSceneName() override { return "n"; }
-  bool isCurrentSceneGlobal() override { return flip(); }
   bool isChosenSubject(const char*) override { return flip(); }
   void setSubjectHandled() override {}
   bool subjectHandled() override { return flip(); }
@@ -102,27 +103,49 @@ class PatternHost : public ScriptHost {
   bool hasHoveredObject() override { return flip(); }
   bool isLiftedObjectNamed(const char*) override { return flip(); }
   bool isSecondaryObjectNamed(const char*) override { return flip(); }
-  void mouseWorldPosition(float* x, float* y) override { point(x, y); }
-  int speechCountForObject(const char*, const char*) override { return flip(); }
-  int speechCountForKey(const char*, const char*, const char*) override { return flip(); }
-  int speechCount(const char*) override { return flip(); }
-  bool isMusicPlaying() override { return flip(); }
-
- private:
-  bool flip() { return (++m_turn % 3) == 0; }
-  // A position, or now and then no such object.
-  bool point(float* x, float* y) {
+  void mouseWorldPosition(float* x, float* y) override {
     ++m_turn;
     *x = static_cast<float>(m_turn % 640);
     *y = static_cast<float>(m_turn % 480);
-    return m_turn % 5 != 0;
   }
+
+ private:
+  bool flip() { return (++m_turn % 3) == 0; }
   unsigned m_turn = 0;
 };
 
 PatternHost s_host;
 
-void runScripts(KessaScript& engine) {
+// For one input: its globals, its engine as the location's, and a scene
+// manager of its own (a fatal error may leave one in the middle of a step);
+// what the world had is put back when the input is done, or rejected, so every
+// input meets the same world.
+class InputWorld {
+ public:
+  explicit InputWorld(KessaScript* engine) : m_globals(std::string(GLOBALS)) {
+    g_globalVars = &m_globals;
+    g_location->m_scriptEngine = engine;
+    g_sceneManager = &m_scenes;
+  }
+  ~InputWorld() {
+    g_speechHistory->discardPending();  // the counts of the scenes started
+    g_sceneManager = nullptr;
+    g_location->m_scriptEngine = m_locationEngine;
+    g_globalVars = m_gameGlobals;
+  }
+  InputWorld(const InputWorld&) = delete;
+  InputWorld& operator=(const InputWorld&) = delete;
+
+  SceneManager& scenes() { return m_scenes; }
+
+ private:
+  GlobalVars* m_gameGlobals = g_globalVars;
+  KessaScript* m_locationEngine = g_location->m_scriptEngine;
+  GlobalVars m_globals;
+  SceneManager m_scenes;
+};
+
+void runScripts(KessaScript& engine, SceneManager& scenes) {
   // The directory holds hashes, not names: each script is run from its entry's
   // offset into the engine's own copy of the file, as getScript would find it.
   const unsigned char* file = s_loadedKessa;
@@ -131,6 +154,12 @@ void runScripts(KessaScript& engine) {
     ScriptContext context;
     context.data = file + kz8_script_u32(file + SCRIPT_DIRECTORY_START + SCRIPT_DIRECTORY_ENTRY * i + 4);
     context.name = "fuzz";
+    if (i % 2) {
+      scenes.addScene(context, false);
+      for (int run = 0; run < MAX_RUNS_PER_SCRIPT && scenes.runnerCount() > 0; run++) scenes.update(LOGIC_STEP_SECONDS);
+      scenes.cancelAll();
+      continue;
+    }
     for (int run = 0; run < MAX_RUNS_PER_SCRIPT; run++)
       if (!engine.Process_logic_script(context, false)) break;
   }
@@ -139,7 +168,16 @@ void runScripts(KessaScript& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kz8fuzz::initCore();
+  kz8fuzz::initWorld();
+  auto text = [](const char* path, const char* body) {
+    return kz8fuzz::Resource{path, reinterpret_cast<const uint8_t*>(body), strlen(body)};
+  };
+  kz8fuzz::startWorld({text("locations/fuzz/fuzz.xml", LOCATION), text("locations/fuzz/a.xml", OBJECT),
+                       text("locations/fuzz/b.xml", OBJECT), text("locations/fuzz/n.xml", AREA)});
+  kz8fuzz::enterFuzzLocation();
+  // Each input has a scene manager of its own.
+  delete g_sceneManager;
+  g_sceneManager = nullptr;
   kz8_set_script_file_loader(inputLoader);
   kz8_set_script_host(&s_host);
   return 0;
@@ -155,16 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_kessaSize = rest - functSize;
   s_host.reset();
   return kz8fuzz::run([] {
-    GlobalVars globals{std::string(GLOBALS)};
-    g_globalVars = &globals;
-    std::unique_ptr<KessaScript> engine;
-    try {
-      engine = std::make_unique<KessaScript>(SCRIPT_PATH);
-      runScripts(*engine);
-    } catch (...) {
-      g_globalVars = nullptr;
-      throw;
-    }
-    g_globalVars = nullptr;
+    std::unique_ptr<KessaScript> engine = std::make_unique<KessaScript>(SCRIPT_PATH);
+    InputWorld world(engine.get());
+    runScripts(*engine, world.scenes());
   });
 }

@@ -101,12 +101,11 @@ TEST_F(Calls, ASlotBeyondTheEngineIsUnbound) {
 
 TEST_F(Calls, ScriptErrorsNameTheSceneOrTheObjectAndScript) {
   load(".script \"s\"\n call pause 1 2 3\n end\n", true);
-  m_host.scene = true;
-  EXPECT_EXIT(runOnce("s"), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(runAsScene("s"), ::testing::ExitedWithCode(1),
               "ERROR: " + rx("in SCRIPT [s] #pause wrong param count, needs 1 or 2\n"));
-  m_host.scene = false;
+  // Outside a location the logic script has no object of its own.
   EXPECT_EXIT(runOnce("s"), ::testing::ExitedWithCode(1),
-              "ERROR: " + rx("in OBJECT [pim], SCRIPT [s] #pause wrong param count, needs 1 or 2\n"));
+              "ERROR: " + rx("in OBJECT [None], SCRIPT [s] #pause wrong param count, needs 1 or 2\n"));
 }
 
 TEST_F(Calls, AFunctionWithoutAnEffectSaysSo) {

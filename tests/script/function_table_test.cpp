@@ -301,21 +301,22 @@ TEST_P(FunctionCall, GivesItsExactMessage) {
   const Case& c = GetParam();
   // Wrong shapes on purpose: the assembler's own check only warns.
   load(std::string(".script \"t\"\n call ") + c.function + " " + c.args + "\n end\n", true);
-  m_host.scene = c.scene;
+  // A scene case runs as a scene; a logic case outside a location, with no object.
+  auto run = [&] { return c.scene ? runAsScene("t") : runOnce("t"); };
   if (c.kind == REACHES_EFFECT) {
     s_standInArgc = 0;
     ASSERT_TRUE(kz8_set_script_effect(c.function, effectStandIn));
-    EXPECT_FALSE(runOnce("t"));
+    EXPECT_FALSE(run());
     kz8_set_script_effect(c.function, nullptr);
     EXPECT_EQ(s_standInArgc, 5u);
     return;
   }
   if (!c.message) {
-    EXPECT_FALSE(runOnce("t"));
+    EXPECT_FALSE(run());
     return;
   }
-  std::string prefix = c.scene ? "in SCRIPT [t] " : "in OBJECT [pim], SCRIPT [t] ";
-  EXPECT_EXIT(runOnce("t"), ::testing::ExitedWithCode(1), "ERROR: " + rx(prefix + c.message + "\n"));
+  std::string prefix = c.scene ? "in SCRIPT [t] " : "in OBJECT [None], SCRIPT [t] ";
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "ERROR: " + rx(prefix + c.message + "\n"));
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {

@@ -15,7 +15,7 @@ using ScriptFuzzRegressions = ScriptTest;
 TEST_F(ScriptFuzzRegressions, ALoopThatNeverYieldsIsFatal) {
   load(".script \"spin\"\n.logic\ntop:\n    goto @top\n");
   EXPECT_EXIT(runOnce("spin"), ::testing::ExitedWithCode(1),
-              rx("in OBJECT [pim], SCRIPT [spin] runs 1000000 instructions without yielding"));
+              rx("in OBJECT [None], SCRIPT [spin] runs 1000000 instructions without yielding"));
 }
 
 // The budget is per run: a busy loop that yields before it runs out goes on

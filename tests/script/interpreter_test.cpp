@@ -149,12 +149,12 @@ TEST_F(Interpreter, GlobalErrorsEndTheProcess) {
     const char* message;
   };
   const Case cases[] = {
-      {"set.type $a 3 9", "in OBJECT [pim], SCRIPT [s]  Illegal type 3 in SC_SETGLOBALFLAG"},
+      {"set.type $a 3 9", "in OBJECT [None], SCRIPT [s]  Illegal type 3 in SC_SETGLOBALFLAG"},
       {"debug_global $missing", "GlobalVars::findGVar can't find global hash [missing]"},
       {"inc $missing", "GlobalVars::findGVar can't find global hash [missing]"},
       {"if $missing == 1 else @x\nx: end", "GlobalVars::findGVar can't find global hash [missing]"},
-      {".unsafe\nrandom $a 0", "in OBJECT [pim], SCRIPT [s] SC_SET_GLOBAL_RANDOM [a] with an empty range"},
-      {".unsafe\nrandom_new $a 0", "in OBJECT [pim], SCRIPT [s] SC_SET_GLOBAL_RANDOM_NEW [a] with an empty range"},
+      {".unsafe\nrandom $a 0", "in OBJECT [None], SCRIPT [s] SC_SET_GLOBAL_RANDOM [a] with an empty range"},
+      {".unsafe\nrandom_new $a 0", "in OBJECT [None], SCRIPT [s] SC_SET_GLOBAL_RANDOM_NEW [a] with an empty range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -163,16 +163,17 @@ TEST_F(Interpreter, GlobalErrorsEndTheProcess) {
   }
 }
 
+// Outside a location there is no current object; a real object's name is
+// shown by the world's own tests of the opcodes.
 TEST_F(Interpreter, AWeirdTokenNamesTheCurrentObject) {
   for (int opcode : {1, 2, 3, 18, 31, 56, 65535}) {
     SCOPED_TRACE(opcode);
     load(".script \"s\"\n .word " + std::to_string(opcode) + "\n end\n");
     EXPECT_EXIT(runOnce("s"), ::testing::ExitedWithCode(1),
-                rx("ERROR: in OBJECT [pim], SCRIPT [s] Process_logic_script() finds weird token [object: pim]"));
+                rx("ERROR: in OBJECT [None], SCRIPT [s] Process_logic_script() finds weird token [object: None]"));
   }
-  m_host.scene = true;
-  EXPECT_EXIT(runOnce("s"), ::testing::ExitedWithCode(1),
-              rx("ERROR: in SCRIPT [s] Process_logic_script() finds weird token [object: pim]"));
+  EXPECT_EXIT(runAsScene("s"), ::testing::ExitedWithCode(1),
+              rx("ERROR: in SCRIPT [s] Process_logic_script() finds weird token [object: None]"));
 }
 
 TEST_F(Interpreter, ReadsPastTheEndOfTheFileAreScriptErrors) {
@@ -217,7 +218,7 @@ TEST_F(Interpreter, TraceLinesAreFormedOnlyForTracedRuns) {
   m_engine->Process_logic_script(context, true);
   const std::vector<std::string> expected = {
       "SCRIPT [t]  DEBUG 7",     "SCRIPT [t]  SET GLOBAL a, 3",
-      "SCRIPT [t]  GLOBAL a == 3", "SCRIPT [t]  DEBUG - pim hi",
+      "SCRIPT [t]  GLOBAL a == 3", "SCRIPT [t]  DEBUG - None hi",
       "SCRIPT [t]  Function ui_on with 0 params", "SCRIPT [t]  QUIT",
       "SCRIPT [t]  SC_FINISH"};
   EXPECT_EQ(s_traceLines, expected);
@@ -251,7 +252,7 @@ TEST_F(Interpreter, ARunInsideACallLeavesTheCallersRunIntact) {
   ScriptContext outer = m_engine->getScript("outer");
   // The outer script goes on in its own code, and its error names it again.
   EXPECT_EXIT(m_engine->Process_logic_script(outer, false), ::testing::ExitedWithCode(1),
-              rx("ERROR: in OBJECT [pim], SCRIPT [outer]  Illegal type 3"));
+              rx("ERROR: in OBJECT [None], SCRIPT [outer]  Illegal type 3"));
   load(R"(
 .script "outer"
     call gosub_global_scene "inner"

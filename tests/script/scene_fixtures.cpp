@@ -18,8 +18,6 @@
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/object_seams.h"
-#include "world/speech_history.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 
@@ -28,18 +26,6 @@ namespace {
 NotifyLog s_log;
 
 uint32_t headlessTicks() { return g_system->ticks(); }
-
-// The world's host with the scene manager's answers, as the game wires them.
-class SceneTestHost : public WorldScriptHost {
- public:
-  bool isObjectInScene(const char* name) override { return kz8_scene_holds_object(name); }
-  int sceneRunnerCount() override { return kz8_scene_runner_count(); }
-  const char* currentSceneName() override { return kz8_scene_current_name(); }
-  bool isCurrentSceneGlobal() override { return kz8_scene_current_global(); }
-  int speechCount(const char* key) override { return g_speechHistory->count(key); }
-};
-
-SceneTestHost s_host;
 
 const char* const TAMSEL_LOGIC = R"(
 .script "tamsel-logic"
@@ -71,7 +57,6 @@ void SceneTest::SetUp() {
   g_resourceCaches = new ResourceCaches(1280, 720);
   kz8_reset_game_seams();
   kz8_set_logic_accumulator(0.0f);
-  kz8_set_script_host(&s_host);
 
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
@@ -96,7 +81,6 @@ void SceneTest::TearDown() {
   kz8_scene_notify_seams() = SceneNotifySeams();
   kz8_object_seams() = ObjectSeams();
   kz8_reset_game_seams();
-  kz8_set_script_host(nullptr);
   delete g_resourceCaches;
   g_resourceCaches = nullptr;
   delete g_playStatistics;

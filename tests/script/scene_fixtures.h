@@ -3,8 +3,7 @@
 // assembled in process), the services a Game reaches (the headless System,
 // settings in a temporary user folder, the fader, the mode stack, play
 // statistics, the graphics caches), the scene manager with its seams and
-// functions installed, the world's script host with the scene answers, and a
-// log of what the manager tells the interface.
+// functions installed, and a log of what the manager tells the interface.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
+#include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "world/game_record.h"
 
 namespace kz8test {
 
@@ -51,33 +54,6 @@ void install(const std::string& source, const std::string& path, bool signatureW
   putFile(path + ".funct.xml", result.functXml);
 }
 
-bool FakeHost::objectPosition(const char* name, float* x, float* y) {
-  auto it = objects.find(name);
-  if (it == objects.end()) return false;
-  *x = it->second.x;
-  *y = it->second.y;
-  return true;
-}
-
-bool FakeHost::objectRouteTarget(const char* name, float* x, float* y) {
-  auto it = objects.find(name);
-  if (it == objects.end()) return false;
-  *x = it->second.tx;
-  *y = it->second.ty;
-  return true;
-}
-
-bool FakeHost::isPointInWalkArea(float x, float y, const char* area) {
-  auto it = areas.find(area);
-  if (it == areas.end()) return false;
-  const Rect& r = it->second;
-  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
-}
-
-bool FakeHost::isMapZoneCellTaken(int column, int row) {
-  return std::find(takenCells.begin(), takenCells.end(), std::make_pair(column, row)) != takenCells.end();
-}
-
 bool FakeHost::isChosenSubject(const char* subject) {
   return std::find(chosen.begin(), chosen.end(), subject) != chosen.end();
 }
@@ -85,24 +61,6 @@ bool FakeHost::isSelectedItem(const char* item) {
   return std::find(selected.begin(), selected.end(), item) != selected.end();
 }
 bool FakeHost::playerHolds(const char* item) { return std::find(carried.begin(), carried.end(), item) != carried.end(); }
-
-// Like the speech history: the count of a key is also left in "result".
-int FakeHost::speechCountForObject(const char* kind, const char* object) {
-  std::string key = std::string(kind) + "-" + object;
-  countKeysAsked.push_back(key);
-  int count = counts.count(key) ? counts[key] : 0;
-  g_globalVars->setGVar("result", count);
-  return count;
-}
-
-int FakeHost::speechCountForKey(const char* kind, const char* a, const char* b) {
-  return speechCountForObject(kind, (std::string(a) + "-" + b).c_str());
-}
-
-int FakeHost::speechCount(const char* key) {
-  countKeysAsked.push_back(key);
-  return counts.count(key) ? counts[key] : 0;
-}
 
 void ScriptTest::SetUp() {
   clearFiles();
@@ -131,6 +89,28 @@ bool ScriptTest::runOnce(const char* name, bool trace) {
   ScriptContext context = m_engine->getScript(name);
   EXPECT_FALSE(context.isEmpty()) << name;
   return m_engine->Process_logic_script(context, trace);
+}
+
+namespace {
+
+// The globals script of a game that is only its record.
+class SceneRecord : public GameRecord {
+ public:
+  explicit SceneRecord(KessaScript* globalsScript) { m_globalsScript = globalsScript; }
+};
+
+}  // namespace
+
+bool ScriptTest::runAsScene(const char* name) {
+  SceneRecord record(m_engine.get());
+  SceneManager scenes;
+  g_gameRecord = &record;
+  g_sceneManager = &scenes;
+  EXPECT_TRUE(scenes.addScene(m_engine->getScript(name), true)) << name;
+  scenes.update(LOGIC_STEP_SECONDS);
+  g_sceneManager = nullptr;
+  g_gameRecord = nullptr;
+  return scenes.runnerCount() > 0;
 }
 
 int ScriptTest::runToEnd(ScriptContext& context, int limit) {

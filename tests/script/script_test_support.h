@@ -1,11 +1,10 @@
 // Helpers of the script tests: scripts assembled in process and served from
 // memory through the script file loader, a small set of globals, and a script
-// host whose answers the tests set.
+// host whose answers the tests set, and a scene to run a script in.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,61 +36,24 @@ const char* const TEST_GLOBALS =
     "<global name=\"c\" value=\"0\"/><global name=\"d\" value=\"0\"/>"
     "<global name=\"result\" value=\"0\"/><global name=\"n\" value=\"7\"/></globals>";
 
-struct FakeObject {
-  float x = 0, y = 0;    // position
-  float tx = 0, ty = 0;  // route target
-  bool holding = false;
-  bool mega = false;
-  bool inScene = false;
-};
-
-struct Rect {
-  float x1, y1, x2, y2;
-};
-
+// The interface's and speech menu's answers, set by the tests. The world's
+// answers come from the world itself: outside a location there is no current
+// object ("None"), and a script is in a scene only while a scene manager steps it.
 class FakeHost : public ScriptHost {
  public:
-  bool scene = false;
   bool tutorial = false;
-  std::string object = "pim";
-  std::string location = "hall";
-  std::string sceneName = "look-pim";
-  bool sceneGlobal = false;
-  std::map<std::string, FakeObject> objects;
-  std::map<std::string, Rect> areas;
-  bool scrolling = false, busy = false;
-  int runners = 0, mode = 0;
-  bool inputOn = false, hovered = false, music = false;
+  int mode = 0;
+  bool inputOn = false, hovered = false;
   std::string lifted, secondary;
   float mouseX = 0, mouseY = 0;
-  std::vector<std::pair<int, int>> takenCells;
   // Speech menu.
   std::vector<std::string> chosen;
   bool handled = false, exited = false, noMatch = false;
   int subjectsLeft = 0, loopSubjectsLeft = 0;
   int missingRuns = 0, levelsLowered = 0, requireCalls = 0;
   std::vector<std::string> carried, selected;
-  // Speech history: counts by key ("kind-a-b" or "kind-object"); result values likewise.
-  std::map<std::string, int> counts;
-  std::vector<std::string> countKeysAsked;
 
-  bool inScene() override { return scene; }
-  const char* currentObjectName() override { return object.c_str(); }
   bool tutorialMode() override { return tutorial; }
-  const char* locationName() override { return location.c_str(); }
-  bool objectExists(const char* name) override { return objects.count(name) > 0; }
-  bool objectIsHolding(const char* name) override { return objects.at(name).holding; }
-  bool objectIsMega(const char* name) override { return objects.count(name) && objects.at(name).mega; }
-  bool objectPosition(const char* name, float* x, float* y) override;
-  bool objectRouteTarget(const char* name, float* x, float* y) override;
-  bool isPointInWalkArea(float x, float y, const char* area) override;
-  bool isMapZoneCellTaken(int column, int row) override;
-  bool cameraScrolling() override { return scrolling; }
-  bool cameraBusy() override { return busy; }
-  bool isObjectInScene(const char* name) override { return objects.at(name).inScene; }
-  int sceneRunnerCount() override { return runners; }
-  const char* currentSceneName() override { return sceneName.c_str(); }
-  bool isCurrentSceneGlobal() override { return sceneGlobal; }
   bool isChosenSubject(const char* subject) override;
   void setSubjectHandled() override { handled = true; }
   bool subjectHandled() override { return handled; }
@@ -113,10 +75,6 @@ class FakeHost : public ScriptHost {
     *x = mouseX;
     *y = mouseY;
   }
-  int speechCountForObject(const char* kind, const char* object) override;
-  int speechCountForKey(const char* kind, const char* a, const char* b) override;
-  int speechCount(const char* key) override;
-  bool isMusicPlaying() override { return music; }
 };
 
 // Every script test: scripts from memory, the test globals, a fresh fake host.
@@ -131,6 +89,10 @@ class ScriptTest : public ::testing::Test {
   KessaScript& load(const std::string& source, bool signatureWarnings = false);
   // Runs the named script once from its start; returns the yield result.
   bool runOnce(const char* name, bool trace = false);
+  // Runs the named script for one logic step as a global scene of a scene
+  // manager of its own (the engine standing in for the globals script);
+  // returns whether the scene still runs.
+  bool runAsScene(const char* name);
   // Runs ctx until it finishes (at most limit runs); returns the number of runs.
   int runToEnd(ScriptContext& context, int limit = 100);
   int32_t global(const char* name) { return m_globals->getGVar(name); }

@@ -1,53 +1,45 @@
 // The opcodes that ask the world, run in a fixture location with assembled
 // scripts and the world's own answers: the waits on objects and the camera,
-// the position and area tests, the speech-history tests, script locals in
-// every calling context, and the prefix of a failing wait.
+// the position, area and map-zone tests, the music, the speech-history tests,
+// script locals in every calling context, and the prefix of a script error
+// about a missing object.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "audio/audio_manager.h"
+#include "audio/music_player.h"
 #include "engine/game.h"
 #include "scene_fixtures.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "world/action_kind.h"
 #include "world/camera.h"
 #include "world/game_object.h"
-#include "world/host_queries.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/mega.h"
 #include "world/speech_history.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 namespace {
 
-// The world's host with every answer it gives the interpreter.
-class WorldOpcodeHost : public WorldScriptHost {
+// Game music that plays from play() until stop().
+class StubMusic : public MusicPlayer {
  public:
-  bool objectIsMega(const char* name) override { return kz8_host_object_is_mega(name); }
-  bool objectRouteTarget(const char* name, float* x, float* y) override {
-    return kz8_host_object_route_target(name, x, y);
-  }
-  bool cameraScrolling() override { return kz8_host_camera_scrolling(); }
-  bool cameraBusy() override { return kz8_host_camera_busy(); }
-  bool isObjectInScene(const char* name) override { return kz8_scene_holds_object(name); }
-  int sceneRunnerCount() override { return kz8_scene_runner_count(); }
-  const char* currentSceneName() override { return kz8_scene_current_name(); }
-  bool isCurrentSceneGlobal() override { return kz8_scene_current_global(); }
-  int speechCountForObject(const char* kind, const char* object) override {
-    return kz8_host_speech_count_for_object(kind, object);
-  }
-  int speechCountForKey(const char* kind, const char* a, const char* b) override {
-    return kz8_host_speech_count_for_key(kind, a, b);
-  }
-  int speechCount(const char* key) override { return kz8_host_speech_count(key); }
-  bool isMusicPlaying() override { return kz8_host_is_music_playing(); }
-};
+  bool init() override { return true; }
+  bool play(const char*, float, bool, float) override { return m_playing = true; }
+  bool stop(float) override { return !(m_playing = false); }
+  bool update(float) override { return true; }
+  void setVolume(float) override {}
+  void setMasterVolume(float) override {}
+  bool isPlaying() override { return m_playing; }
+  void pause() override {}
+  void resume() override {}
 
-WorldOpcodeHost s_host;
+ private:
+  bool m_playing = false;
+};
 
 const char* const YARD_LOGIC = R"(
 .script "tamsel-logic"
@@ -67,14 +59,19 @@ other:
     end
 )";
 
-// A plain object "pim", "box" with a logic script, the player "tamsel", and a
-// walk area "pond" covering (100, 100) to (200, 200).
+// A plain object "pim", "box" with a logic script, the player "tamsel", a
+// walk area "pond" covering (100, 100) to (200, 200), and a map zone of 5 x 3
+// cells with none taken.
 class WorldOpcodes : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    kz8_set_script_host(&s_host);
     kz8_install_location_functions();
+  }
+  void TearDown() override {
+    delete g_audioManager;
+    g_audioManager = nullptr;
+    SceneTest::TearDown();
   }
 
   void makeWorld(const std::string& scenes, const std::string& globalScenes = "",
@@ -83,6 +80,7 @@ class WorldOpcodes : public SceneTest {
     addGlobalsScript(".script \"noop\"\n.logic\n    end\n" + globalScenes);
     addLocation("yard",
                 "<active-player-name>tamsel</active-player-name><poly-walk-area name=\"pond\"/>"
+                "<map-zone x=\"100\" y=\"100\" size=\"40\" width=\"5\" height=\"3\"/>"
                 "<object>tamsel</object><object>pim</object><object>box</object>",
                 std::string(YARD_LOGIC) + scenes);
     writeFile(m_data.file("stage/locations/yard/pond.xml"),
@@ -115,6 +113,7 @@ std::string waitScene(const std::string& name, const std::string& before, const 
 
 TEST_F(WorldOpcodes, WaitsRunAgainEachStepUntilTheirConditionHolds) {
   makeWorld(waitScene("for-pim", "", "wait_for \"pim\"") + waitScene("for-scroll", "", "wait_camera_scroll") +
+            waitScene("for-any-camera", "", "wait_camera") +
             waitScene("for-look", "    call camera_look_at 1500 800 \"LINEAR\" 1000\n", "wait_camera"));
   GameObject& pim = object("pim");
   camera().setRange(2560.0f, 1440.0f);
@@ -139,7 +138,9 @@ TEST_F(WorldOpcodes, WaitsRunAgainEachStepUntilTheirConditionHolds) {
   camera().follow(&pim);
   camera().update(0.0f, 0, 0, 1.0f);
   start("for-scroll");
+  start("for-any-camera");  // a scroll keeps wait_camera waiting too
   step(3);
+  EXPECT_EQ(global("a"), 2);
   EXPECT_EQ(global("b"), 0);
   int frames = 0;
   for (; camera().isMoving() && frames < 3000; ++frames) camera().update(LOGIC_STEP_SECONDS, 0, 0, 1.0f);
@@ -147,8 +148,8 @@ TEST_F(WorldOpcodes, WaitsRunAgainEachStepUntilTheirConditionHolds) {
   ASSERT_GT(frames, 1);
   EXPECT_EQ(global("b"), 0);
   step();
-  EXPECT_EQ(global("a"), 1);
-  EXPECT_EQ(global("b"), 1);
+  EXPECT_EQ(global("a"), 2);
+  EXPECT_EQ(global("b"), 2);
 
   // A look-at easing over a second, called by the scene itself.
   setGlobal("a", 0);
@@ -201,13 +202,18 @@ TEST_F(WorldOpcodes, PositionAndAreaTestsAskTheObjectsWhereTheyStand) {
       {"if_mega \"ghost\"", {}, false, {}, {}, false},
       {"if_location \"yard\"", {}, false, {}, {}, true},
       {"if_location \"Yard\"", {}, false, {}, {}, false},
-      {"if_map_cell 0 0", {}, false, {}, {}, false},  // the yard has no map zone
+      // Column 1, row 2 is taken.
+      {"if_map_cell 1 2", {}, false, {}, {}, true},
+      {"if_map_cell 2 1", {}, false, {}, {}, false},
+      {"if_map_cell 0 0", {}, false, {}, {}, false},
+      {"if_map_cell 1 7", {}, false, {}, {}, false},  // outside the zone
       {"if_music_playing", {}, false, {}, {}, false},  // no audio manager, no music
   };
   std::string kasm;
   for (size_t i = 0; i < std::size(cases); ++i) kasm += testScene("t" + std::to_string(i), cases[i].test);
   makeWorld(kasm);
   Mega& pim = mega("pim");
+  g_location->m_mapZone.cells[1 + 2 * 5] = pim.m_nameHash;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.test);
@@ -244,6 +250,71 @@ TEST_F(WorldOpcodes, LookingTwiceMakesIfLookedLeaveTwoInResult) {
   step();
   EXPECT_EQ(global("d"), 2);
   EXPECT_EQ(global("result"), 0);
+}
+
+TEST_F(WorldOpcodes, SpeechHistoryTestsAskTheCountsOfThePlayerHere) {
+  struct Case {
+    const char* test;
+    const char* counted;  // the key the history holds, or null
+    bool holds;
+  };
+  // Keys: kind-player-object-location for one object, kind-player-a-b for a pair.
+  const Case cases[] = {
+      {"if_actioned \"pim\"", "action-tamsel-pim-yard", true},
+      {"if_actioned \"pim\"", "look-tamsel-pim-yard", false},
+      {"if_actioned \"pim\"", "action-tamsel-pim-shed", false},
+      {"if_looked_with \"a\" \"b\"", "look-tamsel-a-b", true},
+      {"if_looked_with \"a\" \"b\"", "action-tamsel-a-b", false},
+      {"if_actioned_with \"a\" \"b\"", "action-tamsel-a-b", true},
+      {"if_actioned_with \"a\" \"b\"", "look-tamsel-a-b", false},
+      {"if_interacted \"pim\"", "look-tamsel-pim-yard", true},
+      {"if_interacted \"pim\"", "action-tamsel-pim-yard", true},
+      {"if_interacted \"pim\"", nullptr, false},
+      {"if_interacted_with \"a\" \"b\"", "action-tamsel-a-b", true},
+      {"if_interacted_with \"a\" \"b\"", "look-tamsel-b-a", false},  // the pair in order
+  };
+  std::string kasm;
+  for (size_t i = 0; i < std::size(cases); ++i) kasm += testScene("t" + std::to_string(i), cases[i].test);
+  makeWorld(kasm);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.test) + " with " + (c.counted ? c.counted : "nothing"));
+    *g_speechHistory = SpeechHistory();
+    if (c.counted) g_speechHistory->set(c.counted, 0);
+    const std::string name = "t" + std::to_string(i);
+    start(name.c_str());
+    step();
+    EXPECT_EQ(global("d"), c.holds ? 1 : 2);
+  }
+}
+
+TEST_F(WorldOpcodes, InteractedLeavesTheSumOfBothCountsInResult) {
+  makeWorld(testScene("pim", "if_interacted \"pim\"") + testScene("pair", "if_interacted_with \"a\" \"b\""));
+  // A key set to n has been counted n + 1 times.
+  g_speechHistory->set("action-tamsel-pim-yard", 1);
+  g_speechHistory->set("look-tamsel-pim-yard", 4);
+  g_speechHistory->set("action-tamsel-a-b", 2);
+  start("pim");
+  step();
+  EXPECT_EQ(global("result"), 7);
+  start("pair");
+  step();
+  EXPECT_EQ(global("d"), 1);
+  EXPECT_EQ(global("result"), 3);
+}
+
+TEST_F(WorldOpcodes, IfMusicPlayingAsksTheGameMusic) {
+  makeWorld(testScene("music", "if_music_playing"));
+  StubMusic* music = new StubMusic();
+  g_audioManager = new AudioManager(nullptr, music, nullptr);
+  music->play("audio/music/any.ogg", 1.0f, true, 0.0f);
+  start("music");
+  step();
+  EXPECT_EQ(global("d"), 1);
+  music->stop(0.0f);
+  start("music");
+  step();
+  EXPECT_EQ(global("d"), 2);
 }
 
 const char* const LOCAL_SCENES = R"(
@@ -292,6 +363,43 @@ TEST_F(WorldOpcodes, AFailingWaitNamesTheSceneOrTheObjectAndItsScript) {
   runLogic("pim", "pim-waits");
   EXPECT_EXIT(step(), ::testing::ExitedWithCode(1),
               rx("in OBJECT [pim], SCRIPT [pim-waits] SCENEWAITFOR can't find object [ghost]\n"));
+}
+
+TEST_F(WorldOpcodes, MissingObjectsLogicScriptWaitsAndWeirdTokensAreScriptErrors) {
+  struct Case {
+    const char* instruction;
+    bool scene;  // else pim's logic script
+    const char* message;
+  };
+  const Case cases[] = {
+      {"if_within \"ghost\" 1 2 3 4 else @x", false, "OBJECT [pim], SCRIPT [t0] cant find object [ghost] in if_within"},
+      {"if_within_poly \"ghost\" \"pond\" else @x", true, "SCRIPT [t1] cant find object [ghost] in if_within_poly"},
+      {"if_route_target_within_poly \"ghost\" \"pond\" else @x", true,
+       "SCRIPT [t2] cant find object [ghost] in if_route_target_within_poly"},
+      {"if_object_in_scene \"ghost\" else @x", false,
+       "OBJECT [pim], SCRIPT [t3] cant find object [ghost] in if_object_in_scene"},
+      {"wait_for \"box\"", false, "OBJECT [pim], SCRIPT [t4] Using #scene-waits-for[box] in a logic script - scene only"},
+      {".word 1", false, "OBJECT [pim], SCRIPT [t5] Process_logic_script() finds weird token [object: pim]"},
+      {".word 1", true, "SCRIPT [t6] Process_logic_script() finds weird token [object: None]"},
+  };
+  std::string kasm;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    kasm += ".script \"t" + std::to_string(i) + "\"\n" + (cases[i].scene ? ".scene\n" : ".logic\n") + "    " +
+            cases[i].instruction + "\nx:\n    end\n";
+  makeWorld(kasm);
+  const int32_t pimAtRest = object("pim").currentAction().kind;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.instruction);
+    const std::string name = "t" + std::to_string(i);
+    if (c.scene)
+      start(name.c_str());
+    else
+      runLogic("pim", name.c_str());
+    EXPECT_EXIT(step(), ::testing::ExitedWithCode(1), "ERROR: in " + rx(c.message));
+    scenes().cancelAll();
+    object("pim").currentAction().kind = pimAtRest;
+  }
 }
 
 }  // namespace

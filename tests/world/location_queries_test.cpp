@@ -17,8 +17,8 @@
 #include "engine/game.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
-#include "script/script_host.h"
 #include "world/game_seams.h"
+#include "world/host_queries.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -260,11 +260,11 @@ TEST_F(QueryTest, AMapZoneDropTakesOneFreeCellUnderThePointer) {
   // Cells are asked by column and row; outside the zone none is taken, even
   // where column + row x width would name a taken cell.
   EXPECT_TRUE(map.isMapZoneCellTaken(3, 2));
-  EXPECT_TRUE(g_scriptHost->isMapZoneCellTaken(0, 2));
+  EXPECT_TRUE(kz8_host_map_zone_cell_taken(0, 2));
   EXPECT_FALSE(map.isMapZoneCellTaken(1, 0));
   EXPECT_FALSE(map.isMapZoneCellTaken(8, 1)) << "index 13";
   EXPECT_FALSE(map.isMapZoneCellTaken(-2, 3)) << "index 13";
-  EXPECT_FALSE(g_scriptHost->isMapZoneCellTaken(0, 300));
+  EXPECT_FALSE(kz8_host_map_zone_cell_taken(0, 300));
 }
 
 TEST_F(QueryTest, LiftObjectsAreAlignedWithinAPixelOfTheFirst) {
@@ -400,9 +400,9 @@ TEST_F(QueryTest, WalkAreasAnswerScriptsAndTheirEditorWorksThroughTheLocation) {
   startGame();
   Location& yard = enter("yard");
 
-  EXPECT_TRUE(g_scriptHost->isPointInWalkArea(150, 150, "large"));
-  EXPECT_FALSE(g_scriptHost->isPointInWalkArea(150, 150, "small"));
-  EXPECT_FALSE(g_scriptHost->isPointInWalkArea(50, 50, "pond")) << "an unknown area";
+  EXPECT_TRUE(kz8_host_point_in_walk_area(150, 150, "large"));
+  EXPECT_FALSE(kz8_host_point_in_walk_area(150, 150, "small"));
+  EXPECT_FALSE(kz8_host_point_in_walk_area(50, 50, "pond")) << "an unknown area";
   EXPECT_TRUE(yard.isPointInWalkAreaIndex(50, 50, 0));
   EXPECT_DEATH(yard.isPointInWalkAreaIndex(50, 50, 2), "num < m_walkArea.size\\(\\)");
 

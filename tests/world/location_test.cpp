@@ -9,8 +9,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "world/game_object.h"
+#include "world/host_queries.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/object_functions.h"
@@ -153,8 +153,8 @@ TEST_F(LocationTest, FindObjectIsCaseSensitiveAndSeesOnlyUsedSlots) {
   EXPECT_EQ(room.findObjectByHash(kz8_hash("ghost")), nullptr);
   EXPECT_EQ(room.giveObject(2), nullptr);
   EXPECT_EQ(room.giveObject(-1), nullptr);
-  EXPECT_TRUE(g_scriptHost->objectExists("lamp"));
-  EXPECT_FALSE(g_scriptHost->objectExists("ghost"));
+  EXPECT_TRUE(kz8_host_object_exists("lamp"));
+  EXPECT_FALSE(kz8_host_object_exists("ghost"));
 }
 
 // The current object is the script's own object while it steps and while it is
@@ -183,7 +183,7 @@ TEST_F(LocationTest, TheCurrentObjectIsTheOneSteppedOrSetUpAndNoneOutside) {
     Location& location = enter(name);
     location.update(LOGIC_STEP_SECONDS);
     EXPECT_EQ(location.giveCurrentObject(), nullptr) << name;
-    EXPECT_STREQ(g_scriptHost->currentObjectName(), "None") << name;
+    EXPECT_STREQ(kz8_host_current_object_name(), "None") << name;
   }
 }
 
