@@ -26,6 +26,7 @@
 #include "core/run_clock.h"
 #include "core/text_table.h"
 #include "engine/game.h"
+#include "engine/game_owner.h"
 #include "engine/splash.h"
 #include "engine/wiring.h"
 #include "graphics/font.h"
@@ -33,6 +34,7 @@
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "graphics/size_picker.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "script/scene_manager.h"
@@ -59,6 +61,7 @@ uint32_t platformTicks() { return g_system->ticks(); }
 // ---------------------------------------------------------------------------
 
 bool s_initialised = false;
+GameOwner s_gameOwner;  // what the menus and the interface ask of the game
 uint32_t s_previousTicks = 0;  // ms of the previous frame; the first frame measures from 0
 Splash* s_splash = nullptr;    // only while kz8_init runs
 SystemFactory s_systemFactory = nullptr;
@@ -113,11 +116,8 @@ void movieUnload() {
   if (MoviePlayer* movie = moviePlayer()) movie->unload();
 }
 
-// The menus' question whether a game exists, their New game, and the script
-// host, before the data is read.
-void installMenuHooksAndScriptHost() {
-  mainMenuHooks().gameExists = kz8_game_exists;
-  kz8_start_tutorial();
+// The script host and the interface's seams, before the data is read.
+void installScriptHost() {
   kz8_install_world_script_host();
   // After the world's: the interface's script host replaces it.
   kz8_install_ui();
@@ -181,8 +181,6 @@ void kz8_seed_crt_rand() { srand(kz8_os_ticks_ms()); }
 void kz8_set_system_factory(SystemFactory factory) { s_systemFactory = factory; }
 bool kz8_initialised() { return s_initialised; }
 
-bool kz8_game_exists() { return g_game != nullptr; }
-
 // ---------------------------------------------------------------------------
 // Process entry
 // ---------------------------------------------------------------------------
@@ -211,7 +209,7 @@ void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
 
   startRun();
-  installMenuHooksAndScriptHost();
+  installScriptHost();
   DataManager::init();
   if (!DataManager::fileExists(GLOBALS_XML_PATH))
     kz8_fatal(kz8_format("Couldn't find game assets! (%s)", DataManager::absence(GLOBALS_XML_PATH, "general").c_str()));
@@ -246,6 +244,8 @@ void kz8_init(const DisplayConfig* requested) {
   g_modeStack = new ModeStack();
   splashStep();
 
+  // Before the menus: their first screen asks whether a game exists.
+  g_gameServices = &s_gameOwner;
   g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(audioDriver, gameMusic, menuMusic);
   splashStep();
@@ -502,6 +502,7 @@ void kz8_shutdown() {
   destroy(g_audioManager);
   destroy(g_modeStack);
   destroy(g_menuManager);
+  g_gameServices = nullptr;
   // The main menu's page outlives its screens but not the engine: a start
   // after this one opens the first page, as a new process does.
   setMainMenuPage(PAGE_NONE);

@@ -63,9 +63,6 @@ SoundRecord& kz8_sound_record();
 // clock, where such frames count their own 36 to 54 ms.
 constexpr uint32_t FIXED_STEP_MS = 66;
 
-// True while a game (g_game) exists. The menus ask it to enable their buttons.
-bool kz8_game_exists();
-
 // The platform object kz8_init creates: a System_SDL_GL unless a test installs
 // a factory of its own (a headless System, say). The engine owns the result.
 using SystemFactory = System* (*)();

@@ -1,10 +1,9 @@
-// How the movie subsystem joins the life cycle (see wiring.h): the main
-// menu's intro on New game, the movie hooks (sprites, recordings, the speech
-// box for subtitles), the flow script functions, and the player the game's
-// platform holds for the process lifetime.
+// How the movie subsystem joins the life cycle (see wiring.h): the movie
+// hooks (sprites, recordings, the speech box for subtitles), the flow script
+// functions, and the player the game's platform holds for the process
+// lifetime.
 #include "engine/engine.h"
 #include "engine/wiring.h"
-#include "menus/main_menu.h"
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
@@ -18,8 +17,6 @@ constexpr int SUBTITLE_STYLE = 2;  // a voiceover's monologue box
 constexpr int SUBTITLE_TAIL = 1;
 constexpr int SUBTITLE_BIAS = 0;
 
-void playMenuMovie(const char* name) { kz8_play_movie(name); }
-
 void drawSubtitle(const char* text, float x, float y) {
   drawSpeechBox(x, y, text, SUBTITLE_STYLE, SUBTITLE_TAIL, SUBTITLE_BIAS);
 }
@@ -27,9 +24,6 @@ void drawSubtitle(const char* text, float x, float y) {
 }  // namespace
 
 void kz8_start_movies() {
-  MainMenuHooks& hooks = mainMenuHooks();
-  if (!hooks.playMovie) hooks.playMovie = playMenuMovie;
-
   kz8_install_movie_hooks();
   MovieHooks& movieHooks = kz8_movie_hooks();
   if (!movieHooks.drawSubtitle) movieHooks.drawSubtitle = drawSubtitle;

@@ -1,12 +1,10 @@
 // How the progress subsystem joins the life cycle (see wiring.h): the hints
 // and the notice queue (start-up step 19), the scene manager's hint refresh,
-// the main menu's credits button, the achievement
-// script functions, and the saved-game sections of the hints (15) and the
-// achievements (20). (The saves' own wiring writes the player-history file.)
+// the achievement script functions, and the saved-game sections of the hints
+// (15) and the achievements (20). (The saves' own wiring writes the
+// player-history file.)
 #include "engine/engine.h"
 #include "engine/wiring.h"
-#include "menus/main_menu.h"
-#include "menus/menu_manager.h"
 #include "saves/save_sections.h"
 #include "script/scene_manager.h"
 #include "world/achievements.h"
@@ -17,8 +15,6 @@
 namespace {
 
 bool refreshHints() { return g_hints && g_hints->refresh(); }
-
-void openCredits() { MenuManager::runMenu(MENU_TYPE_CREDITS); }
 
 // --- Saved games ---
 
@@ -53,7 +49,6 @@ void kz8_start_progress() {
   g_hints = new Hints();
   g_notices = new NoticeQueue();
   kz8_scene_notify_seams().refreshHints = refreshHints;
-  mainMenuHooks().openCredits = openCredits;
   kz8_install_progress_functions();
   fillSaveSections();
 }

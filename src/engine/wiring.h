@@ -10,8 +10,8 @@ void kz8_start_speech();
 // The carried items, the speech menus and their script functions.
 void kz8_start_inventory();
 
-// The saved-game manager (start-up step 17) and the main menu's save, restore
-// and continue hooks; released before the fonts and sound.
+// The saved-game manager (start-up step 17) and the player history a save
+// writes beside its file; released before the fonts and sound.
 void kz8_start_saves();
 void kz8_stop_saves();
 
@@ -19,14 +19,10 @@ void kz8_stop_saves();
 void kz8_start_movies();
 
 // Hints (with the pushed characters' list), player history and the notice
-// queue (step 19), and the achievement and credit screens.
+// queue (step 19), and the achievement script functions.
 void kz8_start_progress();
 void kz8_stop_progress();
 
 // Both puzzles (step 19).
 void kz8_start_puzzles();
 void kz8_stop_puzzles();
-
-// The main menu's New game hook with the tutorial's start, and whether the
-// data has a tutorial (start-up, with the menus).
-void kz8_start_tutorial();

@@ -15,6 +15,7 @@
 #include "core/text_table.h"
 #include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
+#include "menus/game_services.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -71,42 +72,17 @@ std::vector<int> s_pageBackStack;  // pages Back returns to
 int s_chosenSlot = 0;              // picked on the save or restore page, read by the confirmations
 bool s_noGame = true;              // no game existed when the current page was built
 
-// The answers of an engine without game and in-game interface; null actions
-// leave their buttons without effect.
-bool noGameYet() { return false; }
-bool uiTakesNoInput() { return false; }
-bool noSave(int) { return false; }
-bool slotNeverUsed(int, int) { return false; }
-int noSlotVersion(int, int) { return 0; }
-std::string noCaption(int, int) { return std::string(); }
-bool cannotSave(int) { return false; }
-bool cannotRestore(int) { return false; }
-bool cannotRestoreAutoSave() { return false; }
-bool noTutorial() { return false; }
-
-const MainMenuHooks DEFAULT_HOOKS = {
-    .gameExists = noGameYet,
-    .uiAcceptsInput = uiTakesNoInput,
-    .recreateUI = nullptr,
-    .hasAnySave = noSave,
-    .slotUsed = slotNeverUsed,
-    .slotVersion = noSlotVersion,
-    .slotCaption = noCaption,
-    .saveToSlot = cannotSave,
-    .restoreGame = cannotRestore,
-    .restoreAutoSave = cannotRestoreAutoSave,
-    .newGame = nullptr,
-    .tutorialAvailable = noTutorial,
-    .playMovie = nullptr,
-    .openCredits = nullptr,
-};
-MainMenuHooks s_hooks = DEFAULT_HOOKS;
-
 // ---------------------------------------------------------------------------
 // Small helpers
 // ---------------------------------------------------------------------------
 
 const char* text(const char* key) { return TextTable::get(key); }
+
+// The running game's answers and actions (menus/game_services.h). Before the
+// engine gives its services there is no game, and nothing to start, save or
+// restore.
+bool gameExists() { return g_gameServices && g_gameServices->gameExists(); }
+bool interfaceTakesInput() { return g_gameServices && g_gameServices->interfaceTakesInput(); }
 
 void rebuild() {
   if (g_menuManager) g_menuManager->requestRebuild();
@@ -174,7 +150,7 @@ void onSavePage(void*) { pushAndGoTo(PAGE_NONE, PAGE_SAVE); }
 void onNewGamePage(void*) { pushAndGoTo(PAGE_NONE, PAGE_NEW_GAME); }
 
 void onContinue(void* data) {
-  if (s_hooks.restoreAutoSave()) {
+  if (g_gameServices && g_gameServices->restoreAutosave()) {
     pushMode(MODE_START_GAME);
     fadeDown();
   } else {
@@ -200,11 +176,14 @@ void onSaveSettingsAndBack(void* data) {
 // Callbacks: saving and restoring
 // ---------------------------------------------------------------------------
 
-void saveInto(int slot) { goToPage(s_hooks.saveToSlot(slot) ? PAGE_SAVE_SUCCEEDED : PAGE_SAVE_FAILED); }
+void saveInto(int slot) {
+  bool saved = g_gameServices && g_gameServices->saveToSlot(slot);
+  goToPage(saved ? PAGE_SAVE_SUCCEEDED : PAGE_SAVE_FAILED);
+}
 
 void restoreFrom(int slot) {
   bool noGameAtBuild = s_noGame;
-  if (!s_hooks.restoreGame(slot)) {
+  if (!g_gameServices || !g_gameServices->restoreSlot(slot)) {
     goToPage(PAGE_RESTORE_FAILED);
     return;
   }
@@ -245,7 +224,7 @@ void onToggle(void* data) {
     g_configManager->erase(toggle->key);
   else
     g_configManager->setInt(toggle->key, 1);
-  if (toggle->recreatesUI && s_hooks.recreateUI) s_hooks.recreateUI();
+  if (toggle->recreatesUI && g_gameServices) g_gameServices->recreateInterface();
   saveSettings();
   rebuild();
 }
@@ -320,9 +299,9 @@ void onWebPage(void*) { kz8_os_open_url(MAIN_MENU_WEB_PAGE); }
 // ---------------------------------------------------------------------------
 
 void onStartGame(void*) {
-  if (!s_hooks.newGame) return;
+  if (!g_gameServices) return;
   if (!s_noGame && g_modeStack) g_modeStack->pop();
-  s_hooks.newGame(NEW_GAME_LOCATION, false);
+  g_gameServices->startGame(NEW_GAME_LOCATION, false);
   if (g_playStatistics) g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "new game");
   stopAllAudio();
   fadeDown();
@@ -333,10 +312,10 @@ void onStartGame(void*) {
 void onStartTutorial(void*) {
   // Without a tutorial to start, the button must not fade the menu into a
   // black screen that nothing lifts.
-  if (!s_hooks.newGame || !DataManager::fileExists(TUTORIAL_DESCRIPTION)) return;
+  if (!g_gameServices || !DataManager::fileExists(TUTORIAL_DESCRIPTION)) return;
   g_configManager->setInt("played_tutorial", 1);
   if (!s_noGame && g_modeStack) g_modeStack->pop();
-  s_hooks.newGame(TUTORIAL_LOCATION, true);
+  g_gameServices->startGame(TUTORIAL_LOCATION, true);
   // The tutorial teaches the modern interface; its end restores the player's
   // choice. Put aside after the new game: a tutorial game that it replaced has
   // given the player's layout back by then.
@@ -447,7 +426,7 @@ void buildColumn(MenuScreen* screen, const Layout& l, int page) {
   button = columnButton(screen, button, l, "main_menu_restore", onRestorePage, first && hasSave);
   button->setSelected(hasSave && page == PAGE_RESTORE);
   if (!s_noGame) {
-    button = columnButton(screen, button, l, "main_menu_save", onSavePage, first && s_hooks.uiAcceptsInput());
+    button = columnButton(screen, button, l, "main_menu_save", onSavePage, first && interfaceTakesInput());
     button->setSelected(page == PAGE_SAVE);
   }
   button = columnButton(screen, button, l, "main_menu_new_game", onNewGamePage, first);
@@ -635,7 +614,7 @@ void addBackButton(MenuScreen* screen, const Layout& l, int page) {
 
 MenuScreen* buildMainMenu() {
   KZ8_CHECK(g_configManager);
-  s_noGame = !s_hooks.gameExists();
+  s_noGame = !gameExists();
   int page = s_mainMenuPage;
   Layout l = layoutFor(page);
   MenuScreen* screen = new MenuScreen();
@@ -654,7 +633,3 @@ void setMainMenuPage(int page) {
 }
 
 int mainMenuPage() { return s_mainMenuPage; }
-
-MainMenuHooks& mainMenuHooks() { return s_hooks; }
-
-void resetMainMenuHooks() { s_hooks = DEFAULT_HOOKS; }

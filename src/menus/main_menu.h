@@ -7,8 +7,6 @@
 // as long as the process. Main thread only.
 #pragma once
 
-#include <string>
-
 class MenuScreen;
 
 enum MainMenuPage {
@@ -42,34 +40,3 @@ MenuScreen* buildMainMenu();
 // Opens the main menu on that page next time; Back then leads to page 0.
 void setMainMenuPage(int page);
 int mainMenuPage();
-
-// What the main menu asks of the running game and its in-game interface, and
-// the actions it starts there. The defaults answer for an engine in which none
-// of them exists yet (no game, nothing to start); the modules that build them
-// install their own answers here, and tests install fakes. A null action leaves
-// its button without effect. The menu reads the saved slots from
-// g_saveFileManager, the tutorial's presence from the data, and starts the
-// intro and the credits itself: hasAnySave, slotUsed, slotVersion,
-// slotCaption, tutorialAvailable, playMovie and openCredits are no longer
-// asked by it and stay only until their fillers go.
-struct MainMenuHooks {
-  bool (*gameExists)();                           // a Game exists
-  bool (*uiAcceptsInput)();                       // the in-game interface takes input
-  void (*recreateUI)();                           // deletes and re-creates the in-game interface, if any
-  bool (*hasAnySave)(int profile);                // the profile has a used slot
-  bool (*slotUsed)(int profile, int slot);
-  int (*slotVersion)(int profile, int slot);      // version of a used slot's file
-  std::string (*slotCaption)(int profile, int slot);
-  bool (*saveToSlot)(int slot);                   // into the current profile; true on success
-  bool (*restoreGame)(int slot);                  // true when the game was restored
-  bool (*restoreAutoSave)();
-  void (*newGame)(const char* location, bool tutorial);  // pushes MODE_START_GAME; a tutorial
-                                                         // game runs in tutorial mode without autosaves
-  bool (*tutorialAvailable)();                    // the tutorial's location and texts exist
-  void (*playMovie)(const char* name);            // as the script function "play_movie"
-  void (*openCredits)();                          // the credits screen over the menu
-};
-
-MainMenuHooks& mainMenuHooks();
-// Back to the defaults.
-void resetMainMenuHooks();

@@ -8,11 +8,11 @@
 #include "core/log.h"
 #include "core/mode_stack.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "script/script_error.h"
 #include "script/script_functions.h"
 #include "system/movie_player.h"
 #include "system/system.h"
-#include "ui/ui_seams.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -86,7 +86,7 @@ uint8_t playMovie(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t autoSave(unsigned argc, int32_t* ints, const char** strings) {
-  if (kz8_ui_seams().autosave) kz8_ui_seams().autosave();
+  if (g_gameServices) g_gameServices->autosave();
   return 0;
 }
 

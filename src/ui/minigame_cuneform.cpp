@@ -13,10 +13,10 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_transform.h"
 #include "graphics/size_picker.h"
+#include "menus/game_services.h"
 #include "script/global_vars.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
-#include "ui/ui_seams.h"
 #include "world/location.h"
 
 MinigameCuneform* g_minigame_cuneform = nullptr;
@@ -195,7 +195,7 @@ bool MinigameCuneform::solved() const {
 }
 
 void MinigameCuneform::autosave() const {
-  if (auto save = kz8_ui_seams().autosave) save();
+  if (g_gameServices) g_gameServices->autosave();
 }
 
 // ---------------------------------------------------------------------------

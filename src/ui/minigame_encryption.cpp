@@ -14,9 +14,9 @@
 #include "core/xml.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
+#include "menus/game_services.h"
 #include "script/global_vars.h"
 #include "ui/ui.h"
-#include "ui/ui_seams.h"
 
 MinigameEncryption* g_minigame_encryption = nullptr;
 
@@ -220,7 +220,7 @@ bool MinigameEncryption::solved() const {
 }
 
 void MinigameEncryption::autosave() const {
-  if (auto save = kz8_ui_seams().autosave) save();
+  if (g_gameServices) g_gameServices->autosave();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -17,7 +18,6 @@
 #include "script/script_functions.h"
 #include "ui/inventory.h"
 #include "ui/ui_button.h"
-#include "ui/ui_seams.h"
 #include "world/game_record.h"
 #include "world/speech_history.h"
 
@@ -395,7 +395,7 @@ void UI::stepAutosave() {
   m_autosaveCountdown -= m_dt;
   if (m_autosaveCountdown < 0.0f) {
     m_autosaveCountdown = 0.0f;
-    if (auto autosave = kz8_ui_seams().autosave) autosave();
+    if (g_gameServices) g_gameServices->autosave();
   }
 }
 

@@ -1,7 +1,6 @@
 // Wiring of the in-game interface (see ui_install.h).
 #include "ui/ui_install.h"
 
-#include "menus/main_menu.h"
 #include "script/scene_manager.h"
 #include "ui/ui.h"
 #include "ui/ui_script_host.h"
@@ -46,8 +45,6 @@ void addTutorialLine(const char* key) {
 void render() {
   if (g_ui) renderUI(g_ui, g_ui->m_dt);
 }
-
-bool uiAcceptsInput() { return g_ui && g_ui->m_inputOn; }
 
 // --- The script functions' questions ---
 
@@ -105,23 +102,11 @@ void fillSceneNotices() {
 
 }  // namespace
 
-void kz8_recreate_ui() {
-  if (!g_ui) return;
-  bool inputOn = g_ui->m_inputOn;
-  int32_t clicked = g_ui->m_clickedObject;
-  delete g_ui;
-  g_ui = new UI();
-  g_ui->continueFrom(inputOn, clicked);
-}
-
 void kz8_install_ui() {
   fillGameSeams();
   fillObjectSeams();
   fillFunctionSeams();
   fillSceneNotices();
-  MainMenuHooks& hooks = mainMenuHooks();
-  hooks.uiAcceptsInput = uiAcceptsInput;
-  hooks.recreateUI = kz8_recreate_ui;
   kz8_set_script_host(&s_host);
   kz8_install_ui_script_functions();
   kz8_install_ui_speech();

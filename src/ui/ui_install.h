@@ -1,10 +1,10 @@
 // Wiring of the in-game interface into the layers below it: the game's and the
 // objects' seams (the autosave request and the inventory reopening, input off,
 // the camera-drag point, the location's drawing and drops), the scene
-// manager's notices, the main menu's hooks, the script host and the
-// interface's script functions. (The game makes, enables, updates and deletes
-// the interface itself.) The life cycle calls kz8_install_ui once at start-up,
-// after the world's script host. Main thread only.
+// manager's notices, the script host and the interface's script functions.
+// (The game makes, enables, updates and deletes the interface itself.) The
+// life cycle calls kz8_install_ui once at start-up, after the world's script
+// host. Main thread only.
 #pragma once
 
 void kz8_install_ui();
@@ -17,8 +17,3 @@ void kz8_install_ui_speech();
 void kz8_install_ui_inventory();
 void kz8_install_ui_puzzles();
 void kz8_install_ui_tutorial();
-
-// The options menus make a new interface after a change of the settings it
-// reads. A scene may be running: the new one keeps input off if it was, and
-// the clicked object the scene may still ask for.
-void kz8_recreate_ui();

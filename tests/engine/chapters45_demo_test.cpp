@@ -20,7 +20,9 @@
 #include "engine/chapter_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_transform.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
+#include "saves/save_file_manager.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "support/test_support.h"
@@ -99,13 +101,13 @@ class ChaptersFourAndFive : public ChapterTest {
     ASSERT_TRUE(stepUntil([] { return !g_game->m_changePending; }, 300));
     ASSERT_TRUE(untilPlayable()) << state();
 
-    ASSERT_TRUE(mainMenuHooks().saveToSlot(SLOT));
-    EXPECT_EQ(mainMenuHooks().slotCaption(0, SLOT).rfind("The Gallery Hall - 60%", 0), 0u)
-        << mainMenuHooks().slotCaption(0, SLOT);
+    ASSERT_TRUE(g_gameServices->saveToSlot(SLOT));
+    EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, SLOT)).rfind("The Gallery Hall - 60%", 0), 0u)
+        << kz8_slot_caption(g_saveFileManager->profileSlot(0, SLOT));
     // Another game in between, so that the restore has something to replace.
     g_globalVars->setGVar("map_marked", 0);
     g_inventory->removeItem("tamsel", "pencil");
-    ASSERT_TRUE(mainMenuHooks().restoreGame(SLOT));
+    ASSERT_TRUE(g_gameServices->restoreSlot(SLOT));
     ASSERT_TRUE(stepUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location; }, 300));
     ASSERT_TRUE(untilPlayable()) << state();
     ASSERT_EQ(g_location->name(), HALL);
@@ -274,8 +276,8 @@ void ChaptersFourAndFive::playTheReturn() {
   EXPECT_TRUE(g_location->findObject("zarin")->m_hotspotLive);
   EXPECT_FALSE(g_location->findObject("tamsel")->m_hotspotLive);
   // The autosave of the return (the roof's own were taken at 60 %).
-  EXPECT_EQ(mainMenuHooks().slotCaption(0, 0).rfind("The Gallery Hall - 80%", 0), 0u)
-      << mainMenuHooks().slotCaption(0, 0);
+  EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, 0)).rfind("The Gallery Hall - 80%", 0), 0u)
+      << kz8_slot_caption(g_saveFileManager->profileSlot(0, 0));
 }
 
 // The label written and put on the case; the ending to the main menu.

@@ -175,7 +175,6 @@ void DemoWindowTest::TearDown() {
   if (m_started) kz8_shutdown();
   m_started = false;
   kz8_set_dev_tools_enabled(false);
-  resetMainMenuHooks();
   setFrameSteps(nullptr);
   kz8_set_system_factory(nullptr);
 }

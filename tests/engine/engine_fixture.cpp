@@ -42,7 +42,6 @@ void EngineTest::startEngine(const std::string& dataFolder) {
 
 void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system) {
   kz8_set_system_factory(system);
-  resetMainMenuHooks();
   kz8_set_dev_tools_enabled(false);
   initOn(dataFolder, userFolder);
 }
@@ -110,12 +109,6 @@ void DemoGameTest::SetUp() {
   if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
   startDemoEngine(KZ8_DEMO_DATA, m_user.path(), makeHeadless);
   m_started = true;
-}
-
-void DemoGameTest::TearDown() {
-  EngineTest::TearDown();
-  // The game's own owners leave the main menu's hooks set for the next test.
-  resetMainMenuHooks();
 }
 
 void DemoGameTest::waitForMainMenu(uint32_t firstMs) {

@@ -19,10 +19,9 @@ class MenuButton;
 namespace kz8test {
 
 // The engine's start on a demo data folder for a test, the one place every
-// test that plays the demo starts it: the main menu's hooks in place of what
-// an earlier test of the process left, the
-// developer tools off, the data and user folders, the platform the factory
-// makes (null: the real SDL window), then kz8_init.
+// test that plays the demo starts it: the developer tools off, the data and
+// user folders, the platform the factory makes (null: the real SDL window),
+// then kz8_init.
 void startDemoEngine(const std::string& dataFolder, const std::string& userFolder, SystemFactory system);
 
 // The open menu screen's button labelled with the text of key; null when none.
@@ -63,7 +62,6 @@ class EngineTest : public ::testing::Test {
 class DemoGameTest : public EngineTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // One frame of the start-up below; a fixture that notes what each frame
   // shows steps through its own.

@@ -8,6 +8,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -89,7 +90,7 @@ TEST_F(LifeCycle, QuitGameUnwindsToAnEmptyStackAndReopensTheMenu) {
   EXPECT_EQ(g_modeStack->top, 0);
   EXPECT_EQ(g_modeStack->modes[0], MODE_NONE);
   EXPECT_EQ(g_game, nullptr);
-  EXPECT_FALSE(kz8_game_exists());
+  EXPECT_FALSE(g_gameServices->gameExists());
   // The menu screen of before the game is dropped as the main menu opens anew.
   g_menuManager->top()->setTimeout(60.0f);
   frame();

@@ -21,6 +21,7 @@
 #include "engine/game.h"
 #include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "support/test_support.h"
 #include "system/movie_player.h"
@@ -61,12 +62,7 @@ class MovieNewGame : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    resetMainMenuHooks();
   }
   void press(const char* key) { ASSERT_TRUE(clickMenuButton(key, [this] { frame(); })) << "no button " << key; }
   void toMainMenu() {
@@ -209,7 +205,7 @@ class DemoIntro : public DemoWindowTest {
 TEST_F(DemoIntro, NewGamePlaysTheIntroWithItsVoicedSubtitleAndTwoClicksSkipIt) {
   ASSERT_TRUE(onscreen::runUntil([] { return !g_screenEffects->inEffect() && g_modeStack->topMode() == MODE_MENU; }));
   // New game as the menu's button does it: the game, the fade, the intro.
-  mainMenuHooks().newGame(NEW_GAME_LOCATION, false);
+  g_gameServices->startGame(NEW_GAME_LOCATION, false);
   g_screenEffects->start(FADE_DOWN, 0.5f);
   ASSERT_TRUE(kz8_play_movie("intro"));
   g_modeStack->push(MODE_MENU_FADE_OUT);

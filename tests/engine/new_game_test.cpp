@@ -39,14 +39,7 @@ class NewGame : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    // The main menu's hooks as start-up fills them, not as a test left them.
-    resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
-  }
-
-  void TearDown() override {
-    EngineTest::TearDown();
-    resetMainMenuHooks();
   }
 
   MenuButton* button(const char* key) { return menuButton(key); }
@@ -172,7 +165,6 @@ TEST_F(NewGame, AStartAfterAShutdownOpensTheMenusFirstPage) {
   press("main_menu_options");
   ASSERT_EQ(mainMenuPage(), PAGE_OPTIONS);
   kz8_shutdown();
-  resetMainMenuHooks();
   startEngine(KZ8_DEMO_DATA);
   toMainMenu();
   EXPECT_EQ(mainMenuPage(), PAGE_NONE);

@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "menus/credits_menu.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -39,16 +40,11 @@ class ProgressEngine : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    resetMainMenuHooks();
     setMainMenuPage(PAGE_NONE);  // an earlier test's save may have left a result page
     startEngine(KZ8_DEMO_DATA);
     frame();
     for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
     ASSERT_EQ(stack(), Modes({MODE_MENU}));
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    resetMainMenuHooks();
   }
 
   void press(const char* key) { ASSERT_TRUE(clickMenuButton(key, [this] { frame(); })) << "no button " << key; }
@@ -139,8 +135,7 @@ TEST_F(ProgressEngine, BannersOfOneSceneStackAndThePercentageOneShowsNone) {
 
 TEST_F(ProgressEngine, ASaveWritesItsHistoryFile) {
   playInTheHall();
-  ASSERT_NE(mainMenuHooks().saveToSlot, nullptr);
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(1));
+  ASSERT_TRUE(g_gameServices->saveToSlot(1));
   std::string history;
   for (const auto& entry : std::filesystem::directory_iterator(m_user.path()))
     if (entry.path().extension() == ".history") history = entry.path().string();

@@ -25,6 +25,7 @@
 #include "engine/hooked_sdl_system.h"
 #include "graphics/screen_effects.h"
 #include "menus/credits_menu.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -128,7 +129,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
   start();
   ASSERT_TRUE(click("main_menu_new_game"));
   ASSERT_TRUE(click("main_menu_straight_to_game"));
-  ASSERT_TRUE(runSkippingLines([this] { return inGame() && mainMenuHooks().uiAcceptsInput(); }, 60))
+  ASSERT_TRUE(runSkippingLines([this] { return inGame() && g_gameServices->interfaceTakesInput(); }, 60))
       << "the hall's opening ends and the player may act";
   ASSERT_EQ(g_location->name(), NEW_GAME_LOCATION);
 

@@ -25,7 +25,6 @@ class RunOptionsTest : public EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     kz8_set_run_options(RunOptions());
-    resetMainMenuHooks();
   }
 
   // The first draws of both generators after a start-up with the options.
@@ -79,7 +78,6 @@ TEST_F(RunOptionsTest, OnTheFixedClockEachFrameIsOneStepAndIsCounted) {
 }
 
 TEST_F(RunOptionsTest, SilentSoundWritesTheMenuMusicToTheRunsRecord) {
-  resetMainMenuHooks();
   RunOptions options;
   options.fixedStepMs = FIXED_STEP_MS;
   options.silentSound = true;

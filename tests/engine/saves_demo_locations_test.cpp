@@ -19,6 +19,7 @@
 #include "engine/game.h"
 #include "engine/save_body.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -77,13 +78,7 @@ class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInter
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
   }
 
-  void TearDown() override {
-    EngineTest::TearDown();
-    resetMainMenuHooks();
-  }
-
   void start() {
-    resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
     // No recordings: the openings' lines last as their texts ask on the
     // simulated clock (a voice would play on the real one).
@@ -187,12 +182,12 @@ TEST_P(SavesInEveryLocation, SavedStateComesBackDuringPlayAfterARestartAndThroug
   start();
   playIn(at.location);
   setState(at, false);
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(SLOT));
-  EXPECT_EQ(mainMenuHooks().slotCaption(0, SLOT), at.caption);
+  ASSERT_TRUE(g_gameServices->saveToSlot(SLOT));
+  EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, SLOT)), at.caption);
 
   // During play: the changed game gives way to the saved one.
   setState(at, true);
-  ASSERT_TRUE(mainMenuHooks().restoreGame(SLOT));
+  ASSERT_TRUE(g_gameServices->restoreSlot(SLOT));
   expectSavedState(at, "restored during play");
   ASSERT_TRUE(untilGame());
   expectSavedState(at, "restored during play, shown");
@@ -200,8 +195,8 @@ TEST_P(SavesInEveryLocation, SavedStateComesBackDuringPlayAfterARestartAndThroug
   // The autosave is slot 0 with the same caption.
   setState(at, false);
   ASSERT_TRUE(kz8_autosave());
-  EXPECT_TRUE(mainMenuHooks().slotUsed(0, 0));
-  EXPECT_EQ(mainMenuHooks().slotCaption(0, 0), at.caption);
+  EXPECT_TRUE(g_saveFileManager->isProfileSlotUsed(0, 0));
+  EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, 0)), at.caption);
 
   // After a restart: Restore, then the slot's caption on the restore page.
   restart();
@@ -217,7 +212,7 @@ TEST_P(SavesInEveryLocation, SavedStateComesBackDuringPlayAfterARestartAndThroug
   // After another restart: Continue resumes the autosave.
   restart();
   ASSERT_NE(menuButton("main_menu_continue"), nullptr);
-  EXPECT_EQ(mainMenuHooks().slotCaption(0, 0), at.caption);
+  EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, 0)), at.caption);
   ASSERT_TRUE(clickMenuButton("main_menu_continue", [this] { frame(); }));
   ASSERT_TRUE(untilGame()) << "Continue leads into the game";
   expectSavedState(at, "continued after a restart");

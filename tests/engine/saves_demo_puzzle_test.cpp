@@ -15,6 +15,7 @@
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "saves/save_file_manager.h"
 #include "script/global_vars.h"
@@ -126,7 +127,7 @@ TEST_F(CipherSave, ASaveDuringTheCipherComesBackWhenThePuzzleOpensAgain) {
 // guesses, placements and selections the first restore left waiting, and the
 // selection of a puzzle played before, are gone when the second game opens it.
 TEST_F(CipherSave, ARestoredGameWithoutThePuzzleOpensItAfresh) {
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(2)) << "before the puzzle";
+  ASSERT_TRUE(g_gameServices->saveToSlot(2)) << "before the puzzle";
   openThePuzzle();
   clickLetter('t');
   clickKey('t');

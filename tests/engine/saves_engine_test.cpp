@@ -23,6 +23,7 @@
 #include "engine/game.h"
 #include "engine/save_body.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
@@ -63,15 +64,8 @@ class SavesEngine : public EngineTest {
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
   }
 
-  void TearDown() override {
-    EngineTest::TearDown();
-    resetMainMenuHooks();
-  }
-
-  // The main menu's hooks as start-up fills them, then start-up on the demo
-  // data.
+  // Start-up on the demo data.
   void start() {
-    resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
   }
 
@@ -108,9 +102,9 @@ class SavesEngine : public EngineTest {
     toMainMenu();
     newGame(NEW_GAME_LOCATION, 1);
     g_screenEffects->start(FADE_DOWN, 0.5f);  // as the menu's button fades it
-    for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && mainMenuHooks().uiAcceptsInput()); ++i)
+    for (int i = 0; i < 300 && !(g_modeStack->topMode() == MODE_GAME && g_gameServices->interfaceTakesInput()); ++i)
       frame();
-    ASSERT_TRUE(mainMenuHooks().uiAcceptsInput()) << "the player may act";
+    ASSERT_TRUE(g_gameServices->interfaceTakesInput()) << "the player may act";
   }
 
   // Escape during play, until the menu over the game shows the button.
@@ -165,14 +159,14 @@ TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
   g_audioManager->playSfx("chime_1", 2, 0.4f, true);
   ASSERT_TRUE(g_audioManager->isMusicPlaying());
 
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(3));
+  ASSERT_TRUE(g_gameServices->saveToSlot(3));
   const std::string saved = g_saveFileManager->slot(3).readFile();
   ASSERT_NE(saved.find("<music name=\"MENU_01_168\" loop=\"1\" volume=\"0.6\" />"), std::string::npos) << saved;
   ASSERT_NE(saved.find("<sfx name=\"chime_1\" channel=\"2\" volume=\"0.4\" />"), std::string::npos) << saved;
 
   // The menu is open over the game when a restore is chosen.
   g_audioManager->startMenuMusic();
-  ASSERT_TRUE(mainMenuHooks().restoreGame(3));
+  ASSERT_TRUE(g_gameServices->restoreSlot(3));
   EXPECT_FALSE(g_audioManager->isMusicPlaying()) << "paused until the game shows";
   EXPECT_EQ(tamsel().givePosition()->x, 900.0f);
   EXPECT_EQ(tamsel().givePosition()->y, 800.0f);
@@ -182,7 +176,7 @@ TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
 
   g_audioManager->stopMenuMusic();  // the game shows again
   EXPECT_TRUE(g_audioManager->isMusicPlaying());
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(4));
+  ASSERT_TRUE(g_gameServices->saveToSlot(4));
   const std::string again = g_saveFileManager->slot(4).readFile();
   EXPECT_EQ(withoutRestoreChanges(again), withoutRestoreChanges(saved));
   EXPECT_NE(again, saved) << "the session count went up";
@@ -196,7 +190,7 @@ TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
 TEST_F(SavesEngine, ARestoreThatWouldStopTheEngineIsRefusedAndPlayGoesOn) {
   start();
   ASSERT_NO_FATAL_FAILURE(playInTheHall());
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(5));
+  ASSERT_TRUE(g_gameServices->saveToSlot(5));
   const std::string saved = g_saveFileManager->slot(5).readFile();
   auto withChildren = [&](const std::string& children) {
     std::string body = saved;
@@ -228,7 +222,7 @@ TEST_F(SavesEngine, ARestoreThatWouldStopTheEngineIsRefusedAndPlayGoesOn) {
   for (const auto& [what, body] : cases) {
     SCOPED_TRACE(what);
     writeFile(m_user.file("TL3Save_0.005"), kz8_pack_save_game(body, 1));
-    EXPECT_FALSE(mainMenuHooks().restoreGame(5));
+    EXPECT_FALSE(g_gameServices->restoreSlot(5));
     EXPECT_EQ(g_game, running);
     EXPECT_EQ(g_location, location);
     for (int i = 0; i < 5; ++i) frame();
@@ -259,7 +253,7 @@ TEST_F(SavesEngine, AProfileNumberOutOfRangeSavesIntoProfileZero) {
   writeFile(m_user.file(CONFIG_FILE_NAME), "profile_number=7\n");
   start();
   newGameInTheHall();
-  ASSERT_TRUE(mainMenuHooks().saveToSlot(1));
+  ASSERT_TRUE(g_gameServices->saveToSlot(1));
   EXPECT_TRUE(fileExists(m_user.file("TL3Save_0.001")));
   EXPECT_TRUE(fileExists(m_user.file("TL3Save_0.001.history"))) << "the player history goes beside it";
   EXPECT_FALSE(fileExists(m_user.file("TL3Save_7.001")));
@@ -281,7 +275,7 @@ TEST_F(SavesEngine, AfterARestartTheMenuOffersRestoreAndContinue) {
   ASSERT_NE(menuButton("main_menu_restore"), nullptr);
   EXPECT_TRUE(menuButton("main_menu_restore")->isEnabled());
   ASSERT_NE(menuButton("main_menu_continue"), nullptr);
-  EXPECT_EQ(mainMenuHooks().slotCaption(0, 0), "The Gallery Hall - 0% - 0:00");
+  EXPECT_EQ(kz8_slot_caption(g_saveFileManager->profileSlot(0, 0)), "The Gallery Hall - 0% - 0:00");
   press("main_menu_continue");
   for (int i = 0; i < 200 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
   ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
@@ -306,7 +300,6 @@ TEST_F(SavesEngine, ContinueOnAnAutosaveThatCannotBeRestoredTurnsItselfOff) {
   EXPECT_EQ(g_game, nullptr);
   EXPECT_EQ(stack(), Modes({MODE_MENU}));
 }
-
 
 TEST_F(SavesEngine, AWriteThatFailsDuringASaveFromTheMenuShowsTheSaveFailedPage) {
   start();
@@ -347,7 +340,7 @@ TEST_F(SaveCheckOnScreen, AGameSavedFromTheMenuIsRestoredAfterARestart) {
   start();
   ASSERT_TRUE(click("main_menu_new_game"));
   ASSERT_TRUE(click("main_menu_straight_to_game"));
-  ASSERT_TRUE(runSkippingLines([this] { return inGame() && mainMenuHooks().uiAcceptsInput(); }, 60))
+  ASSERT_TRUE(runSkippingLines([this] { return inGame() && g_gameServices->interfaceTakesInput(); }, 60))
       << "the hall's opening ends and the player may act";
   auto* tamsel = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
   ASSERT_NE(tamsel, nullptr);
@@ -387,7 +380,7 @@ TEST_F(SaveCheckOnScreen, AGameSavedInTheArchiveIsRestoredAndContinuedAfterARest
   newGame("scene_02_archive", 1);
   g_globalVars->setGVar("archive_visited", 1);  // no first-visit scene
   g_screenEffects->start(FADE_DOWN, 0.5f);
-  ASSERT_TRUE(runSkippingLines([this] { return inGame() && mainMenuHooks().uiAcceptsInput(); }, 60));
+  ASSERT_TRUE(runSkippingLines([this] { return inGame() && g_gameServices->interfaceTakesInput(); }, 60));
   ASSERT_EQ(g_location->name(), "scene_02_archive");
   auto* tamsel = dynamic_cast<Mega*>(g_location->findObject("tamsel"));
   ASSERT_NE(tamsel, nullptr);

@@ -36,7 +36,6 @@ class SystemMenuOnTheDemo : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (!fileExists(std::string(KZ8_DEMO_DATA) + "general.kz8a")) GTEST_SKIP() << "no demo data";
-    resetMainMenuHooks();
     startEngine(KZ8_DEMO_DATA);
     g_audioManager->setSpeechLanguage("none");
     frame();
@@ -47,7 +46,6 @@ class SystemMenuOnTheDemo : public EngineTest {
     if (m_started) kz8_shutdown();
     m_started = false;
     EngineTest::TearDown();
-    resetMainMenuHooks();
   }
 
   void untilGameRuns() {
@@ -80,7 +78,6 @@ class SystemMenuOnTheDemo : public EngineTest {
   // A game as the tutorial's start leaves it, with the player's classic
   // layout put aside; the game menu's Options, then New game and the choice.
   void newGameOverTheTutorial(const char* choice) {
-    mainMenuHooks().tutorialAvailable = [] { return true; };
     enterTheHall();
     ASSERT_FALSE(HasFatalFailure());
     g_game->m_inTutorial = true;
@@ -141,8 +138,7 @@ TEST_F(SystemMenuOnTheDemo, TheTopBandOpensTheMenuItsOptionsLeadToTheMainMenuAnd
 }
 
 TEST_F(SystemMenuOnTheDemo, PlayTheTutorialStartsTheTutorialsGameWithoutTheIntro) {
-  // The tutorial's location may still be missing from the data; only the start is looked at.
-  mainMenuHooks().tutorialAvailable = [] { return true; };
+  // Only the start is looked at.
   g_configManager->setInt("classic_inv", 1);
   ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
   ASSERT_TRUE(clickMenuButton("main_menu_straight_to_tutorial", [this] { frame(); }));

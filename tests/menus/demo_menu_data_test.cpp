@@ -14,12 +14,10 @@
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 #include "saves/save_file_manager.h"
+#include "support/fake_game_services.h"
 
 namespace kz8test {
 namespace {
-
-bool s_game = false;
-bool fakeGame() { return s_game; }
 
 class DemoMenuDataTest : public ::testing::Test {
  protected:
@@ -32,7 +30,6 @@ class DemoMenuDataTest : public ::testing::Test {
     for (int slot = 0; slot < NUM_SLOTS; ++slot)
       writeSavedGame(m_user.path(), 0, slot, "location_name_scene_01_gallery_interior", 10 * slot);
     startMenuServices(m_user.path(), m_data);
-    mainMenuHooks().gameExists = fakeGame;
   }
 
   void TearDown() override {
@@ -44,11 +41,12 @@ class DemoMenuDataTest : public ::testing::Test {
   std::string m_data;
   kz8test::HeadlessSystem m_system;
   kz8test::TempDir m_user;
+  FakeGameServices m_game;
 };
 
 TEST_F(DemoMenuDataTest, EveryPageFindsItsTexts) {
   for (bool game : {false, true}) {
-    s_game = game;
+    m_game.game = game;
     for (int page = 0; page < NUM_MAIN_MENU_PAGES; ++page) {
       SCOPED_TRACE(testing::Message() << "page " << page << (game ? " with a game" : ""));
       g_menuManager->closeAll();

@@ -1,7 +1,7 @@
 // The main menu: the column with and without a game, the page back-stack, the
 // settings toggles writing "kz8.ini", profiles, languages, slots, new game and
-// tutorial, driven through the menu manager with injected clicks. The game is a
-// fake installed through the main menu's hooks; the saved games are slot files
+// tutorial, driven through the menu manager with injected clicks. The game is
+// the fixture's fake of the game's services; the saved games are slot files
 // in the user folder, read by the real saved-game manager, and the intro plays
 // on a recording movie player given to the platform.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "core/profile_manager.h"
 #include "core/text_table.h"
 #include "graphics/screen_effects.h"
+#include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_fixture.h"
@@ -30,71 +31,24 @@ namespace {
 const std::string GALLERY_20 = "location_name_gallery - 20% - 0:00";
 const std::string ARCHIVE_40 = "location_name_archive - 40% - 1:05";
 
-// ---------------------------------------------------------------------------
-// A fake game
-// ---------------------------------------------------------------------------
-
-struct Fake {
-  bool game = false;
-  bool uiInput = true;
-  bool saveSucceeds = true;
-  bool restoreSucceeds = true;
-  std::vector<std::string> calls;  // in order
-};
-Fake s_fake;
-
-bool fakeGameExists() { return s_fake.game; }
-bool fakeUiInput() { return s_fake.uiInput; }
-void fakeRecreateUI() { s_fake.calls.push_back("recreateUI"); }
-bool fakeSave(int slot) {
-  s_fake.calls.push_back("save " + std::to_string(slot));
-  return s_fake.saveSucceeds;
-}
-bool fakeRestore(int slot) {
-  s_fake.calls.push_back("restore " + std::to_string(slot));
-  return s_fake.restoreSucceeds;
-}
-bool fakeRestoreAutoSave() {
-  s_fake.calls.push_back("restore autosave");
-  return s_fake.restoreSucceeds;
-}
-void fakeNewGame(const char* location, bool tutorial) {
-  s_fake.calls.push_back(std::string("new game ") + location + (tutorial ? " tutorial" : ""));
-  g_modeStack->push(MODE_START_GAME);
-}
-
-// A movie that loads whatever it is asked for, in the fake's call list.
+// A movie that loads whatever it is asked for, in the fake game's call list.
 class RecordingMovie : public MoviePlayer {
  public:
+  explicit RecordingMovie(std::vector<std::string>* calls) : m_calls(calls) {}
   bool load(const char* name) override {
-    s_fake.calls.push_back(std::string("movie ") + name);
+    m_calls->push_back(std::string("movie ") + name);
     return true;
   }
+
+ private:
+  std::vector<std::string>* m_calls;
 };
 
 class MainMenuTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    installFakes();
-  }
-
-  // Starting the services again resets the main menu's hooks: call after that.
-  void installFakes() {
-    s_fake = Fake();
-    MainMenuHooks& hooks = mainMenuHooks();
-    hooks.gameExists = fakeGameExists;
-    hooks.uiAcceptsInput = fakeUiInput;
-    hooks.recreateUI = fakeRecreateUI;
-    hooks.saveToSlot = fakeSave;
-    hooks.restoreGame = fakeRestore;
-    hooks.restoreAutoSave = fakeRestoreAutoSave;
-    hooks.newGame = fakeNewGame;
-  }
-
   // With a game running the menu sits on top of the game mode.
   void startGame() {
-    s_fake.game = true;
+    m_game.game = true;
     g_modeStack->push(MODE_GAME);
   }
 
@@ -175,7 +129,7 @@ TEST_F(MainMenuTest, ColumnWhileAGameRuns) {
   EXPECT_TRUE(button("main_menu_save")->isEnabled());
   EXPECT_TRUE(button("main_menu_restore")->isEnabled());
 
-  s_fake.uiInput = false;  // a scene owns the game: no saving
+  m_game.interfaceInput = false;  // a scene owns the game: no saving
   g_menuManager->requestRebuild();
   g_menuManager->render(0.0f);
   EXPECT_FALSE(button("main_menu_save")->isEnabled());
@@ -207,16 +161,16 @@ TEST_F(MainMenuTest, ContinueIsOfferedForAnAutosaveThisVersionCanRestore) {
 
 TEST_F(MainMenuTest, ContinueRestoresTheAutosaveOrDisablesItself) {
   saveSlot(0, 0, GALLERY_KEY, 20);
-  s_fake.restoreSucceeds = false;
+  m_game.restoreSucceeds = false;
   openMainMenu();
   press("main_menu_continue");
   EXPECT_FALSE(button("main_menu_continue")->isEnabled());
   EXPECT_EQ(g_modeStack->topMode(), MODE_MENU);
 
-  s_fake.restoreSucceeds = true;
+  m_game.restoreSucceeds = true;
   button("main_menu_continue")->setEnabled(true);
   press("main_menu_continue");
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore autosave", "restore autosave"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"restore autosave", "restore autosave"}));
   EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
 }
@@ -315,11 +269,11 @@ TEST_F(MainMenuTest, VisualTogglesFlipTheirKeyAndSaveTheSettingsFile) {
   openMainMenu(PAGE_VISUAL_SETTINGS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    s_fake.calls.clear();
+    m_game.calls.clear();
     press(c.off);
     EXPECT_TRUE(g_configManager->hasKey(c.key));
     EXPECT_NE(iniFile().find(std::string(c.key) + "=1\n"), std::string::npos);
-    EXPECT_EQ(s_fake.calls.size(), c.recreatesUI ? 1u : 0u);
+    EXPECT_EQ(m_game.calls, c.recreatesUI ? std::vector<std::string>{"recreateInterface"} : std::vector<std::string>{});
     press(c.on);
     EXPECT_FALSE(g_configManager->hasKey(c.key));
     EXPECT_EQ(iniFile().find(c.key), std::string::npos);
@@ -364,7 +318,7 @@ TEST_F(MainMenuTest, HintsToggleAndProfilesOnTheGameSettingsPage) {
   openMainMenu(PAGE_GAME_SETTINGS);
   press("main_menu_hints_on");
   EXPECT_NE(iniFile().find("hints_off=1\n"), std::string::npos);
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"recreateUI"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"recreateInterface"}));
   EXPECT_TRUE(hasButton("main_menu_hints_off"));
 
   // Profiles without a used slot say so; the current one is marked beside it.
@@ -443,7 +397,6 @@ class MainMenuOwnDataTest : public MainMenuTest {
     MenuTest::SetUp();
     stopMenuServices();
     startMenuServices(m_user.path(), s_data->path());
-    installFakes();
   }
 
   static kz8test::TempDir* s_data;
@@ -570,13 +523,13 @@ TEST_F(MainMenuTest, NewGamePageTextsDependOnTheGameAndTheTutorial) {
 }
 
 TEST_F(MainMenuTest, StartingTheStoryRunsTheIntroAndFadesTheMenuOut) {
-  m_system.setMoviePlayer(new RecordingMovie());  // the platform owns it
+  m_system.setMoviePlayer(new RecordingMovie(&m_game.calls));  // the platform owns it
   startGame();  // the running game's mode is popped first
   g_modeStack->push(MODE_MENU);
   openMainMenu(PAGE_NEW_GAME);
   ASSERT_EQ(g_modeStack->top, 2);
   press("main_menu_straight_to_game");
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game scene_01_gallery_interior", "movie intro"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start scene_01_gallery_interior", "movie intro"}));
   // MODE_MENU popped, then MODE_START_GAME (from the new game), the intro's
   // MODE_MOVIE over it, then the fade-out.
   EXPECT_EQ(g_modeStack->top, 4);
@@ -592,7 +545,7 @@ TEST_F(MainMenuTest, TutorialRunsWithTheModernInterfaceAndRemembersTheClassicOne
   openMainMenu();
   press("main_menu_new_game");
   press("main_menu_straight_to_tutorial");
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game tutorial_mouse_1 tutorial"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start tutorial_mouse_1 tutorial"}));
   EXPECT_EQ(g_configManager->getInt("played_tutorial"), 1);
   EXPECT_EQ(g_configManager->getInt("was_classic_inv"), 1);
   EXPECT_FALSE(g_configManager->hasKey("classic_inv"));
@@ -615,17 +568,18 @@ class MainMenuWithoutTutorialTest : public MainMenuOwnDataTest {
 TEST_F(MainMenuWithoutTutorialTest, TheTutorialButtonStartsNothing) {
   openMainMenu(PAGE_NEW_GAME);
   press("main_menu_straight_to_tutorial");
-  EXPECT_TRUE(s_fake.calls.empty());
+  EXPECT_TRUE(m_game.calls.empty());
   EXPECT_FALSE(g_configManager->hasKey("played_tutorial"));
   EXPECT_EQ(g_modeStack->top, 1);
   EXPECT_FALSE(g_screenEffects->inEffect());
   // The story still starts.
   press("main_menu_straight_to_game");
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"new game scene_01_gallery_interior"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"start scene_01_gallery_interior"}));
 }
 
-TEST_F(MainMenuTest, NewGameButtonsDoNothingUntilAGameCanBeStarted) {
-  mainMenuHooks().newGame = nullptr;
+// Until the engine gives the game's services there is nothing to start.
+TEST_F(MainMenuTest, NewGameButtonsDoNothingWithoutTheGamesServices) {
+  g_gameServices = nullptr;  // the fixture's fake puts itself back when it goes
   openMainMenu(PAGE_NEW_GAME);
   press("main_menu_straight_to_tutorial");
   press("main_menu_straight_to_game");
@@ -663,22 +617,22 @@ TEST_F(MainMenuTest, SavePageRowsConfirmationsAndResults) {
   EXPECT_FALSE(hasButton("menu_button_back"));
   press("main_menu_no");
   EXPECT_EQ(mainMenuPage(), PAGE_NONE);
-  EXPECT_TRUE(s_fake.calls.empty());
+  EXPECT_TRUE(m_game.calls.empty());
 
   // An empty slot saves at once; a failure offers the way back to the save page.
   press("main_menu_save");
-  s_fake.saveSucceeds = false;
+  m_game.saveSucceeds = false;
   click(slotRow(1));
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"save 1"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"save 1"}));
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE_FAILED);
   EXPECT_NE(findText("menu_save_failed"), nullptr);
   pressInPanel("main_menu_continue");
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE);
 
-  s_fake.saveSucceeds = true;
+  m_game.saveSucceeds = true;
   press(ARCHIVE_40);
   press("main_menu_yes");
-  EXPECT_EQ(s_fake.calls.back(), "save 3");
+  EXPECT_EQ(m_game.calls.back(), "save 3");
   EXPECT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
   EXPECT_TRUE(top()->hasTimeout());
 }
@@ -724,16 +678,16 @@ TEST_F(MainMenuTest, RestorePageWithoutAGameRestoresAtOnce) {
   EXPECT_FALSE(button(ARCHIVE_40)->isEnabled());
   EXPECT_FALSE(button("menu_unused")->isEnabled());
 
-  s_fake.restoreSucceeds = false;
+  m_game.restoreSucceeds = false;
   press(autosave);
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE_FAILED);
   EXPECT_NE(findText("menu_restore_failed"), nullptr);
   pressInPanel("main_menu_continue");
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
 
-  s_fake.restoreSucceeds = true;
+  m_game.restoreSucceeds = true;
   press(autosave);
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 0", "restore 0"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"restore 0", "restore 0"}));
   EXPECT_EQ(g_modeStack->topMode(), MODE_START_GAME);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
   // The result pages left the back-stack alone: Back still leads home.
@@ -750,10 +704,10 @@ TEST_F(MainMenuTest, RestoreWhileAGameRunsAsksFirst) {
   EXPECT_NE(findText("menu_restore_yesno"), nullptr);
   press("main_menu_no");
   EXPECT_EQ(mainMenuPage(), PAGE_RESTORE);
-  EXPECT_TRUE(s_fake.calls.empty());
+  EXPECT_TRUE(m_game.calls.empty());
   press(ARCHIVE_40);
   press("main_menu_yes");
-  EXPECT_EQ(s_fake.calls, (std::vector<std::string>{"restore 4"}));
+  EXPECT_EQ(m_game.calls, (std::vector<std::string>{"restore 4"}));
   EXPECT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
 }

@@ -171,7 +171,6 @@ void startMenuServices(const std::string& userFolder, const std::string& dataFol
   g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(nullptr, nullptr, nullptr);
   g_saveFileManager = new SaveFileManager();
-  resetMainMenuHooks();
   setMainMenuPage(PAGE_NONE);
 }
 
@@ -197,7 +196,6 @@ void stopMenuServices() {
   g_configManager = nullptr;
   TextTable::unload();
   DataManager::shutdown();
-  resetMainMenuHooks();
   setMainMenuPage(PAGE_NONE);
   setDataFolder("./");
   setUserDataFolder("./");

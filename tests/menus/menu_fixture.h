@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "menus/menu_element.h"
+#include "support/fake_game_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -64,8 +65,8 @@ std::string rtexBytes(int width, int height, int bytesPerPixel, Colour colour);
 // (the display must exist): folders, archives, settings (user folder given),
 // English text table, caches, fonts, size picker, mode stack, fader, profiles,
 // play statistics, an audio manager without a device, g_saveFileManager
-// (scanning the user folder) and g_menuManager. The main menu starts on page 0
-// with its default hooks.
+// (scanning the user folder) and g_menuManager. The main menu starts on page
+// 0. The game's services are not among them: MenuTest gives its fake.
 void startMenuServices(const std::string& userFolder, const std::string& dataFolder = menuDataFolder());
 // The demo game's data folder when it has been built, else empty.
 std::string demoDataFolder();
@@ -106,6 +107,8 @@ class MenuTest : public ::testing::Test {
 
   kz8test::HeadlessSystem m_system;
   kz8test::TempDir m_user;
+  // The game the menus see: none until a test says otherwise.
+  FakeGameServices m_game;
 };
 
 }  // namespace kz8test

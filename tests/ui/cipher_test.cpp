@@ -18,8 +18,8 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "support/fake_game_services.h"
 #include "ui/minigame_encryption.h"
-#include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "ui_gl_fixture.h"
 #include "world/location.h"
@@ -128,8 +128,6 @@ TEST(CipherDraw, TheKeyboardHoldsTheAlphabetThenTheMessagesOtherLetters) {
 // In the game
 // ---------------------------------------------------------------------------
 
-int s_autosaves = 0;
-
 class CipherTest : public UiTest {
  protected:
   void SetUp() override {
@@ -143,8 +141,6 @@ class CipherTest : public UiTest {
     start();
     g_minigame_encryption = new MinigameEncryption();
     kz8_install_puzzle_functions();
-    s_autosaves = 0;
-    kz8_ui_seams().autosave = [] { ++s_autosaves; };
   }
   void TearDown() override {
     delete g_minigame_encryption;
@@ -177,6 +173,8 @@ class CipherTest : public UiTest {
     puzzle().click(key(guess).x, key(guess).y);
   }
   const CipherLetter& entry(uint16_t plain) { return puzzle().letters()[puzzle().entryOf(plain)]; }
+
+  FakeGameServices m_game;  // the autosaves asked for
 };
 
 TEST_F(CipherTest, InitEncryptOpensThePuzzleInModeTwentyFourAndEndEncryptGivesTheInterfaceBack) {
@@ -189,9 +187,9 @@ TEST_F(CipherTest, InitEncryptOpensThePuzzleInModeTwentyFourAndEndEncryptGivesTh
   EXPECT_FALSE(puzzle().isActive());
   // The mode's step finds its puzzle gone and enables the interface.
   EXPECT_EQ(ui().m_mode, UI_MODE_PLAY);
-  const int before = s_autosaves;
+  const int before = m_game.count("autosave");
   click(640, 600);
-  EXPECT_EQ(s_autosaves, before);
+  EXPECT_EQ(m_game.count("autosave"), before);
 }
 
 TEST_F(CipherTest, EndEncryptWithoutThePuzzleObjectIsFatal) {
@@ -211,14 +209,14 @@ TEST_F(CipherTest, ClicksInModeTwentyFourSelectAndAssignWithOneAutosaveEach) {
   const CipherChar& t = character('t');
   click(static_cast<int>(t.hitX), static_cast<int>(t.hitY));
   EXPECT_EQ(puzzle().selected(), entry('t').cipher);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(m_game.count("autosave"), 1);
   const CipherKey& k = key('t');
   click(static_cast<int>(k.x), static_cast<int>(k.y));
   EXPECT_TRUE(entry('t').guessed);
   EXPECT_EQ(entry('t').guess, 't');
-  EXPECT_EQ(s_autosaves, 2);
+  EXPECT_EQ(m_game.count("autosave"), 2);
   click(5, 5);  // far from everything
-  EXPECT_EQ(s_autosaves, 2);
+  EXPECT_EQ(m_game.count("autosave"), 2);
 }
 
 // A press and its release in one frame (a tap) are a click on the puzzle.
@@ -233,7 +231,7 @@ TEST_F(CipherTest, ATapInModeTwentyFourSelectsAndAssigns) {
   system().queueInput({static_cast<int>(k.x), static_cast<int>(k.y), INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0});
   frame();
   EXPECT_TRUE(entry('t').guessed);
-  EXPECT_EQ(s_autosaves, 2);
+  EXPECT_EQ(m_game.count("autosave"), 2);
 }
 
 TEST_F(CipherTest, AClickFortyPixelsFromEverythingDoesNothing) {
@@ -241,10 +239,10 @@ TEST_F(CipherTest, AClickFortyPixelsFromEverythingDoesNothing) {
   layout();
   puzzle().click(character('t').hitX, character('t').hitY);
   const CipherKey& a = puzzle().keys()[0];  // leftmost of the upper row
-  const int saves = s_autosaves;
+  const int saves = m_game.count("autosave");
   puzzle().click(a.x - 40.0f, a.y);
   EXPECT_FALSE(entry('t').guessed);
-  EXPECT_EQ(s_autosaves, saves);
+  EXPECT_EQ(m_game.count("autosave"), saves);
   puzzle().click(a.x - 39.5f, a.y);
   EXPECT_TRUE(entry('t').guessed);
   EXPECT_EQ(entry('t').guess, 'a');

@@ -19,9 +19,9 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "support/fake_game_services.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "ui_gl_fixture.h"
 #include "world/location.h"
@@ -31,8 +31,6 @@ namespace {
 
 constexpr int TILE = 64;
 constexpr float WIDTH = 1280.0f;
-
-int s_autosaves = 0;
 
 // Every text the table names, each its own key in capitals.
 std::string puzzleTexts() {
@@ -83,7 +81,6 @@ class CuneformTest : public UiTest {
                 ".script \"open\"\n.scene\n    call init_cuneform\n    end\n"
                 ".script \"open-quietly\"\n.scene\n    call ui_off\n    call init_cuneform\n"
                 "    call scene_time_wait 100\n    end\n");
-    s_autosaves = 0;
   }
   void TearDown() override {
     delete g_minigame_cuneform;
@@ -102,7 +99,6 @@ class CuneformTest : public UiTest {
     start();
     g_minigame_cuneform = new MinigameCuneform();
     kz8_install_puzzle_functions();
-    kz8_ui_seams().autosave = [] { ++s_autosaves; };
   }
   MinigameCuneform& puzzle() { return *g_minigame_cuneform; }
   void build() { puzzle().build(TILE, *SizePicker::puzzleFont(), WIDTH); }
@@ -122,6 +118,8 @@ class CuneformTest : public UiTest {
     clickTile(tile);
     clickSlot(CUNEFORM_TILES[tile].solution);
   }
+
+  FakeGameServices m_game;  // the autosaves asked for
 };
 
 TEST_F(CuneformTest, InitCuneformLaysTheTilesOutInTwoRowsOfTenByThePictureSize) {
@@ -209,9 +207,9 @@ TEST_F(CuneformTest, EveryClickAutosavesAndAPlacingClickSavesAgain) {
       {"a slot with a selection", [](CuneformTest& t) { t.clickSlot(0); }, 2},
   };
   for (const Row& row : rows) {
-    s_autosaves = 0;
+    m_game.calls.clear();
     row.act(*this);
-    EXPECT_EQ(s_autosaves, row.saves) << row.what;
+    EXPECT_EQ(m_game.count("autosave"), row.saves) << row.what;
   }
 }
 
@@ -296,7 +294,7 @@ TEST_F(CuneformTest, ModeTwentyFiveSendsClicksAndALocationChangeEndsIt) {
   const CuneformTile& tile = puzzle().tiles()[3];
   click(static_cast<int>(tile.x + tile.r), static_cast<int>(tile.y + tile.r));
   EXPECT_EQ(puzzle().selectedTile(), 3);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(m_game.count("autosave"), 1);
   g_game->setLocation(UI_LOCATION);
   frames(2);
   EXPECT_FALSE(puzzle().isActive());

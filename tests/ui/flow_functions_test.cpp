@@ -18,9 +18,9 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "support/fake_game_services.h"
 #include "system/movie_player.h"
 #include "ui/flow_functions.h"
-#include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "world/location.h"
 
@@ -78,9 +78,6 @@ class NamedMovie : public MoviePlayer {
   bool loaded = false;
 };
 
-int s_autosaves = 0;
-void countAutosave() { ++s_autosaves; }
-
 using Param = std::variant<int, const char*>;
 
 class FlowFunctions : public UiTest {
@@ -92,7 +89,6 @@ class FlowFunctions : public UiTest {
     setLocation(OBJECTS, SCRIPTS);
     start();
     s_music.clear();
-    s_autosaves = 0;
     // The fixture's sound has no music players: one that records takes their place.
     delete g_audioManager;
     m_driver = new RecordingAudioDriver();
@@ -250,11 +246,11 @@ TEST_F(FlowFunctions, PrologueShowsTheMessageForTheTimeOfItsKey) {
   EXPECT_FALSE(g_game->renderMessage(0.02f));
 }
 
-TEST_F(FlowFunctions, AutoSaveWritesThroughTheSavedGamesSeam) {
-  EXPECT_EQ(call("auto_save", {}), 0);  // no saved games: nothing happens
-  kz8_ui_seams().autosave = countAutosave;
+TEST_F(FlowFunctions, AutoSaveAsksTheGameForAnAutosave) {
+  EXPECT_EQ(call("auto_save", {}), 0);  // no game's services: nothing happens
+  FakeGameServices game;
   EXPECT_EQ(call("auto_save", {}), 0);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(game.calls, std::vector<std::string>{"autosave"});
   EXPECT_EXIT(call("auto_save", {1}), testing::ExitedWithCode(1),
               rx("#auto_save wrong parameter count 1, should be 0"));
 }

@@ -12,13 +12,13 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "engine/game.h"
+#include "engine/game_owner.h"
 #include "graphics/screen_effects.h"
 #include "inventory_fixtures.h"
 #include "menus/main_menu.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "ui/ui_button.h"
-#include "ui/ui_install.h"
 #include "ui_gl_fixture.h"
 #include "world/location.h"
 #include "world/player_history.h"
@@ -109,7 +109,7 @@ TEST_F(SystemMenu, TheHintsEntryIsLeftOutInTheMapCloseUpAndWhenHintsAreOff) {
   for (const Case& c : {Case{"plain", false, false}, Case{"hints off", true, false}, Case{"close-up", false, true}}) {
     SCOPED_TRACE(c.what);
     if (c.hintsOff) g_configManager->setInt("hints_off", 1);
-    kz8_recreate_ui();  // the interface reads the setting when it is made
+    GameOwner().recreateInterface();  // the interface reads the setting when it is made
     g_location->m_name = c.mapCloseUp ? "scene_00_map_velmo_closeup" : UI_LOCATION;
     ui().buildSystemMenu();
     EXPECT_EQ(entries(), c.hintsOff || c.mapCloseUp ? withoutHints : ALL_ENTRIES);

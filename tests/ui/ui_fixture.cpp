@@ -21,7 +21,6 @@
 #include "script/scene_manager.h"
 #include "script/script_host.h"
 #include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "world/game_object.h"
 #include "world/game_seams.h"
 #include "world/location.h"
@@ -230,7 +229,6 @@ void UiTest::TearDown() {
   kz8_reset_game_seams();
   kz8_object_seams() = ObjectSeams();
   kz8_scene_notify_seams() = SceneNotifySeams();
-  kz8_reset_ui_seams();
   DataManager::shutdown();
   setDataFolder("./");
   g_system = nullptr;
@@ -321,7 +319,6 @@ void UiTest::start() {
   kz8_reset_game_seams();
   kz8_object_seams() = ObjectSeams();
   kz8_scene_notify_seams() = SceneNotifySeams();
-  kz8_reset_ui_seams();
   kz8_install_world_script_host();
   kz8_install_scene_functions();
   kz8_install_object_functions();

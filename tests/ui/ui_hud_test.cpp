@@ -10,9 +10,9 @@
 
 #include "core/config_manager.h"
 #include "engine/game.h"
+#include "engine/game_owner.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
-#include "menus/main_menu.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
@@ -67,7 +67,7 @@ TEST_F(UiHud, TheButtonsStandAtTheBottomEdges) {
 TEST_F(UiHud, TheClassicLayoutHidesTheInventoryButtonAndTucksTheBackButtonIn) {
   world();
   g_configManager->setInt("classic_inv", 1);
-  mainMenuHooks().recreateUI();
+  GameOwner().recreateInterface();  // as the menu does after the change
   EXPECT_TRUE(ui().m_classicInventory);
   EXPECT_TRUE(ui().m_inventoryButton->isHidden());
   EXPECT_EQ(ui().m_locationBackButton->getX(), 1280 - 64);

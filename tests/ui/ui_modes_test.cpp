@@ -9,6 +9,7 @@
 
 #include "core/mode_stack.h"
 #include "engine/game.h"
+#include "engine/game_owner.h"
 #include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
 #include "menus/main_menu.h"
@@ -16,12 +17,11 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
+#include "support/fake_game_services.h"
 #include "ui/inventory.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui_button.h"
-#include "ui/ui_install.h"
-#include "ui/ui_seams.h"
 #include "ui_fixture.h"
 #include "world/location.h"
 #include "world/speech_history.h"
@@ -253,70 +253,65 @@ TEST_F(UiModes, ANewInterfaceInTheMiddleOfASceneKeepsInputOff) {
   ASSERT_FALSE(ui().m_inputOn);
   ui().m_clickedObject = 2;
   ui().m_liftedObject = 7;  // a field a new interface starts afresh
-  mainMenuHooks().recreateUI();
+  GameOwner().recreateInterface();
   EXPECT_EQ(ui().m_liftedObject, NO_OBJECT) << "a new interface";
   EXPECT_FALSE(ui().m_inputOn) << "the scene still owns the game";
-  EXPECT_FALSE(mainMenuHooks().uiAcceptsInput());
+  EXPECT_FALSE(GameOwner().interfaceTakesInput());
   EXPECT_EQ(ui().m_clickedObject, 2) << "the scene may still ask for it";
   EXPECT_FALSE(ui().m_inventoryButton->isEnabled());
   frames(20, 34);
   EXPECT_TRUE(ui().m_inputOn) << "the scene's end gives it back";
-  EXPECT_TRUE(mainMenuHooks().uiAcceptsInput());
+  EXPECT_TRUE(GameOwner().interfaceTakesInput());
 }
 
 // ---------------------------------------------------------------------------
 // Autosave
 // ---------------------------------------------------------------------------
 
-int s_autosaves = 0;
-
 class UiAutosave : public UiModes {
  protected:
-  void SetUp() override {
-    UiModes::SetUp();
-    s_autosaves = 0;
-    kz8_ui_seams().autosave = [] { ++s_autosaves; };
-  }
   // Seconds of play at 20 ms a frame.
   void play(float seconds) { frames(static_cast<int>(seconds * 50 + 0.5f), 20); }
+
+  FakeGameServices m_game;  // the autosaves asked for
 };
 
 TEST_F(UiAutosave, ALocationChangeSavesOnceAfterTwoSecondsOfPlay) {
   EXPECT_FLOAT_EQ(ui().m_autosaveCountdown, 2.0f) << "armed by entering the location";
   play(1.9f);
-  EXPECT_EQ(s_autosaves, 0);
+  EXPECT_EQ(m_game.count("autosave"), 0);
   play(0.2f);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(m_game.count("autosave"), 1);
   play(5.0f);
-  EXPECT_EQ(s_autosaves, 1) << "once";
+  EXPECT_EQ(m_game.count("autosave"), 1) << "once";
 }
 
 TEST_F(UiAutosave, TheCountdownPausesWhileScenesRunOrAnotherModeIsOn) {
   startScene("linger");  // leaves input on
   play(2.5f);
-  EXPECT_EQ(s_autosaves, 0) << "a scene runs";
+  EXPECT_EQ(m_game.count("autosave"), 0) << "a scene runs";
   play(1.0f);  // the scene has ended and armed the countdown again
-  EXPECT_EQ(s_autosaves, 0);
+  EXPECT_EQ(m_game.count("autosave"), 0);
   ui().m_mode = UI_MODE_WAIT_RELEASE;
   press(200, 500);
   play(3.0f);
-  EXPECT_EQ(s_autosaves, 0) << "waiting for a release";
+  EXPECT_EQ(m_game.count("autosave"), 0) << "waiting for a release";
   release(200, 500);
   play(2.1f);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(m_game.count("autosave"), 1);
 }
 
 TEST_F(UiAutosave, NeverWhileTheGameForbidsItOrInTheTutorial) {
   g_game->m_autosaveAllowed = false;
   play(3.0f);
-  EXPECT_EQ(s_autosaves, 0);
+  EXPECT_EQ(m_game.count("autosave"), 0);
   g_game->m_autosaveAllowed = true;
   g_game->m_tutorialMode = true;
   play(3.0f);
-  EXPECT_EQ(s_autosaves, 0);
+  EXPECT_EQ(m_game.count("autosave"), 0);
   g_game->m_tutorialMode = false;
   play(2.1f);
-  EXPECT_EQ(s_autosaves, 1);
+  EXPECT_EQ(m_game.count("autosave"), 1);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
-#include "menus/main_menu.h"
+#include "menus/game_services.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
@@ -310,7 +310,7 @@ bool Player::prepareStart(const SoakStart& start) {
          frameUntil([] { return g_sceneManager->runnerCount() == 0; }, SETTLE_FRAMES) &&
          (g_minigame_encryption->isActive() || g_minigame_cuneform->isActive()) && g_location->name() == start.savedIn;
   }
-  ok = ok && mainMenuHooks().saveToSlot(start.slot) && keepStart(start.slot);
+  ok = ok && g_gameServices->saveToSlot(start.slot) && keepStart(start.slot);
   stopEngine();
   return ok;
 }
@@ -519,15 +519,15 @@ std::string Player::settleState() const {
 bool Player::executeMenuAction(const SoakEvent& event) {
   if (!inMainMenu()) return false;
   if (event.verb == "save") {
-    if (!kz8_game_exists() || !mainMenuHooks().saveToSlot(event.a)) return false;
+    if (!g_gameServices->gameExists() || !g_gameServices->saveToSlot(event.a)) return false;
     m_ownSaves.insert(event.a);
     return true;
   }
   // As the main menu's restore: the game fades out and the restored one in.
   // A segment starts from its save as it was made.
   if (event.verb == "segment" && !putBackStart(event.a)) return false;
-  const bool hadGame = kz8_game_exists();
-  if (!mainMenuHooks().restoreGame(event.a)) return false;
+  const bool hadGame = g_gameServices->gameExists();
+  if (!g_gameServices->restoreSlot(event.a)) return false;
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   g_modeStack->push(hadGame ? MODE_RETURN_TO_GAME : MODE_START_GAME);
   return true;

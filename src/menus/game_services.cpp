@@ -1,0 +1,4 @@
+// The game's services the menus and the interface call (see game_services.h).
+#include "menus/game_services.h"
+
+GameServices* g_gameServices = nullptr;
