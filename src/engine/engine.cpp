@@ -41,7 +41,8 @@
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
-#include "ui/ui_install.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/notices.h"
@@ -49,7 +50,7 @@
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/speech_colours.h"
-#include "world/world_script_host.h"
+#include "world/speech_functions.h"
 
 namespace {
 
@@ -116,11 +117,11 @@ void movieUnload() {
   if (MoviePlayer* movie = moviePlayer()) movie->unload();
 }
 
-// The script host and the interface's seams, before the data is read.
-void installScriptHost() {
-  kz8_install_world_script_host();
-  // After the world's: the interface's script host replaces it.
-  kz8_install_ui();
+// The interface's script effects, before the data is read.
+void installInterfaceFunctions() {
+  kz8_install_ui_script_functions();
+  kz8_install_inventory_functions();
+  kz8_install_ui_tutorial();
 }
 
 void preloadAnimations() {
@@ -209,7 +210,7 @@ void kz8_init(const DisplayConfig* requested) {
   DisplayConfig request = *requested;
 
   startRun();
-  installScriptHost();
+  installInterfaceFunctions();
   DataManager::init();
   if (!DataManager::fileExists(GLOBALS_XML_PATH))
     kz8_fatal(kz8_format("Couldn't find game assets! (%s)", DataManager::absence(GLOBALS_XML_PATH, "general").c_str()));
@@ -263,7 +264,7 @@ void kz8_init(const DisplayConfig* requested) {
   kz8_install_scene_functions();
   kz8_install_object_functions();
   kz8_install_location_functions();
-  kz8_start_speech();
+  kz8_install_speech_functions();
   kz8_start_inventory();
   kz8_start_movies();
   kz8_install_game_functions();

@@ -95,10 +95,11 @@ int kz8_take_logic_steps(float* accumulator, float dt) {
 // Construction and destruction
 // ---------------------------------------------------------------------------
 
-// The record is reachable from the first thing the game makes to the last it
+// The record and the events are reachable from the first thing the game makes to the last it
 // releases: the location's "terminate" script runs while the game goes.
 Game::Game(System* system) : m_system(system) {
   g_gameRecord = this;
+  g_worldEvents = this;
   g_globalVars = new GlobalVars();
   g_location = new Location();
   delete g_inventory;
@@ -133,6 +134,7 @@ Game::~Game() {
   g_inventory = nullptr;
   delete g_systemMenu;
   g_systemMenu = nullptr;
+  g_worldEvents = nullptr;
   g_gameRecord = nullptr;
 }
 
@@ -341,6 +343,109 @@ void kz8_end_game() {
   delete g_game;
   g_game = nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// The world's events
+// ---------------------------------------------------------------------------
+
+// A location's init scripts run before the first change makes the interface:
+// until then the interface's events do nothing and its questions answer "no
+// interface".
+void Game::inputOff() {
+  if (g_ui) g_ui->disable();
+}
+void Game::clearCameraDragPoint() {
+  if (g_ui) g_ui->clearCameraDragPoint();
+}
+void Game::speakerStarted(const char* name) {
+  if (g_ui) g_ui->setSpeakingObject(name);
+}
+void Game::sceneEnded() {
+  if (g_ui) g_ui->sceneFinished();
+}
+void Game::autosaveRequested() {
+  if (g_ui) g_ui->requestAutosave();
+}
+void Game::cancelInventoryReopen() {
+  if (g_ui) g_ui->cancelInventoryReopen();
+}
+void Game::releaseLiftedObject() {
+  if (g_ui) g_ui->releaseLiftedObject();
+}
+void Game::dropLiftedObject() {
+  if (g_ui) g_ui->dropLiftedObject();
+}
+void Game::addTutorialLine(const char* key) {
+  if (g_ui) g_ui->addTutorialLine(key);
+}
+void Game::playerChanged() {
+  if (g_ui) g_ui->updateInventoryButton();
+}
+
+void Game::drawPuzzles() {
+  if (g_minigame_encryption && g_minigame_encryption->isActive()) g_minigame_encryption->render();
+  if (g_minigame_cuneform && g_minigame_cuneform->isActive()) g_minigame_cuneform->render();
+}
+
+// The location draws the interface with the frame time the interface was
+// updated with in the same frame.
+void Game::drawInterface() {
+  if (g_ui) renderUI(g_ui, g_ui->m_dt);
+}
+
+void Game::drawSpeechLine(GameObject* speaker, float x, float y) {
+  kz8_draw_speech_line(speaker, x, y, g_ui && g_ui->m_classicSpeech);
+}
+
+void Game::carriedItemGiven(const char* owner, const char* item, int32_t type) {
+  if (g_inventory) g_inventory->addItem(owner, item, type, false);
+}
+void Game::carriedItemTaken(const char* owner, const char* item) {
+  if (g_inventory) g_inventory->removeItem(owner, item);
+}
+void Game::clearSpeechMenus() {
+  if (g_inventory) g_inventory->clearSpeechMenus();
+}
+
+InterfaceState Game::interfaceState() { return g_ui ? g_ui->state() : InterfaceState(); }
+
+bool Game::speechWaitsForClick() { return g_ui && g_ui->speechWaitsForClick(); }
+
+bool Game::liftDrag(int slot, LiftDrag* drag) {
+  if (!g_ui || !g_ui->isLiftedObject(slot)) return false;
+  g_ui->fillLiftDrag(drag);
+  return true;
+}
+
+// Asked by the drop scenes, which may run after the release has ended the drag:
+// the slot holds whatever the mode.
+int32_t Game::liftedObject(LiftDrag* drag) {
+  if (!g_ui) return NO_OBJECT;
+  g_ui->fillLiftDrag(drag);
+  return g_ui->m_liftedObject;
+}
+
+namespace {
+
+Inventory& carried() {
+  if (!g_inventory) kz8_fatal("script host: the inventory is not available");
+  return *g_inventory;
+}
+
+}  // namespace
+
+bool Game::isChosenSubject(const char* subject) { return carried().isChosenSubject(subject); }
+void Game::setSubjectHandled() { carried().m_subjectHandled = true; }
+bool Game::subjectHandled() { return carried().m_subjectHandled; }
+bool Game::isSelectedItem(const char* item) { return carried().isSelectedItem(item); }
+bool Game::playerHolds(const char* item) { return carried().playerHolds(item); }
+void Game::requireSubjects() { carried().requireSubjects(); }
+bool Game::hasSubjectsLeft() { return carried().hasSubjectsLeft(); }
+bool Game::hasLoopSubjectsLeft() { return carried().hasLoopSubjectsLeft(); }
+void Game::runSpeechItemMissing() { carried().runSpeechItemMissing(); }
+void Game::lowerSpeechMenuLevel() { carried().lowerLevel(); }
+bool Game::speechMenuExited() { return carried().m_backChosen; }
+bool Game::noSubjectMatched() { return !carried().m_subjectMatched; }
 
 // ---------------------------------------------------------------------------
 // Script effects

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "world/game_record.h"
+#include "world/world_events.h"
 
 class System;
 
 constexpr float MESSAGE_FADE_SECONDS = 0.5f;
 
-class Game : public GameRecord {
+class Game : public GameRecord, public WorldEvents {
  public:
   explicit Game(System* system);
   ~Game();
@@ -52,6 +53,41 @@ class Game : public GameRecord {
   std::string m_messageKey;           // prologue text key
   float m_messageTime = 0.0f;         // seconds the message still shows
   int32_t m_gameNum = 0;              // saved as "gameUID"
+
+  // The world's events, passed on to the interface, the inventories and the
+  // puzzles; without an interface they do nothing (see world/world_events.h).
+  void inputOff() override;
+  void clearCameraDragPoint() override;
+  void speakerStarted(const char* name) override;
+  void sceneEnded() override;
+  void autosaveRequested() override;
+  void cancelInventoryReopen() override;
+  void releaseLiftedObject() override;
+  void dropLiftedObject() override;
+  void addTutorialLine(const char* key) override;
+  void playerChanged() override;
+  void drawPuzzles() override;
+  void drawInterface() override;
+  void drawSpeechLine(GameObject* speaker, float x, float y) override;
+  void carriedItemGiven(const char* owner, const char* item, int32_t type) override;
+  void carriedItemTaken(const char* owner, const char* item) override;
+  void clearSpeechMenus() override;
+  InterfaceState interfaceState() override;
+  bool speechWaitsForClick() override;
+  bool liftDrag(int slot, LiftDrag* drag) override;
+  int32_t liftedObject(LiftDrag* drag) override;
+  bool isChosenSubject(const char* subject) override;
+  void setSubjectHandled() override;
+  bool subjectHandled() override;
+  bool isSelectedItem(const char* item) override;
+  bool playerHolds(const char* item) override;
+  void requireSubjects() override;
+  bool hasSubjectsLeft() override;
+  bool hasLoopSubjectsLeft() override;
+  void runSpeechItemMissing() override;
+  void lowerSpeechMenuLevel() override;
+  bool speechMenuExited() override;
+  bool noSubjectMatched() override;
 
  private:
   void changeLocation();

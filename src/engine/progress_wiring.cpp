@@ -14,8 +14,6 @@
 
 namespace {
 
-bool refreshHints() { return g_hints && g_hints->refresh(); }
-
 // --- Saved games ---
 
 void writeHints(KZ8::XMLNode* root) {
@@ -48,7 +46,6 @@ void fillSaveSections() {
 void kz8_start_progress() {
   g_hints = new Hints();
   g_notices = new NoticeQueue();
-  kz8_scene_notify_seams().refreshHints = refreshHints;
   kz8_install_progress_functions();
   fillSaveSections();
 }

@@ -4,9 +4,6 @@
 // start-up and shutdown orders. Main thread only.
 #pragma once
 
-// Speech lines and their script functions (after the world's functions).
-void kz8_start_speech();
-
 // The carried items, the speech menus and their script functions.
 void kz8_start_inventory();
 

@@ -7,7 +7,7 @@
 #include "script/kessascript.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/hints.h"
 #include "world/host_queries.h"
 #include "world/location.h"
@@ -15,8 +15,6 @@
 SceneManager* g_sceneManager = nullptr;
 
 namespace {
-
-SceneNotifySeams s_notifySeams;
 
 constexpr const char* MISSING_BEGIN_SCENE = "missing-location-begin-scene";
 // The idle animations' counters start again when a scene gives the player back.
@@ -46,8 +44,6 @@ void followRemoval(int& runner, int index) {
 }
 
 }  // namespace
-
-SceneNotifySeams& kz8_scene_notify_seams() { return s_notifySeams; }
 
 // ---------------------------------------------------------------------------
 // Starting scenes
@@ -114,15 +110,14 @@ void SceneManager::notifyEnd(int index) {
   bool holdsPlayer = player && runner.holdsObject(player->m_name.c_str());
   if (runnerCount() > 1 && player && !runner.m_notifyPlayer && !holdsPlayer) return;
 
-  SceneNotifySeams& seams = s_notifySeams;
-  if (seams.sceneFinished) seams.sceneFinished();
-  if (g_hints && g_hints->refresh() && seams.hintChanged) seams.hintChanged();
+  if (g_worldEvents) g_worldEvents->sceneEnded();
+  if (g_hints) g_hints->refresh();
   if (holdsPlayer) {
     player->m_logicScript.pc = 0;
     KZ8_CHECK(g_globalVars);
     for (const char* counter : IDLE_COUNTERS) g_globalVars->setGVar(counter, 0);
   }
-  kz8_seam_call(kz8_game_seams().ui.requestAutosave);
+  if (g_worldEvents) g_worldEvents->autosaveRequested();
 }
 
 void SceneManager::removeRunner(int index) {

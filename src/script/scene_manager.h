@@ -20,18 +20,6 @@ class ScriptEngine;
 
 constexpr int NO_RUNNER = -1;
 
-// What the manager tells the interface when a scene ends; each entry is
-// filled by the interface (a null entry does nothing). The hints are refreshed
-// directly; the autosave request and input-off go through the world's own
-// seams. refreshHints is no longer called: its filler goes with the engine's
-// wiring.
-struct SceneNotifySeams {
-  void (*sceneFinished)() = nullptr;  // the interface gives input back
-  bool (*refreshHints)() = nullptr;
-  void (*hintChanged)() = nullptr;    // a refresh chose a new hint
-};
-SceneNotifySeams& kz8_scene_notify_seams();
-
 class SceneManager {
  public:
   // A new runner for context with its global flag set from global; false (and

@@ -9,7 +9,7 @@
 #include "graphics/screen_effects.h"
 #include "world/game_object.h"
 #include "world/location.h"
-#include "world/object_seams.h"
+#include "world/world_events.h"
 #include "world/speech_history.h"
 
 namespace {
@@ -113,7 +113,7 @@ bool SceneRunner::waitOver(float seconds) {
       if (!(m_waitTime < 0.0f) && !object->isHolding()) return false;
       g_screenEffects->start(FADE_DOWN, EXIT_FADE_SECONDS);
       m_state = SCENE_WAIT_BLACK;
-      if (auto disableUi = kz8_object_seams().disableUi) disableUi();
+      if (g_worldEvents) g_worldEvents->inputOff();
       return false;
     }
     default:

@@ -9,7 +9,7 @@
 #include "core/log.h"
 #include "script/script_error.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
+#include "world/game_record.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ ScriptFunction defaultEffect(int row) {
 template <size_t ROW>
 uint8_t builtin(unsigned argc, int32_t* ints, const char** strings) {
   const ScriptFunctionInfo& info = g_scriptFunctionInfo[ROW];
-  if (!((info.flags & SKIP_CHECKS_IN_TUTORIAL) && g_scriptHost->tutorialMode()))
+  if (!((info.flags & SKIP_CHECKS_IN_TUTORIAL) && g_gameRecord && g_gameRecord->m_tutorialMode))
     kz8_check_script_call(ROW, argc, ints, strings);
   ScriptFunction effect = s_effects[ROW] ? s_effects[ROW] : defaultEffect(ROW);
   if (!effect) scriptError("#%s is not available in this build", info.name);

@@ -2,7 +2,8 @@
 // its context until the script yields for this logic step or finishes. Control
 // flow, conditions, globals and calls are its own; objects, the camera, the
 // scene runners, the speech history and the music it asks the world directly,
-// the inventory, the speech menu and the interface the script host.
+// the inventory, the speech menu and the interface the running game (its
+// world events).
 #include <cstring>
 #include <string>
 
@@ -13,9 +14,9 @@
 #include "script/script_condition.h"
 #include "script/script_error.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "script/script_words.h"
 #include "world/host_queries.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -23,6 +24,21 @@ namespace {
 // is a few hundred; a loop that never waits (a damaged or hand-edited file)
 // would hold the game for ever, so it ends in the script error instead.
 constexpr int MAX_SCRIPT_STEPS = 1000000;
+
+// The interface, the inventory and the speech menu belong to the running game.
+WorldEvents& events() {
+  if (!g_worldEvents) kz8_fatal("script host: the user interface is not available");
+  return *g_worldEvents;
+}
+
+InterfaceState interfaceState() { return events().interfaceState(); }
+
+bool isLiftedObjectNamed(const char* name) {
+  const InterfaceState ui = interfaceState();
+  return ui.liftDragging && kz8_host_slot_is_named(ui.liftedObject, name);
+}
+
+bool isSecondaryObjectNamed(const char* name) { return kz8_host_slot_is_named(interfaceState().secondaryObject, name); }
 
 }  // namespace
 
@@ -95,7 +111,6 @@ bool KessaScript::Process_logic_script(ScriptContext& context, bool trace) {
 
 bool ScriptRun::run() {
   int& pc = m_context.pc;
-  ScriptHost& host = *g_scriptHost;
   if (pc == 0) pc = m_words.word(0) / 2 + 1;
   for (int steps = 1;; steps++) {
     if (steps > MAX_SCRIPT_STEPS) scriptError("runs %d instructions without yielding", MAX_SCRIPT_STEPS);
@@ -124,7 +139,7 @@ bool ScriptRun::run() {
         pc = 0;
         return true;
       case SC_FINISH_IF_UI_BUSY:
-        if (host.uiMode() != 0) return false;
+        if (interfaceState().mode != 0) return false;
         break;
       case SC_NOP:
         next();
@@ -215,7 +230,7 @@ bool ScriptRun::run() {
 
       // --- speech loops ----------------------------------------------------
       case START_SPEECH_LOOP: {
-        host.requireSubjects();
+        events().requireSubjects();
         int& depth = m_engine.m_loopDepth;
         if (depth >= MAX_SPEECH_LOOPS) scriptError("START_SPEECH_LOOP nested deeper than %d loops", MAX_SPEECH_LOOPS);
         m_engine.m_loopStack[depth++] = pc;
@@ -228,40 +243,40 @@ bool ScriptRun::run() {
 
       // --- tests on the speech menu, inventory and interface ----------------
       case SC_IF_CHOSEN_SUBJECT: {
-        bool holds = host.isChosenSubject(string());
-        if (holds) host.setSubjectHandled();
+        bool holds = events().isChosenSubject(string());
+        if (holds) events().setSubjectHandled();
         test(holds);
         break;
       }
       case SC_IF_SELECTED_ITEM:
-        test(host.isSelectedItem(string()));
+        test(events().isSelectedItem(string()));
         break;
       case SC_IF_HOLDS_ITEM:
-        test(host.playerHolds(string()));
+        test(events().playerHolds(string()));
         break;
       case SC_IF_NOT_HOLDS_ITEM:
-        test(!host.playerHolds(string()));
+        test(!events().playerHolds(string()));
         break;
       case SC_IF_SPEECH_MENU_EXITED:
-        test(host.speechMenuExited());
+        test(events().speechMenuExited());
         break;
       case SC_IF_NO_SUBJECT_MATCHED:
-        test(host.noSubjectMatched());
+        test(events().noSubjectMatched());
         break;
       case SC_IF_LIFTED_OBJECT:
-        test(host.isLiftedObjectNamed(string()));
+        test(isLiftedObjectNamed(string()));
         break;
       case SC_IF_INPUT_ON:
-        test(host.uiInputOn());
+        test(interfaceState().inputOn);
         break;
       case SC_IF_IDLE:
-        test(kz8_scene_runner_count() == 0 && host.uiMode() == 0);
+        test(kz8_scene_runner_count() == 0 && interfaceState().mode == 0);
         break;
       case SC_IF_OBJECT_HOVERED:
-        test(host.hasHoveredObject());
+        test(interfaceState().hoveredObject != NO_OBJECT);
         break;
       case SC_IF_SECONDARY_OBJECT:
-        test(host.isSecondaryObjectNamed(string()));
+        test(isSecondaryObjectNamed(string()));
         break;
       case SC_IF_MUSIC_PLAYING:
         test(kz8_host_is_music_playing());
@@ -291,7 +306,9 @@ bool ScriptRun::run() {
       case SC_IF_MOUSE_IN_POLY: {
         const char* area = string();
         float x, y;
-        host.mouseWorldPosition(&x, &y);
+        const InterfaceState ui = interfaceState();
+        x = ui.pointerWorldX;
+        y = ui.pointerWorldY;
         test(kz8_host_point_in_walk_area(x, y, area));
         break;
       }
@@ -377,19 +394,18 @@ void ScriptEngine::setLoopDepth(int depth) {
 }
 
 bool ScriptRun::endLoop(bool loopSubjects) {
-  ScriptHost& host = *g_scriptHost;
   int& depth = m_engine.m_loopDepth;
   if (depth <= 0)
     scriptError(loopSubjects ? "END_SCRIPT_LOOP_IF_SUBJECTS but no loop!?" : "END_SCRIPT_LOOP but no loop!?");
-  bool left = loopSubjects ? host.hasLoopSubjectsLeft() : host.hasSubjectsLeft();
+  bool left = loopSubjects ? events().hasLoopSubjectsLeft() : events().hasSubjectsLeft();
   if (left) {
     m_context.pc = m_engine.m_loopStack[depth - 1];
-    if (host.subjectHandled()) return false;
-    host.runSpeechItemMissing();
+    if (events().subjectHandled()) return false;
+    events().runSpeechItemMissing();
     return true;
   }
   depth--;
-  if (depth > 0) host.lowerSpeechMenuLevel();
+  if (depth > 0) events().lowerSpeechMenuLevel();
   return false;
 }
 

@@ -1,6 +1,6 @@
 // The script functions of the speech-subject menus and the carried items. The
 // function table has checked each call's count and context before its effect
-// runs here. Installed by kz8_install_ui_inventory.
+// runs here. The engine installs them at start-up.
 #include <string>
 
 #include "core/log.h"

@@ -16,7 +16,6 @@
 #include "script/script_functions.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "ui/ui_install.h"
 #include "world/game_record.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // the puzzles', the system menu's and the tools' modes).
 //
 // The game makes it at its first location change and deletes it with itself;
-// the world reaches it only through the seams ui_install.cpp fills. Object
+// the world reaches it only through the game's world events. Object
 // references are slot indices of the current Location; NO_OBJECT means none.
 //
 // ui.cpp: construction, input, the mode machine and input on/off;
@@ -23,9 +23,9 @@
 
 #include "system/system.h"
 #include "ui/ui_tool_state.h"
+#include "world/world_events.h"
 
 class GameObject;
-struct LiftDrag;
 class MenuButtonTextual;
 class MenuElement;
 class MenuScreen;
@@ -33,7 +33,6 @@ class UI_BUTTON;
 
 // --- Limits and constants -----------------------------------------------------------
 
-constexpr int32_t NO_OBJECT = 99999;
 constexpr int MAX_HOTSPOT_RINGS = 32;
 
 // UI modes. Values that are not listed are illegal ("illegal UI mode %d").
@@ -178,7 +177,6 @@ class UI {
   // A new interface made while a scene may run (the options changed): input
   // stays off if it was, and the clicked object the scene may still ask for stays.
   void continueFrom(bool inputOn, int32_t clickedObject);
-  void hintChanged() {}
   void setSpeakingObject(const char* name);
   // The line a click skips: the speaker's, else (while input is off) any
   // other line still showing in the location, one not skipped yet; null when
@@ -229,6 +227,8 @@ class UI {
   void releaseLiftedObject() { m_liftedObject = NO_OBJECT; }
   bool isLiftedObjectNamed(const char* name) const;
   bool isSecondaryObjectNamed(const char* name) const;
+  // What the world and the scripts ask of the interface, at once.
+  InterfaceState state() const;
   GameObject* liftedObject() const;  // null unless a valid object is lifted
 
   // --- HUD (ui_hud.cpp) ---
@@ -388,3 +388,8 @@ extern UI* g_ui;
 
 // Draws the interface on top of the location (called by the location's drawing).
 void renderUI(UI* ui, float dt);
+
+// The interface's own script effects (ui_script_functions.cpp) and the
+// tutorial's (tutorial_text.cpp); the engine installs them at start-up.
+void kz8_install_ui_script_functions();
+void kz8_install_ui_tutorial();

@@ -17,7 +17,6 @@
 #include "ui/ui_rules.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/player_history.h"
 #include "world/speech_history.h"
@@ -191,6 +190,22 @@ void UI::fillLiftDrag(LiftDrag* drag) const {
 bool UI::isLiftedObjectNamed(const char* name) const {
   GameObject* object = liftedObject();
   return (m_mode == UI_MODE_LIFT_DRAG || m_mode == UI_MODE_LIFT_RELEASE) && object && object->m_name == name;
+}
+
+InterfaceState UI::state() const {
+  InterfaceState state;
+  state.exists = true;
+  state.mode = m_mode;
+  state.inputOn = m_inputOn;
+  state.hoveredObject = m_hoveredObject;
+  state.clickedObject = m_clickedObject;
+  state.secondaryObject = m_secondaryObject;
+  state.liftedObject = m_liftedObject;
+  state.liftDragging = m_mode == UI_MODE_LIFT_DRAG || m_mode == UI_MODE_LIFT_RELEASE;
+  mouseWorldPosition(&state.pointerWorldX, &state.pointerWorldY);
+  state.reopenInventory = m_reopenInventory;
+  state.tutorialTextBottom = tutorialTextBottom();
+  return state;
 }
 
 // A location without "lift-snap" has a step of 0, which every lift formula

@@ -1,7 +1,6 @@
 // The inventory's and the speech menu's UI modes (8 to 19): opening and
 // closing the carried items, examining, the phone contacts, picking up,
-// combining, carrying an item into the scene and choosing a subject; and the
-// wiring of both inventories into the game and the location.
+// combining, carrying an item into the scene and choosing a subject.
 #include <string>
 
 #include "audio/audio_manager.h"
@@ -12,11 +11,9 @@
 #include "ui/inventory.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "ui/ui_install.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/inventory_seam.h"
 #include "world/location.h"
 #include "world/player_history.h"
 
@@ -310,30 +307,4 @@ void UI::allowInventoryCue() {
 bool UI::hintsAvailable() const {
   if (g_location && g_location->name() == MAP_CLOSEUP) return false;
   return m_hintsOn;
-}
-
-// ---------------------------------------------------------------------------
-// Wiring
-// ---------------------------------------------------------------------------
-
-namespace {
-
-void fillWorldSeams() {
-  LocationInventorySeam& location = kz8_location_inventory_seam();
-  location.addItem = [](const char* owner, const char* item, int32_t type) {
-    if (g_inventory) g_inventory->addItem(owner, item, type, false);
-  };
-  location.removeItem = [](const char* owner, const char* item) {
-    if (g_inventory) g_inventory->removeItem(owner, item);
-  };
-  location.clearSpeechMenus = [] {
-    if (g_inventory) g_inventory->clearSpeechMenus();
-  };
-}
-
-}  // namespace
-
-void kz8_install_ui_inventory() {
-  fillWorldSeams();
-  kz8_install_inventory_functions();
 }

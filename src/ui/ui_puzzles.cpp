@@ -1,25 +1,17 @@
-// The puzzles' UI modes (24 cipher, 25 cuneform), the mode input rests in
-// while one is open, and their seam: the location draws both puzzles through
-// the game's seams.
+// The puzzles' UI modes (24 cipher, 25 cuneform) and the mode input rests in
+// while one is open.
 #include "ui/ui.h"
 
 #include "core/log.h"
 #include "menus/menu_screen.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "ui/ui_install.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
 
 namespace {
 
 bool cipherActive() { return g_minigame_encryption && g_minigame_encryption->isActive(); }
 bool cuneformActive() { return g_minigame_cuneform && g_minigame_cuneform->isActive(); }
-
-void renderPuzzles() {
-  if (cipherActive()) g_minigame_encryption->render();
-  if (cuneformActive()) g_minigame_cuneform->render();
-}
 
 }  // namespace
 
@@ -59,8 +51,4 @@ void UI::stepPuzzleMode() {
       g_minigame_cuneform->click(m_pointerX, m_pointerY);
   }
   m_pressTimer = 0.0f;
-}
-
-void kz8_install_ui_puzzles() {
-  kz8_game_seams().puzzles.render = renderPuzzles;
 }

@@ -1,7 +1,7 @@
 // The script functions that only switch the in-game interface: input off, the
 // HUD buttons and their filter, the inventory cue, the clicked object, the
 // telescope view and the screen capture. The function table has checked the
-// counts and the context before an effect runs. Installed by kz8_install_ui.
+// counts and the context before an effect runs. The engine installs them at start-up.
 #include "core/hash.h"
 #include "script/script_error.h"
 #include "script/script_functions.h"

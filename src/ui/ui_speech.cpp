@@ -1,14 +1,10 @@
-// Click-to-skip of speech lines: UI modes 21 to 23, and what speech asks of
-// the interface (the speaker to skip, whether lines wait for a click, plain
-// text instead of boxes), filled into the game's speech-interface seam.
+// Click-to-skip of speech lines: UI modes 21 to 23.
 #include "core/log.h"
 #include "core/hash.h"
 #include "menus/menu_screen.h"
 #include "ui/ui.h"
-#include "ui/ui_install.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -65,23 +61,4 @@ void UI::stepSpeechMode() {
       if (!m_leftDown) m_mode = UI_MODE_SPEECH_SKIP;
       break;
   }
-}
-
-namespace {
-
-void setSpeakingObject(const char* name) {
-  if (g_ui) g_ui->setSpeakingObject(name);
-}
-
-bool waitsForClick() { return g_ui && g_ui->speechWaitsForClick(); }
-
-bool plainText() { return g_ui && g_ui->m_classicSpeech; }
-
-}  // namespace
-
-void kz8_install_ui_speech() {
-  SpeechUiSeam& speech = kz8_game_seams().speechUi;
-  speech.setSpeakingObject = setSpeakingObject;
-  speech.waitsForClick = waitsForClick;
-  speech.plainText = plainText;
 }

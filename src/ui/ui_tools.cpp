@@ -24,7 +24,6 @@
 #include "menus/menu_element.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
-#include "ui/ui_install.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
 #include "world/location.h"

@@ -17,7 +17,7 @@
 #include "world/game_object.h"
 #include "world/game_record.h"
 #include "world/location.h"
-#include "world/object_seams.h"
+#include "world/world_events.h"
 #include "world/speech_lines.h"
 
 namespace {
@@ -210,7 +210,6 @@ void GameObject::setAnimationFromAction(const GameObjectAction& action, bool las
 }
 
 void GameObject::stepAction(GameObjectAction& action) {
-  ObjectSeams& seams = kz8_object_seams();
   switch (action.kind) {
     case ACTION_START:
       // A plain step to the next entry, without nextAction's clean-up.
@@ -245,7 +244,7 @@ void GameObject::stepAction(GameObjectAction& action) {
       doActionTalkAnimation(this, &action);
       break;
     case ACTION_INPUT_OFF:
-      if (seams.disableUi) seams.disableUi();
+      if (g_worldEvents) g_worldEvents->inputOff();
       nextAction();
       break;
     case ACTION_DIE:
@@ -335,13 +334,12 @@ void GameObject::stepAction(GameObjectAction& action) {
 // (frame 0 in reverse) and advances on reaching it, so an N-frame play takes N
 // steps and a one-frame play two. A missing animation waits.
 void GameObject::stepAnimation(GameObjectAction& action, bool forward) {
-  ObjectSeams& seams = kz8_object_seams();
   if (!action.started) {
     action.started = true;
     setAnimationFromAction(action, !forward);
     startAnimationEvents(forward);
     if (action.kind != ACTION_LOOP_ANIMATION) {
-      if (seams.clearCameraDragPoint) seams.clearCameraDragPoint();
+      if (g_worldEvents) g_worldEvents->clearCameraDragPoint();
       m_hasYSortKeys = !m_ySortKeys.empty();
     }
     return;
@@ -369,8 +367,7 @@ void GameObject::stepTimedAnimation(GameObjectAction& action) {
     setAnimationFromAction(action, false);
     startAnimationEvents(true);
     action.ints[1] = static_cast<int32_t>(now + static_cast<uint32_t>(action.ints[0]));
-    ObjectSeams& seams = kz8_object_seams();
-    if (seams.clearCameraDragPoint) seams.clearCameraDragPoint();
+    if (g_worldEvents) g_worldEvents->clearCameraDragPoint();
     return;
   }
   if (static_cast<uint32_t>(action.ints[1]) > now) return;

@@ -5,7 +5,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 
 GameRecord* g_gameRecord = nullptr;
 
@@ -30,7 +30,7 @@ void GameRecord::setLocation(const char* name) {
 void GameRecord::pushLocation(const char* name) {
   m_pushedLocations.push_back(m_locationName);
   setLocation(name);
-  kz8_seam_call(kz8_game_seams().ui.clearReopenInventory);
+  if (g_worldEvents) g_worldEvents->cancelInventoryReopen();
 }
 
 void GameRecord::popLocation() {
@@ -38,7 +38,7 @@ void GameRecord::popLocation() {
   m_changePending = true;
   m_locationName = m_pushedLocations.back();
   m_pushedLocations.pop_back();
-  kz8_seam_call(kz8_game_seams().ui.clearReopenInventory);
+  if (g_worldEvents) g_worldEvents->cancelInventoryReopen();
 }
 
 void GameRecord::popPushedLocations(int n) {

@@ -43,6 +43,11 @@ const char* kz8_host_location_name() { return currentLocation().name().c_str(); 
 
 bool kz8_host_object_exists(const char* name) { return findObject(name) != nullptr; }
 
+bool kz8_host_slot_is_named(int32_t slot, const char* name) {
+  GameObject* object = g_location ? g_location->giveObject(slot) : nullptr;
+  return object && object->m_name == name;
+}
+
 bool kz8_host_object_is_holding(const char* name) {
   GameObject* object = findObject(name);
   return object && object->isHolding();

@@ -19,6 +19,9 @@ const char* kz8_host_location_name();
 // Objects of the current location; false without a location or for a missing
 // object.
 bool kz8_host_object_exists(const char* name);
+// The object in a slot of the location is called name (the interface names
+// objects by slot); false without a location or for a slot that is no object.
+bool kz8_host_slot_is_named(int32_t slot, const char* name);
 bool kz8_host_object_is_holding(const char* name);  // GameObject::isHolding
 bool kz8_host_object_position(const char* name, float* x, float* y);
 // In walking mode (a mega set shown); false for a missing object.

@@ -17,9 +17,8 @@
 #include "world/camera.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/location.h"
-#include "world/object_seams.h"
 #include "world/return_location.h"
 
 namespace {
@@ -49,7 +48,6 @@ constexpr const char* LOCK_MODE_NAMES =
 // The one state text that switches a light on; any other, "On" included, is off.
 constexpr const char* LIGHT_ON = "on";
 
-LocationUiSeam s_uiSeam;
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -89,8 +87,8 @@ int32_t curveOf(const char* function, const char* name, int parameter) {
 // interface; a lifted-object index that is no object of the location is the
 // script error `calamity` (nothing lifted, or the object has gone).
 GameObject* liftedObject(LiftDrag* drag, const char* calamity) {
-  if (!s_uiSeam.liftedObject) return nullptr;
-  GameObject* object = location().giveObject(s_uiSeam.liftedObject(drag));
+  if (!g_worldEvents) return nullptr;
+  GameObject* object = location().giveObject(g_worldEvents->liftedObject(drag));
   if (!object) scriptError("%s", calamity);
   return object;
 }
@@ -122,7 +120,7 @@ uint8_t changeLocation(const char* function, const char* name, bool withReturn) 
     return 0;
   }
   // An inventory the scene interrupted keeps its button hidden until it reopens.
-  if (withReturn) g_gameRecord->m_buttonFilter = kz8_seam_ask(s_uiSeam.reopenInventory) ? 1 : 0;
+  if (withReturn) g_gameRecord->m_buttonFilter = g_worldEvents && g_worldEvents->interfaceState().reopenInventory ? 1 : 0;
   GameObject* carrier = changeCarrier();
   if (!carrier) scriptError("can't any find viable object [%s] in #%s\n", name, function);
   currentRunner().waitTime(CHANGE_LOCATION_WAIT_SECONDS);
@@ -143,7 +141,7 @@ uint8_t changeLocationNoReturn(unsigned, int32_t*, const char** strings) {
 uint8_t returnLocation(unsigned argc, int32_t* ints, const char**) {
   KZ8_CHECK(g_gameRecord);
   if (argc == 1) g_gameRecord->popPushedLocations(ints[0]);
-  kz8_seam_call(kz8_object_seams().disableUi);
+  if (g_worldEvents) g_worldEvents->inputOff();
   returnToPreviousLocation();
   return 1;
 }
@@ -281,11 +279,11 @@ uint8_t sceneZoomRelease(unsigned, int32_t*, const char**) {
 // nothing.
 uint8_t liftDrop(unsigned argc, int32_t* ints, const char**) {
   if (argc == 0) {
-    kz8_seam_call(s_uiSeam.dropLiftedObject);
+    if (g_worldEvents) g_worldEvents->dropLiftedObject();
     return 0;
   }
   LiftDrag drag;
-  GameObject* object = s_uiSeam.liftedObject ? location().giveObject(s_uiSeam.liftedObject(&drag)) : nullptr;
+  GameObject* object = g_worldEvents ? location().giveObject(g_worldEvents->liftedObject(&drag)) : nullptr;
   if (!object) return 0;
   object->m_positionOffset.x = kz8_screen_to_world_x(static_cast<float>(ints[0]));
   object->m_positionOffset.y = kz8_screen_to_world_y(static_cast<float>(ints[1]));
@@ -395,7 +393,6 @@ constexpr LocationFunction LOCATION_FUNCTIONS[] = {
 
 }  // namespace
 
-LocationUiSeam& kz8_location_ui_seam() { return s_uiSeam; }
 
 void kz8_install_location_functions() {
   for (const LocationFunction& function : LOCATION_FUNCTIONS)

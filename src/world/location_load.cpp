@@ -24,9 +24,8 @@
 #include "script/scene_manager.h"
 #include "system/system.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/hints.h"
-#include "world/inventory_seam.h"
 #include "world/location.h"
 #include "world/speech_history.h"
 #include "world/walk_grid.h"
@@ -38,7 +37,6 @@ const char* text(KZ8::XMLElement* element) {
   return t ? t : "";
 }
 
-LocationInventorySeam s_inventorySeam;
 
 bool isText(const char* value, const char* expected) { return value && strcmp(value, expected) == 0; }
 
@@ -69,7 +67,6 @@ const char* const LOCK_Y_NAMES[] = {"top", "bottom", "centre"};
 
 }  // namespace
 
-LocationInventorySeam& kz8_location_inventory_seam() { return s_inventorySeam; }
 
 // ---------------------------------------------------------------------------
 // Element dispatch
@@ -163,11 +160,11 @@ void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
     const char* owner = requireText(element, "owner");
     const char* type = element->Attribute("type");
     if (isText(type, "knowledge")) kz8_fatal("knowledge inventory no more");
-    LocationInventorySeam& inventory = kz8_location_inventory_seam();
-    if (kind == "remove-inventory")
-      kz8_seam_call(inventory.removeItem, owner, item);
-    else
-      kz8_seam_call(inventory.addItem, owner, item, isText(type, "telephone") ? 2 : 0);
+    if (kind == "remove-inventory") {
+      if (g_worldEvents) g_worldEvents->carriedItemTaken(owner, item);
+    } else {
+      if (g_worldEvents) g_worldEvents->carriedItemGiven(owner, item, isText(type, "telephone") ? 2 : 0);
+    }
   } else if (kind == "hint-start") {
     if (g_hints) g_hints->setStartHint(text(element));
   }
@@ -186,7 +183,7 @@ void Location::beginScene(const char* name) {
     }
   }
   kz8_scene_begin(name);
-  if (auto clear = kz8_location_inventory_seam().clearSpeechMenus) clear();
+  if (g_worldEvents) g_worldEvents->clearSpeechMenus();
   if (g_gameRecord && g_gameRecord->globalsScript()) g_gameRecord->globalsScript()->clearLoops();
   if (m_scriptEngine) m_scriptEngine->clearLoops();
   if (g_speechHistory) g_speechHistory->commitPending();

@@ -15,7 +15,7 @@
 #include "graphics/screen_transform.h"
 #include "script/global_vars.h"
 #include "system/system.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/pushed_megas.h"
@@ -43,7 +43,9 @@ void draggedPoint(GameObject* object, const Camera& camera, float pointerX, floa
   *y = (pointerY - camera.scrollY() - dragY) + kz8_world_to_screen_y(hotspot->y);
 }
 
-void releaseLiftedObject() { kz8_seam_call(kz8_game_seams().ui.releaseLiftedObject); }
+void releaseLiftedObject() {
+  if (g_worldEvents) g_worldEvents->releaseLiftedObject();
+}
 
 }  // namespace
 

@@ -27,7 +27,7 @@
 #include "system/system.h"
 #include "system/texture.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -53,7 +53,6 @@ constexpr float FIXED_SPEECH_HEIGHT = 0.85f;
 constexpr float PHONE_SPEECH_SHIFT = 50.0f;
 constexpr const char* NO_SPEECH_SETTING = "no_speech_rendering";
 
-GameSeams& seams() { return kz8_game_seams(); }
 
 float logicalWidth() { return static_cast<float>(g_system->logicalWidth()); }
 float logicalHeight() { return static_cast<float>(g_system->logicalHeight()); }
@@ -209,8 +208,7 @@ void Location::addObjectItem(Mega& object) {
   item.object = &object;
 
   LiftDrag drag;
-  auto liftDrag = seams().ui.liftDrag;
-  const bool lifted = liftDrag && liftDrag(m_currentObjectIndex, &drag);
+  const bool lifted = g_worldEvents && g_worldEvents->liftDrag(m_currentObjectIndex, &drag);
   if (object.m_walking) {
     placeWalkingCharacter(item, object, *animation);
   } else {
@@ -558,15 +556,14 @@ void Location::drawRimLight(RenderItem& item, Animation& animation, const Light&
 
 void Location::drawOverlays() {
   if (g_gameRecord && g_gameRecord->m_tutorialMode) {
-    auto bottom = seams().ui.tutorialTextBottom;
-    const float textBottom = bottom ? bottom() : 0.0f;
+    const float textBottom = g_worldEvents ? g_worldEvents->interfaceState().tutorialTextBottom : 0.0f;
     if (textBottom > 0.0f)
       g_system->fillRect(TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_MARGIN, logicalWidth() - TUTORIAL_BOX_MARGIN,
                          textBottom - TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_COLOUR);
   }
-  kz8_seam_call(seams().puzzles.render);
+  if (g_worldEvents) g_worldEvents->drawPuzzles();
   m_camera.restoreProjection();
-  kz8_seam_call(seams().ui.render);
+  if (g_worldEvents) g_worldEvents->drawInterface();
   if (g_screenEffects) g_screenEffects->draw();
   drawSpeech();
 }
@@ -575,8 +572,7 @@ void Location::drawOverlays() {
 // announcements at a fixed place on the screen, the others at their speech
 // anchor in the scene (through the camera's scroll and zoom).
 void Location::drawSpeech() {
-  auto drawLine = seams().speech.drawLine;
-  if (!drawLine) return;
+  if (!g_worldEvents) return;
   if (g_configManager && g_configManager->hasKey(NO_SPEECH_SETTING)) return;
   for (uint32_t i = 0; i < m_objectCount; ++i) {
     m_currentObjectIndex = static_cast<int32_t>(i);
@@ -588,7 +584,7 @@ void Location::drawSpeech() {
       case 2:
       case 4:
       case 7:
-        drawLine(&object, object.m_speechBias.x + logicalWidth() * 0.5f,
+        g_worldEvents->drawSpeechLine(&object, object.m_speechBias.x + logicalWidth() * 0.5f,
                  object.m_speechBias.y + logicalHeight() * FIXED_SPEECH_HEIGHT);
         continue;
       case 5:
@@ -604,7 +600,7 @@ void Location::drawSpeech() {
     x += m_camera.scrollX();
     y += m_camera.scrollY();
     m_camera.worldToScreen(x, y);
-    drawLine(&object, x, y);
+    g_worldEvents->drawSpeechLine(&object, x, y);
   }
   m_currentObjectIndex = static_cast<int32_t>(m_objectCount);
 }

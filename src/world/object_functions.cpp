@@ -18,6 +18,7 @@
 #include "world/mega.h"
 #include "world/mega_set.h"
 #include "world/pushed_megas.h"
+#include "world/world_events.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ constexpr float RANDOM_ROUTE_ROW = 24.0f;
 // the four directions that show a face or a profile, never a back.
 constexpr const char* RANDOM_FACING[] = {"n", "ne", "se", "sw"};
 
-ObjectFunctionUiSeams s_uiSeams;
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -333,7 +333,11 @@ uint8_t routeTo(unsigned, int32_t* ints, const char** strings) {
 
 uint8_t playerRouteToMouse(unsigned, int32_t*, const char**) {
   WorldPoint mouse;
-  if (!s_uiSeams.mouseWorldPosition || !s_uiSeams.mouseWorldPosition(&mouse)) return 0;
+  if (!g_worldEvents) return 0;
+  const InterfaceState ui = g_worldEvents->interfaceState();
+  if (!ui.exists) return 0;
+  mouse.x = ui.pointerWorldX;
+  mouse.y = ui.pointerWorldY;
   player().queueRouteTo(mouse, nullptr, false);
   return 0;
 }
@@ -422,8 +426,8 @@ uint8_t megaFaceCoord(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t playerFaceInteractObject(unsigned, int32_t*, const char**) {
-  if (!location().m_playerFound || !s_uiSeams.clickedObject) return 0;
-  GameObject* clicked = s_uiSeams.clickedObject();
+  if (!location().m_playerFound || !g_worldEvents) return 0;
+  GameObject* clicked = location().giveObject(g_worldEvents->interfaceState().clickedObject);
   if (clicked) player().queueTurnToObject(clicked->m_nameHash);
   return 0;
 }
@@ -563,7 +567,7 @@ uint8_t changePlayer(unsigned, int32_t* ints, const char** strings) {
   if (!findObject(ints[0])) scriptError("#change_player says object [%s] doesn't even exist!", strings[0]);
   KZ8_CHECK(g_gameRecord);
   g_gameRecord->m_activePlayerName = strings[0];
-  if (s_uiSeams.updateInventoryButton) s_uiSeams.updateInventoryButton();
+  if (g_worldEvents) g_worldEvents->playerChanged();
   location().findPlayerObject();
   return 1;
 }
@@ -650,7 +654,6 @@ constexpr ObjectFunction OBJECT_FUNCTIONS[] = {
 
 }  // namespace
 
-ObjectFunctionUiSeams& kz8_object_function_ui_seams() { return s_uiSeams; }
 
 void kz8_install_object_functions() {
   for (const ObjectFunction& function : OBJECT_FUNCTIONS)

@@ -8,27 +8,10 @@
 // effect runs. The logic forms act on the script's own object (the location's
 // current object), which a scene script does not have: there those forms do
 // nothing. Objects named by a parameter are found by the parameter's hash.
-// Main thread only.
+// What they ask of the in-game interface goes through the world's events
+// (world_events.h); without an interface "player_route_to_mouse" and
+// "player_face_interact_object" do nothing. Main thread only.
 #pragma once
-
-class GameObject;
-struct WorldPoint;
-
-// What these functions ask of the in-game interface. The interface fills the
-// entries when it exists; until then there is no interface, and the functions
-// that need one ("player_route_to_mouse", "player_face_interact_object") do
-// nothing.
-struct ObjectFunctionUiSeams {
-  // The pointer in world units; false when there is none.
-  bool (*mouseWorldPosition)(WorldPoint* point) = nullptr;
-  // The object the player last clicked; null for none.
-  GameObject* (*clickedObject)() = nullptr;
-  // The inventory button shows the new player's inventory ("change_player").
-  void (*updateInventoryButton)() = nullptr;
-};
-
-// The one table; never null.
-ObjectFunctionUiSeams& kz8_object_function_ui_seams();
 
 // Installs the effects of every function for objects and characters.
 void kz8_install_object_functions();

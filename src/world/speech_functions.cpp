@@ -12,9 +12,8 @@
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/location.h"
-#include "world/object_seams.h"
 #include "world/speech_box.h"
 #include "world/speech_lines.h"
 
@@ -93,7 +92,7 @@ SceneRunner& currentRunner() {
 }
 
 void disableUi() {
-  if (auto disable = kz8_object_seams().disableUi) disable();
+  if (g_worldEvents) g_worldEvents->inputOff();
 }
 
 // The speaker rests on a hold behind its line and the scene waits for it.
@@ -161,7 +160,7 @@ uint8_t voiceoverWait(unsigned, int32_t* ints, const char** strings) {
   // In the tutorial the line is written on the tutorial text instead of
   // spoken; the calling scene goes on (it waits for the continue button).
   if (g_gameRecord && g_gameRecord->m_tutorialMode) {
-    kz8_seam_call(kz8_game_seams().ui.addTutorialLine, strings[1] ? strings[1] : "");
+    if (g_worldEvents) g_worldEvents->addTutorialLine(strings[1] ? strings[1] : "");
     return 1;
   }
   GameObject* speaker = requireStandIn("voiceover_wait", ints[0], strings[0]);

@@ -18,7 +18,7 @@
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/speech_colours.h"
 
 namespace {
@@ -50,9 +50,10 @@ void queuePauseAfterLine(GameObject* object) {
   object->addIntArg(SPEECH_PAUSE_STEPS);
 }
 
-SpeechUiSeam& ui() { return kz8_game_seams().speechUi; }
 
-void setSpeakingObject(GameObject* object) { kz8_seam_call(ui().setSpeakingObject, object->m_name.c_str()); }
+void setSpeakingObject(GameObject* object) {
+  if (g_worldEvents) g_worldEvents->speakerStarted(object->m_name.c_str());
+}
 
 bool voicePlaying() { return g_audioManager && g_audioManager->isSpeechPlaying(); }
 
@@ -84,7 +85,7 @@ void startLine(GameObject* object, GameObjectAction* action) {
   object->m_speechKind = action->speechKind;
   object->m_speaking = true;
   takeText(object, action->strings[0]);
-  object->m_speechTimed = !kz8_seam_ask(ui().waitsForClick);
+  object->m_speechTimed = !(g_worldEvents && g_worldEvents->speechWaitsForClick());
   if (action->kind == ACTION_OUT_OF_VIEW_SPEECH) {
     const bool left = action->numStrings > 1 && action->strings[1] == "left";
     object->m_speechTail = left ? TAIL_LEFT : TAIL_RIGHT;

@@ -9,7 +9,8 @@
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
-#include "ui/ui_install.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
 #include "world/achievements.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
@@ -36,7 +37,9 @@ void DemoInterfaceTest::SetUp() {
     g_playerHistory = new PlayerHistoryManager();
     m_ownHistory = true;
   }
-  kz8_install_ui();
+  kz8_install_ui_script_functions();
+  kz8_install_inventory_functions();
+  kz8_install_ui_tutorial();
   // No recordings: every line lasts as long as its text asks on the simulated
   // clock (a voice would play on the real one).
   g_audioManager->setSpeechLanguage("none");

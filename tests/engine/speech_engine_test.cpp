@@ -13,7 +13,7 @@
 #include "core/text_table.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
-#include "world/game_seams.h"
+#include "world/world_events.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -42,10 +42,9 @@ class SpeechEngine : public DemoWindowTest {
 };
 
 TEST_F(SpeechEngine, TheHallsOpeningSpeaksWithTextVoiceAndATalkingHead) {
-  // The life cycle has wired the location's speech pass and the interface's half.
-  GameSeams& seams = kz8_game_seams();
-  EXPECT_NE(seams.speech.drawLine, nullptr);
-  EXPECT_NE(seams.speechUi.setSpeakingObject, nullptr);
+  // The running game hears the world's events: it draws the location's lines
+  // and tells the interface who speaks.
+  EXPECT_EQ(g_worldEvents, static_cast<WorldEvents*>(g_game));
 
   Mega* tamsel = character("tamsel");
   ASSERT_TRUE(onscreen::runUntil([tamsel] { return tamsel->m_speaking; }, 60)) << "the opening's first line";

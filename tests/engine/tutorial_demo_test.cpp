@@ -27,7 +27,6 @@
 #include "ui/inventory.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "ui/ui_install.h"
 #include "world/achievements.h"
 #include "world/game_object.h"
 #include "world/location.h"

@@ -28,7 +28,6 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "ui/ui.h"
-#include "ui/ui_install.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/location.h"

@@ -28,10 +28,8 @@
 #include "script/script_format.h"
 #include "system/system.h"
 #include "ui/ui_rules.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
-#include "world/world_script_host.h"
 
 namespace {
 
@@ -150,8 +148,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_playStatistics = new PlayStatistics(systemTicks);
   g_pushedMegas = new PushedMegaLocation();
   g_audioManager = new AudioManager(nullptr, new SilentMusic(), nullptr);
-  kz8_reset_game_seams();
-  kz8_install_world_script_host();
   kz8_reset_save_sections();
   installSections();
   return 0;

@@ -19,11 +19,11 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "script/script_words.h"
 #include "world/game_record.h"
 #include "world/location.h"
 #include "world/speech_history.h"
+#include "world/world_events.h"
 #include "world_support.h"
 
 namespace {
@@ -80,12 +80,48 @@ char* inputLoader(const char* path, size_t* size) {
 }
 
 // Answers the interface's and speech menu's questions: yes and no in turn,
-// and positions.
-class PatternHost : public ScriptHost {
+// slots and positions; the events do nothing.
+class PatternEvents : public WorldEvents {
  public:
   void reset() { m_turn = 0; }
 
-  bool tutorialMode() override { return flip(); }
+  void inputOff() override {}
+  void clearCameraDragPoint() override {}
+  void speakerStarted(const char*) override {}
+  void sceneEnded() override {}
+  void autosaveRequested() override {}
+  void cancelInventoryReopen() override {}
+  void releaseLiftedObject() override {}
+  void dropLiftedObject() override {}
+  void addTutorialLine(const char*) override {}
+  void playerChanged() override {}
+  void drawPuzzles() override {}
+  void drawInterface() override {}
+  void drawSpeechLine(GameObject*, float, float) override {}
+  void carriedItemGiven(const char*, const char*, int32_t) override {}
+  void carriedItemTaken(const char*, const char*) override {}
+  void clearSpeechMenus() override {}
+
+  InterfaceState interfaceState() override {
+    InterfaceState state;
+    state.exists = true;
+    state.mode = flip();
+    state.inputOn = flip();
+    state.hoveredObject = slot();
+    state.clickedObject = slot();
+    state.secondaryObject = slot();
+    state.liftedObject = slot();
+    state.liftDragging = flip();
+    ++m_turn;
+    state.pointerWorldX = static_cast<float>(m_turn % 640);
+    state.pointerWorldY = static_cast<float>(m_turn % 480);
+    state.reopenInventory = flip();
+    return state;
+  }
+  bool speechWaitsForClick() override { return flip(); }
+  bool liftDrag(int, LiftDrag*) override { return false; }
+  int32_t liftedObject(LiftDrag*) override { return slot(); }
+
   bool isChosenSubject(const char*) override { return flip(); }
   void setSubjectHandled() override {}
   bool subjectHandled() override { return flip(); }
@@ -98,23 +134,15 @@ class PatternHost : public ScriptHost {
   void lowerSpeechMenuLevel() override {}
   bool speechMenuExited() override { return flip(); }
   bool noSubjectMatched() override { return flip(); }
-  int uiMode() override { return flip(); }
-  bool uiInputOn() override { return flip(); }
-  bool hasHoveredObject() override { return flip(); }
-  bool isLiftedObjectNamed(const char*) override { return flip(); }
-  bool isSecondaryObjectNamed(const char*) override { return flip(); }
-  void mouseWorldPosition(float* x, float* y) override {
-    ++m_turn;
-    *x = static_cast<float>(m_turn % 640);
-    *y = static_cast<float>(m_turn % 480);
-  }
 
  private:
   bool flip() { return (++m_turn % 3) == 0; }
+  // The location's objects (a, b and the player) in turn, and none.
+  int32_t slot() { return flip() ? NO_OBJECT : static_cast<int32_t>(m_turn % 4); }
   unsigned m_turn = 0;
 };
 
-PatternHost s_host;
+PatternEvents s_host;
 
 // For one input: its globals, its engine as the location's, and a scene
 // manager of its own (a fatal error may leave one in the middle of a step);
@@ -179,7 +207,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   delete g_sceneManager;
   g_sceneManager = nullptr;
   kz8_set_script_file_loader(inputLoader);
-  kz8_set_script_host(&s_host);
+  g_worldEvents = &s_host;  // over the game
   return 0;
 }
 
@@ -192,6 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s_kessa = data + 2 + functSize;
   s_kessaSize = rest - functSize;
   s_host.reset();
+  // Every other input runs in the tutorial, where some checks are skipped.
+  if (g_gameRecord) g_gameRecord->m_tutorialMode = (size % 2) != 0;
   return kz8fuzz::run([] {
     std::unique_ptr<KessaScript> engine = std::make_unique<KessaScript>(SCRIPT_PATH);
     InputWorld world(engine.get());

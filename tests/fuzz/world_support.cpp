@@ -17,9 +17,7 @@
 #include "script/script_format.h"
 #include "system/texture_file.h"
 #include "world/cue_manager.h"
-#include "world/game_seams.h"
 #include "world/location.h"
-#include "world/world_script_host.h"
 
 namespace kz8fuzz {
 
@@ -89,8 +87,6 @@ void initWorld() {
   g_modeStack = new ModeStack();
   g_playStatistics = new PlayStatistics(systemTicks);
   g_resourceCaches = new ResourceCaches(1280, 720);
-  kz8_reset_game_seams();
-  kz8_install_world_script_host();
   g_sceneManager = new SceneManager();
 }
 

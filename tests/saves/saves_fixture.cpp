@@ -18,12 +18,10 @@
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
-#include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 namespace {
@@ -136,8 +134,6 @@ void SavesTest::SetUp() {
   g_pushedMegas = new PushedMegaLocation();
   m_music = new RecordingMusicPlayer();
   g_audioManager = new AudioManager(nullptr, m_music, nullptr);
-  kz8_reset_game_seams();
-  kz8_install_world_script_host();
   kz8_reset_save_sections();
   installSectionFakes();
   sectionLog() = SectionLog();
@@ -173,7 +169,6 @@ void SavesTest::TearDown() {
   g_configManager = nullptr;
   kz8_reset_save_sections();
   kz8_reset_safe_file_ops();
-  kz8_reset_game_seams();
   DataManager::shutdown();
   setDataFolder("./");
   setUserDataFolder("./");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "script/script_functions.h"
+#include "world/game_record.h"
 #include "script_test_support.h"
 
 namespace kz8test {
@@ -371,8 +372,12 @@ using VoiceoverInTutorial = ScriptTest;
 TEST_F(VoiceoverInTutorial, SkipsItsChecks) {
   // In tutorial mode voiceover_wait only adds a tutorial line, whatever it is given.
   load(".script \"t\"\n call voiceover_wait\n end\n", true);
-  m_host.tutorial = true;
+  struct TutorialGame : GameRecord {
+    TutorialGame() { m_tutorialMode = true; }
+  } game;
+  g_gameRecord = &game;
   EXPECT_EXIT(runOnce("t"), ::testing::ExitedWithCode(1), rx("#voiceover_wait is not available in this build"));
+  g_gameRecord = nullptr;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The opcodes that ask the interface and the speech menu (chosen subjects,
-// selected and carried items, the lifted, hovered and secondary objects, input
-// and the interface's mode), run against a host whose answers the tests set;
-// and what becomes of an opcode that asks the world when there is no world.
-// The world's own answers are tested in a location (world_opcodes_test.cpp).
+// selected and carried items, the hovered object, input and the interface's
+// mode), run against a fake interface whose answers the tests set; and what
+// becomes of an opcode that asks the world when there is no world. The world's
+// own answers, and the lifted and secondary objects the interface names by
+// their slots in the location, are tested in a location (world_opcodes_test.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,40 +24,36 @@ std::string testScript(const std::string& test) {
 TEST_F(HostOpcodes, TestsHoldOrJump) {
   struct Case {
     const char* test;
-    std::function<void(FakeHost&)> setup;
+    std::function<void(FakeWorldEvents&)> setup;
     bool holds;
     bool scene = false;  // run as a scene: one scene runner exists
   };
   const Case cases[] = {
-      {"if_chosen_subject \"s\"", [](FakeHost& h) { h.chosen = {"s"}; }, true},
-      {"if_chosen_subject \"s\"", [](FakeHost&) {}, false},
-      {"if_selected_item \"i\"", [](FakeHost& h) { h.selected = {"i"}; }, true},
-      {"if_selected_item \"i\"", [](FakeHost& h) { h.selected = {"j"}; }, false},
-      {"if_holds_item \"i\"", [](FakeHost& h) { h.carried = {"i"}; }, true},
-      {"if_holds_item \"i\"", [](FakeHost&) {}, false},
-      {"if_not_holds_item \"i\"", [](FakeHost& h) { h.carried = {"i"}; }, false},
-      {"if_not_holds_item \"i\"", [](FakeHost&) {}, true},
-      {"if_speech_menu_exited", [](FakeHost& h) { h.exited = true; }, true},
-      {"if_speech_menu_exited", [](FakeHost&) {}, false},
-      {"if_no_subject_matched", [](FakeHost& h) { h.noMatch = true; }, true},
-      {"if_no_subject_matched", [](FakeHost&) {}, false},
-      {"if_lifted_object \"o\"", [](FakeHost& h) { h.lifted = "o"; }, true},
-      {"if_lifted_object \"o\"", [](FakeHost& h) { h.lifted = "p"; h.secondary = "o"; }, false},
-      {"if_input_on", [](FakeHost& h) { h.inputOn = true; }, true},
-      {"if_input_on", [](FakeHost&) {}, false},
+      {"if_chosen_subject \"s\"", [](FakeWorldEvents& h) { h.chosen = {"s"}; }, true},
+      {"if_chosen_subject \"s\"", [](FakeWorldEvents&) {}, false},
+      {"if_selected_item \"i\"", [](FakeWorldEvents& h) { h.selected = {"i"}; }, true},
+      {"if_selected_item \"i\"", [](FakeWorldEvents& h) { h.selected = {"j"}; }, false},
+      {"if_holds_item \"i\"", [](FakeWorldEvents& h) { h.carried = {"i"}; }, true},
+      {"if_holds_item \"i\"", [](FakeWorldEvents&) {}, false},
+      {"if_not_holds_item \"i\"", [](FakeWorldEvents& h) { h.carried = {"i"}; }, false},
+      {"if_not_holds_item \"i\"", [](FakeWorldEvents&) {}, true},
+      {"if_speech_menu_exited", [](FakeWorldEvents& h) { h.exited = true; }, true},
+      {"if_speech_menu_exited", [](FakeWorldEvents&) {}, false},
+      {"if_no_subject_matched", [](FakeWorldEvents& h) { h.noMatch = true; }, true},
+      {"if_no_subject_matched", [](FakeWorldEvents&) {}, false},
+      {"if_input_on", [](FakeWorldEvents& h) { h.ui.inputOn = true; }, true},
+      {"if_input_on", [](FakeWorldEvents&) {}, false},
       // Idle: no scene runs and the interface is in play mode.
-      {"if_idle", [](FakeHost&) {}, true},
-      {"if_idle", [](FakeHost&) {}, false, true},
-      {"if_idle", [](FakeHost& h) { h.mode = 18; }, false},
-      {"if_object_hovered", [](FakeHost& h) { h.hovered = true; }, true},
-      {"if_object_hovered", [](FakeHost&) {}, false},
-      {"if_secondary_object \"o\"", [](FakeHost& h) { h.secondary = "o"; }, true},
-      {"if_secondary_object \"o\"", [](FakeHost& h) { h.secondary = "p"; h.lifted = "o"; }, false},
+      {"if_idle", [](FakeWorldEvents&) {}, true},
+      {"if_idle", [](FakeWorldEvents&) {}, false, true},
+      {"if_idle", [](FakeWorldEvents& h) { h.ui.mode = 18; }, false},
+      {"if_object_hovered", [](FakeWorldEvents& h) { h.ui.hoveredObject = 3; }, true},
+      {"if_object_hovered", [](FakeWorldEvents&) {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.test) + (c.scene ? " in a scene" : ""));
-    m_host = FakeHost();
-    c.setup(m_host);
+    FakeWorldEvents host;
+    c.setup(host);
     load(testScript(c.test));
     c.scene ? runAsScene("t") : runOnce("t");
     EXPECT_EQ(global("d"), c.holds ? 1 : 2);
@@ -72,11 +69,11 @@ TEST_F(HostOpcodes, AChosenSubjectIsMarkedHandled) {
 
 TEST_F(HostOpcodes, FinishIfUiBusyFinishesAndResumesAfterIt) {
   load(".script \"i\"\n inc $a\n finish_if_ui_busy\n inc $b\n end\n");
-  m_host.mode = 1;
+  m_host.ui.mode = 1;
   ScriptContext context = m_engine->getScript("i");
   EXPECT_FALSE(m_engine->Process_logic_script(context, false));
   EXPECT_EQ(global("b"), 0);
-  m_host.mode = 0;
+  m_host.ui.mode = 0;
   EXPECT_FALSE(m_engine->Process_logic_script(context, false));
   EXPECT_EQ(global("a"), 1);
   EXPECT_EQ(global("b"), 1);

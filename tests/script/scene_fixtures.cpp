@@ -1,5 +1,6 @@
 #include "scene_fixtures.h"
 
+#include <memory>
 #include <sstream>
 
 #include "core/config_manager.h"
@@ -14,16 +15,24 @@
 #include "script/script_functions.h"
 #include "script_test_support.h"
 #include "world/game_object.h"
-#include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
-#include "world/object_seams.h"
+#include "support/fake_world_events.h"
 
 namespace kz8test {
 
 namespace {
 
 NotifyLog s_log;
+
+// The interface: counts in s_log what the scenes tell it.
+class NotifyEvents : public FakeWorldEvents {
+ public:
+  void sceneEnded() override { ++s_log.sceneFinished; }
+  void autosaveRequested() override { ++s_log.autosaves; }
+  void inputOff() override { ++s_log.disableUi; }
+};
+std::unique_ptr<NotifyEvents> s_events;
 
 uint32_t headlessTicks() { return g_system->ticks(); }
 
@@ -55,17 +64,12 @@ void SceneTest::SetUp() {
   g_modeStack = new ModeStack();
   g_playStatistics = new PlayStatistics(headlessTicks);
   g_resourceCaches = new ResourceCaches(1280, 720);
-  kz8_reset_game_seams();
   kz8_set_logic_accumulator(0.0f);
 
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
   s_log = NotifyLog();
-  SceneNotifySeams& notify = kz8_scene_notify_seams();
-  notify.sceneFinished = [] { ++s_log.sceneFinished; };
-  notify.hintChanged = [] { ++s_log.hintChanged; };
-  kz8_game_seams().ui.requestAutosave = [] { ++s_log.autosaves; };
-  kz8_object_seams().disableUi = [] { ++s_log.disableUi; };
+  s_events = std::make_unique<NotifyEvents>();
 }
 
 void SceneTest::TearDown() {
@@ -78,9 +82,7 @@ void SceneTest::TearDown() {
   delete g_hints;
   g_hints = nullptr;
   for (int row = 0; g_scriptFunctions[row].handler; row++) kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
-  kz8_scene_notify_seams() = SceneNotifySeams();
-  kz8_object_seams() = ObjectSeams();
-  kz8_reset_game_seams();
+  s_events.reset();
   delete g_resourceCaches;
   g_resourceCaches = nullptr;
   delete g_playStatistics;
@@ -169,6 +171,7 @@ void SceneTest::useHints() {
 Game& SceneTest::startGame() {
   delete g_game;
   g_game = new Game(g_system);
+  s_events->install();  // over the game
   return *g_game;
 }
 

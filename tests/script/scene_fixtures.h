@@ -21,10 +21,9 @@ class Location;
 
 namespace kz8test {
 
-// What reached the interface through the seams.
+// What reached the interface through the world's events.
 struct NotifyLog {
   int sceneFinished = 0;
-  int hintChanged = 0;
   int autosaves = 0;
   int disableUi = 0;
 };

@@ -20,7 +20,7 @@
 #include "world/game_object.h"
 #include "world/hints.h"
 #include "world/location.h"
-#include "world/object_seams.h"
+#include "world/world_events.h"
 #include "world/return_location.h"
 #include "world/speech_history.h"
 
@@ -58,7 +58,7 @@ uint8_t tutorialButtonStandIn(unsigned, int32_t*, const char**) {
 
 uint8_t returnLocationStandIn(unsigned argc, int32_t* ints, const char**) {
   if (argc == 1) g_game->popPushedLocations(ints[0]);
-  kz8_object_seams().disableUi();
+  g_worldEvents->inputOff();
   returnToPreviousLocation();
   return 1;
 }
@@ -516,7 +516,7 @@ TEST_F(Scenes, WithoutAPlayerEveryEndIsHeard) {
   EXPECT_EQ(notifyLog().sceneFinished, 1);
 }
 
-TEST_F(Scenes, AHintChangeIsPassedOnOnlyWhenTheHintsReportOne) {
+TEST_F(Scenes, ASceneEndRefreshesTheHints) {
   standardWorld(ENDINGS);
   for (bool newHint : {false, true}) {
     notifyLog() = NotifyLog();
@@ -525,7 +525,6 @@ TEST_F(Scenes, AHintChangeIsPassedOnOnlyWhenTheHintsReportOne) {
     start("quick");
     step(2);
     EXPECT_EQ(g_hints->currentIndex(), newHint ? 1 : 0);
-    EXPECT_EQ(notifyLog().hintChanged, newHint ? 1 : 0);
   }
 }
 

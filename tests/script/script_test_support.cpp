@@ -54,26 +54,17 @@ void install(const std::string& source, const std::string& path, bool signatureW
   putFile(path + ".funct.xml", result.functXml);
 }
 
-bool FakeHost::isChosenSubject(const char* subject) {
-  return std::find(chosen.begin(), chosen.end(), subject) != chosen.end();
-}
-bool FakeHost::isSelectedItem(const char* item) {
-  return std::find(selected.begin(), selected.end(), item) != selected.end();
-}
-bool FakeHost::playerHolds(const char* item) { return std::find(carried.begin(), carried.end(), item) != carried.end(); }
-
 void ScriptTest::SetUp() {
   clearFiles();
   kz8_set_script_file_loader(memoryLoader);
   m_globals = std::make_unique<GlobalVars>(std::string(TEST_GLOBALS));
   g_globalVars = m_globals.get();
-  kz8_set_script_host(&m_host);
+  m_host.install();
 }
 
 void ScriptTest::TearDown() {
   for (int row = 0; g_scriptFunctions[row].handler; row++) kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
   m_engine.reset();
-  kz8_set_script_host(nullptr);
   g_globalVars = nullptr;
   kz8_set_script_file_loader(nullptr);
   clearFiles();

@@ -12,7 +12,7 @@
 #include "kasm_assembler.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
-#include "script/script_host.h"
+#include "support/fake_world_events.h"
 #include "support/test_support.h"
 
 namespace kz8test {
@@ -36,48 +36,7 @@ const char* const TEST_GLOBALS =
     "<global name=\"c\" value=\"0\"/><global name=\"d\" value=\"0\"/>"
     "<global name=\"result\" value=\"0\"/><global name=\"n\" value=\"7\"/></globals>";
 
-// The interface's and speech menu's answers, set by the tests. The world's
-// answers come from the world itself: outside a location there is no current
-// object ("None"), and a script is in a scene only while a scene manager steps it.
-class FakeHost : public ScriptHost {
- public:
-  bool tutorial = false;
-  int mode = 0;
-  bool inputOn = false, hovered = false;
-  std::string lifted, secondary;
-  float mouseX = 0, mouseY = 0;
-  // Speech menu.
-  std::vector<std::string> chosen;
-  bool handled = false, exited = false, noMatch = false;
-  int subjectsLeft = 0, loopSubjectsLeft = 0;
-  int missingRuns = 0, levelsLowered = 0, requireCalls = 0;
-  std::vector<std::string> carried, selected;
-
-  bool tutorialMode() override { return tutorial; }
-  bool isChosenSubject(const char* subject) override;
-  void setSubjectHandled() override { handled = true; }
-  bool subjectHandled() override { return handled; }
-  bool isSelectedItem(const char* item) override;
-  bool playerHolds(const char* item) override;
-  void requireSubjects() override { requireCalls++; }
-  bool hasSubjectsLeft() override { return subjectsLeft-- > 0; }
-  bool hasLoopSubjectsLeft() override { return loopSubjectsLeft-- > 0; }
-  void runSpeechItemMissing() override { missingRuns++; }
-  void lowerSpeechMenuLevel() override { levelsLowered++; }
-  bool speechMenuExited() override { return exited; }
-  bool noSubjectMatched() override { return noMatch; }
-  int uiMode() override { return mode; }
-  bool uiInputOn() override { return inputOn; }
-  bool hasHoveredObject() override { return hovered; }
-  bool isLiftedObjectNamed(const char* name) override { return lifted == name; }
-  bool isSecondaryObjectNamed(const char* name) override { return secondary == name; }
-  void mouseWorldPosition(float* x, float* y) override {
-    *x = mouseX;
-    *y = mouseY;
-  }
-};
-
-// Every script test: scripts from memory, the test globals, a fresh fake host.
+// Every script test: scripts from memory, the test globals, a fresh fake interface.
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -97,7 +56,11 @@ class ScriptTest : public ::testing::Test {
   int runToEnd(ScriptContext& context, int limit = 100);
   int32_t global(const char* name) { return m_globals->getGVar(name); }
 
-  FakeHost m_host;
+  // The interface's and the speech menu's answers, set by the tests. The
+  // world's answers come from the world itself: outside a location there is no
+  // current object ("None"), and a script is in a scene only while a scene
+  // manager steps it.
+  FakeWorldEvents m_host;
   std::unique_ptr<GlobalVars> m_globals;
   std::unique_ptr<KessaScript> m_engine;
 };

@@ -11,6 +11,7 @@
 #include "audio/music_player.h"
 #include "engine/game.h"
 #include "scene_fixtures.h"
+#include "support/fake_world_events.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "world/action_kind.h"
@@ -250,6 +251,44 @@ TEST_F(WorldOpcodes, LookingTwiceMakesIfLookedLeaveTwoInResult) {
   step();
   EXPECT_EQ(global("d"), 2);
   EXPECT_EQ(global("result"), 0);
+}
+
+// The interface names the lifted and the secondary object by their slots in
+// the location; a lifted object counts only while its drag or release is under
+// way.
+TEST_F(WorldOpcodes, LiftedAndSecondaryObjectsAreTheInterfacesSlotsByName) {
+  makeWorld(testScene("lifted", "if_lifted_object \"pim\"") + testScene("secondary", "if_secondary_object \"pim\""));
+  auto slotOf = [](const char* name) {
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i)
+      if (g_location->slot(static_cast<int>(i)).m_name == name) return static_cast<int32_t>(i);
+    return NO_OBJECT;
+  };
+  const int32_t pim = slotOf("pim");
+  const int32_t box = slotOf("box");
+  struct Case {
+    const char* scene;
+    int32_t lifted, secondary;
+    bool dragging, holds;
+  };
+  const Case cases[] = {
+      {"lifted", pim, NO_OBJECT, true, true},
+      {"lifted", pim, NO_OBJECT, false, false},  // dropped: no drag under way
+      {"lifted", box, pim, true, false},
+      {"lifted", NO_OBJECT, NO_OBJECT, true, false},
+      {"secondary", NO_OBJECT, pim, false, true},
+      {"secondary", pim, box, true, false},
+  };
+  FakeWorldEvents events;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scene << " " << c.lifted << " " << c.secondary << " " << c.dragging);
+    events.ui.exists = true;
+    events.ui.liftedObject = c.lifted;
+    events.ui.secondaryObject = c.secondary;
+    events.ui.liftDragging = c.dragging;
+    start(c.scene);
+    step();
+    EXPECT_EQ(global("d"), c.holds ? 1 : 2);
+  }
 }
 
 TEST_F(WorldOpcodes, SpeechHistoryTestsAskTheCountsOfThePlayerHere) {

@@ -19,16 +19,13 @@
 #include "graphics/size_picker.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
-#include "ui/ui_install.h"
+#include "ui/inventory.h"
+#include "ui/ui.h"
 #include "world/game_object.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/object_functions.h"
-#include "world/object_seams.h"
 #include "world/player_history.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 
@@ -225,10 +222,6 @@ void UiTest::TearDown() {
   delete g_configManager;
   g_configManager = nullptr;
   TextTable::unload();
-  kz8_set_script_host(nullptr);
-  kz8_reset_game_seams();
-  kz8_object_seams() = ObjectSeams();
-  kz8_scene_notify_seams() = SceneNotifySeams();
   DataManager::shutdown();
   setDataFolder("./");
   g_system = nullptr;
@@ -316,14 +309,12 @@ void UiTest::start() {
   g_sceneManager = new SceneManager();
   g_playerHistory = new PlayerHistoryManager();
 
-  kz8_reset_game_seams();
-  kz8_object_seams() = ObjectSeams();
-  kz8_scene_notify_seams() = SceneNotifySeams();
-  kz8_install_world_script_host();
   kz8_install_scene_functions();
   kz8_install_object_functions();
   kz8_install_location_functions();
-  kz8_install_ui();
+  kz8_install_ui_script_functions();
+  kz8_install_inventory_functions();
+  kz8_install_ui_tutorial();
   kz8_set_logic_accumulator(0.0f);
 
   g_game = new Game(g_system);

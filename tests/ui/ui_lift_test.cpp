@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/game.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui_fixture.h"
 #include "world/game_object.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -62,12 +62,12 @@ TEST_F(UiLift, ThePointerMovesTheObjectOnTheSnapGrid) {
   EXPECT_FLOAT_EQ(ui().liftSnapY(), 80.0f);
   // What the location's drawing is told.
   LiftDrag drag;
-  ASSERT_TRUE(kz8_game_seams().ui.liftDrag(slotOf("pin"), &drag));
+  ASSERT_TRUE(g_game->liftDrag(slotOf("pin"), &drag));
   EXPECT_FLOAT_EQ(drag.pointerX, 905.0f);
   EXPECT_FLOAT_EQ(drag.offsetX, PIN_X);
   EXPECT_FLOAT_EQ(drag.snapX, 80.0f);
   EXPECT_FLOAT_EQ(drag.snapY, 80.0f);
-  EXPECT_FALSE(kz8_game_seams().ui.liftDrag(slotOf("plain"), &drag));
+  EXPECT_FALSE(g_game->liftDrag(slotOf("plain"), &drag));
   EXPECT_TRUE(ui().isLiftedObjectNamed("pin"));
 
   ui().dropLiftedObject();
@@ -148,7 +148,7 @@ TEST_F(UiLift, NoLiftedObjectDropsNothingAndIsNoAnswer) {
   // A zone drop lets the object go.
   ui().enable();
   lift();
-  kz8_game_seams().ui.releaseLiftedObject();
+  g_game->releaseLiftedObject();
   EXPECT_EQ(ui().m_liftedObject, NO_OBJECT);
   EXPECT_FALSE(ui().isLiftedObjectNamed("pin"));
 }

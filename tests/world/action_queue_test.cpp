@@ -13,7 +13,7 @@
 #include "script/scene_manager.h"
 #include "world/location.h"
 #include "world/mega.h"
-#include "world/object_seams.h"
+#include "support/fake_world_events.h"
 #include "world_fixtures.h"
 
 using namespace kz8test;
@@ -151,21 +151,18 @@ TEST_F(Queue, DieStopsTheObjectBeingStepped) {
   EXPECT_EQ(world.global("ticks"), 3);  // two steps, then the one that moved on to the die
 }
 
-TEST_F(Queue, InputOffAndPlayingClearTheInterfaceThroughItsSeams) {
-  static int s_disabled = 0;
-  static int s_cleared = 0;
-  s_disabled = s_cleared = 0;
-  kz8_object_seams().disableUi = [] { ++s_disabled; };
-  kz8_object_seams().clearCameraDragPoint = [] { ++s_cleared; };
+TEST_F(Queue, InputOffAndPlayingClearTheInterfaceThroughItsEvents) {
+  FakeWorldEvents events;
   Mega& obj = world.object("obj");
   queue(obj, ACTION_INPUT_OFF);
   queue(obj, ACTION_LOOP_ANIMATION, {}, {"three"});
   queue(obj, ACTION_PLAY_ANIMATION, {}, {"three"});
   queue(obj, ACTION_PLAY_REVERSE_ANIMATION, {}, {"three"});
   queue(obj, ACTION_TIMED_ANIMATION, {10}, {"three"});
+  events.install();
   world.step(30);
-  EXPECT_EQ(s_disabled, 1);
-  EXPECT_EQ(s_cleared, 3);  // play, reverse and timed; not loop
+  EXPECT_EQ(events.count("inputOff"), 1);
+  EXPECT_EQ(events.count("clearCameraDragPoint"), 3);  // play, reverse and timed; not loop
 }
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "world/mega.h"
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
+#include "support/fake_world_events.h"
 #include "world/speech_history.h"
 
 namespace kz8test {
@@ -201,12 +202,12 @@ TEST_F(GameTest, TwoRequestsInOneFrameLoadOnlyTheSecond) {
 
 TEST_F(GameTest, PushedLocationsStackUpAndPopOneAtATime) {
   Game& game = playIn("a");
-  seamLog().install();
+  FakeWorldEvents events;
   game.pushLocation("b");
   game.pushLocation("c");
   EXPECT_EQ(game.m_pushedLocations, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(game.m_locationName, "c");
-  EXPECT_EQ(seamLog().count("ui.clearReopenInventory"), 2);
+  EXPECT_EQ(events.count("cancelInventoryReopen"), 2);
 
   // A pop while a change is pending does nothing.
   game.popLocation();

@@ -15,41 +15,20 @@
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "world/cue_manager.h"
-#include "world/game_seams.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/player_history.h"
 #include "world/pushed_megas.h"
 #include "world/shadow_map.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 
 namespace {
 
-SeamLog s_log;
-
 uint32_t headlessTicks() { return g_system->ticks(); }
 
 std::string readAll(const std::string& path) { return kz8test::readFile(path); }
-
-// The player history's location events not yet in the log, each where the log
-// first sees it: after the call before it, before the call after it.
-void noteLocationsEntered() {
-  if (!g_playerHistory) return;
-  const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
-  if (s_log.historySeen > events.size()) s_log.historySeen = 0;  // emptied by a new game
-  for (size_t i = s_log.historySeen; i < events.size(); ++i)
-    if (events[i].type == UIM_LOCATION) s_log.calls.push_back("playerHistory.addLocation " + events[i].first);
-  s_log.historySeen = events.size();
-}
-
-void note(const std::string& call) {
-  noteLocationsEntered();
-  s_log.calls.push_back(call);
-}
 
 }  // namespace
 
@@ -71,11 +50,8 @@ void WorldTest::setUpServices(int renderWidth, int renderHeight) {
   g_playStatistics = new PlayStatistics(headlessTicks);
   g_resourceCaches = new ResourceCaches(renderWidth, renderHeight);
   m_graphics = g_resourceCaches->folder();
-  kz8_reset_game_seams();
   kz8_reset_cue_events();
   kz8_set_logic_accumulator(0.0f);
-  kz8_install_world_script_host();
-  s_log = SeamLog();
 }
 
 void WorldTest::TearDown() {
@@ -95,8 +71,6 @@ void WorldTest::TearDown() {
   g_hints = nullptr;
   delete g_playerHistory;
   g_playerHistory = nullptr;
-  kz8_set_script_host(nullptr);
-  kz8_reset_game_seams();
   kz8_reset_cue_events();
   delete g_resourceCaches;
   g_resourceCaches = nullptr;
@@ -276,30 +250,6 @@ void LocationDrawTest::drawFrame(float dt) {
   g_system->beginFrame();
   g_system->clear(Colour{0, 0, 0, 0});
   g_location->render(dt);
-}
-
-// ---------------------------------------------------------------------------
-// SeamLog
-// ---------------------------------------------------------------------------
-
-SeamLog& seamLog() { return s_log; }
-
-void SeamLog::install() {
-  historySeen = g_playerHistory ? g_playerHistory->events().size() : 0;
-  GameSeams& seams = kz8_game_seams();
-  seams.ui.requestAutosave = [] { note("ui.requestAutosave"); };
-  seams.ui.clearReopenInventory = [] { note("ui.clearReopenInventory"); };
-}
-
-std::vector<std::string> SeamLog::callsOf(const std::string& prefix) const {
-  std::vector<std::string> out;
-  for (const std::string& call : calls)
-    if (call.compare(0, prefix.size(), prefix) == 0) out.push_back(call);
-  return out;
-}
-
-int SeamLog::count(const std::string& call) const {
-  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
 }  // namespace kz8test

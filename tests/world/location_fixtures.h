@@ -108,19 +108,4 @@ class LocationDrawTest : public WorldTest {
   std::unique_ptr<System_SDL_GL> m_gl;
 };
 
-// Records the game seams' calls in order ("ui.requestAutosave",
-// "ui.clearReopenInventory"), with the locations the player history records as
-// entered between them ("playerHistory.addLocation a"). Install fills the
-// entries the world calls.
-struct SeamLog {
-  std::vector<std::string> calls;
-  size_t historySeen = 0;     // player history events already looked at
-
-  void install();
-  // The calls whose names begin with prefix, in order.
-  std::vector<std::string> callsOf(const std::string& prefix) const;
-  int count(const std::string& call) const;
-};
-SeamLog& seamLog();
-
 }  // namespace kz8test

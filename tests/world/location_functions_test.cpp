@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,35 +21,21 @@
 #include "world/action_kind.h"
 #include "world/camera.h"
 #include "world/game_object.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/location_functions.h"
-#include "world/object_seams.h"
+#include "support/fake_world_events.h"
 
 namespace kz8test {
 namespace {
 
-constexpr int32_t NOTHING_LIFTED = 99999;
-
-// What reached the interface through the seams, and what it answers.
-struct InterfaceLog {
-  int disableUi = 0;
-  int dropLiftedObject = 0;
-  bool reopenInventory = false;
-  int32_t lifted = NOTHING_LIFTED;
-  LiftDrag drag;
-};
-InterfaceLog s_ui;
+// The interface, once a test installs it: a fake that records what reaches it
+// and answers from its fields (nothing lifted until a test says so). Before
+// that the game answers, without an interface.
+std::unique_ptr<FakeWorldEvents> s_ui;
 
 void installInterface() {
-  kz8_object_seams().disableUi = [] { ++s_ui.disableUi; };
-  LocationUiSeam& seam = kz8_location_ui_seam();
-  seam.reopenInventory = [] { return s_ui.reopenInventory; };
-  seam.dropLiftedObject = [] { ++s_ui.dropLiftedObject; };
-  seam.liftedObject = [](LiftDrag* drag) {
-    *drag = s_ui.drag;
-    return s_ui.lifted;
-  };
+  s_ui = std::make_unique<FakeWorldEvents>();
+  s_ui->ui.exists = true;
 }
 
 const char* const LOGIC = R"(
@@ -78,10 +65,11 @@ class LocationFunctions : public WorldTest {
     g_sceneManager = new SceneManager();
     kz8_install_scene_functions();
     kz8_install_location_functions();
-    s_ui = InterfaceLog();
+    s_ui.reset();
   }
 
   void TearDown() override {
+    s_ui.reset();
     // The location goes while the scene manager it cancels still exists.
     delete g_game;
     g_game = nullptr;
@@ -91,9 +79,6 @@ class LocationFunctions : public WorldTest {
     g_sceneManager = nullptr;
     for (int row = 0; g_scriptFunctions[row].handler; row++)
       kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
-    kz8_object_seams() = ObjectSeams();
-    kz8_scene_notify_seams() = SceneNotifySeams();
-    kz8_location_ui_seam() = LocationUiSeam();
     WorldTest::TearDown();
   }
 
@@ -275,9 +260,11 @@ TEST_F(LocationFunctions, ChangeLocationHidesTheButtonsWhileTheInventoryIsToReop
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.interface << c.reopen << c.call);
     enter("yard");
-    kz8_location_ui_seam() = LocationUiSeam();
-    if (c.interface) installInterface();
-    s_ui.reopenInventory = c.reopen;
+    s_ui.reset();
+    if (c.interface) {
+      installInterface();
+      s_ui->ui.reopenInventory = c.reopen;
+    }
     g_game->m_buttonFilter = 5;
     run(c.call);
     EXPECT_EQ(g_game->m_buttonFilter, c.filter);
@@ -294,9 +281,9 @@ TEST_F(LocationFunctions, ReturnLocationDropsTheCountedEntriesThenFadesBack) {
     g_screenEffects->start(FADE_CLEAR, 0.0f);
     g_game->m_changePending = false;
     g_game->m_pushedLocations = {"hall", "gallery"};
-    s_ui.disableUi = 0;
+    s_ui->events.clear();
     run(call);
-    EXPECT_EQ(s_ui.disableUi, 1);
+    EXPECT_EQ(s_ui->count("inputOff"), 1);
     EXPECT_EQ(global("steps"), 0);
     EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
     g_screenEffects->update(1.0f);
@@ -610,6 +597,9 @@ const char* const ZONES =
 
 TEST_F(LocationFunctions, WithoutAnInterfaceTheDropsDoNothing) {
   makeWorld(DROPS, ZONES);
+  // Nothing receives the world's events.
+  WorldEvents* const game = g_worldEvents;
+  g_worldEvents = nullptr;
   GameObject& box = object("box");
   box.m_positionOffset = WorldPoint{7.0f, 8.0f};
   for (size_t i = 0; i < DROPS.size(); ++i) {
@@ -621,6 +611,7 @@ TEST_F(LocationFunctions, WithoutAnInterfaceTheDropsDoNothing) {
   }
   EXPECT_EQ(global("slot0") + global("slot1") + global("slot2") + global("box_now"), 0);
   EXPECT_FALSE(g_location->isMapZoneCellTaken(1, 1));
+  g_worldEvents = game;
 }
 
 TEST_F(LocationFunctions, PlacingWithNothingLiftedDoesNothing) {
@@ -638,10 +629,10 @@ TEST_F(LocationFunctions, DropsMoveTheObjectTheInterfaceHasLifted) {
   makeWorld(DROPS, ZONES);
   installInterface();
   GameObject& box = object("box");
-  s_ui.lifted = slotOf("box");
+  s_ui->liftedSlot = slotOf("box");
 
   run(0);
-  EXPECT_EQ(s_ui.dropLiftedObject, 1);
+  EXPECT_EQ(s_ui->count("dropLiftedObject"), 1);
 
   {
     ScopedScreenTransform transform(0.5f, 0.5f, 10.0f, 20.0f);
@@ -652,14 +643,14 @@ TEST_F(LocationFunctions, DropsMoveTheObjectTheInterfaceHasLifted) {
 
   // Gripped 30 pixels right of its hotspot (0, 0), dropped with the pointer at
   // 320: the object lands in column 2, which the prefix marks taken.
-  s_ui.drag = LiftDrag{320.0f, 50.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+  s_ui->drag = LiftDrag{320.0f, 50.0f, 30.0f, 0.0f, 0.0f, 0.0f};
   run(2);
   EXPECT_EQ(global("slot2"), 1);
   EXPECT_EQ(global("box_now"), 2);
   EXPECT_FLOAT_EQ(box.m_positionOffset.x, 200.0f);
 
   // The pointer at (230, 380) picks cell (2, 1) of the map zone.
-  s_ui.drag = LiftDrag{230.0f, 380.0f, 30.0f, 0.0f, 0.0f, 0.0f};
+  s_ui->drag = LiftDrag{230.0f, 380.0f, 30.0f, 0.0f, 0.0f, 0.0f};
   run(3);
   EXPECT_TRUE(g_location->isMapZoneCellTaken(2, 1));
   EXPECT_EQ(global("last_dropped_x"), 2);

@@ -17,7 +17,7 @@
 #include "engine/game.h"
 #include "location_fixtures.h"
 #include "script/global_vars.h"
-#include "world/game_seams.h"
+#include "support/fake_world_events.h"
 #include "world/host_queries.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -160,9 +160,7 @@ TEST_F(QueryTest, ALiftZoneDropSlidesTheObjectToTheColumnUnderIt) {
   addObject("lift", "crate");
   mount();
   startGame();
-  static int s_released = 0;
-  s_released = 0;
-  kz8_game_seams().ui.releaseLiftedObject = [] { ++s_released; };
+  FakeWorldEvents events;
   Location& lift = enter("lift");
   GameObject* crate = lift.findObject("crate");
   g_globalVars->setGVar("crate_original", 1);
@@ -189,14 +187,14 @@ TEST_F(QueryTest, ALiftZoneDropSlidesTheObjectToTheColumnUnderIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    s_released = 0;
+    events.events.clear();
     crate->m_logicScript.pc = 7;
     lift.m_camera.m_x.position = c.scroll;
     lift.dropInLiftZone(crate, c.prefix, c.pointerX, c.pointerY, c.dragX, 0);
     EXPECT_EQ(crate->m_positionOffset.x, c.offsetX);
     EXPECT_EQ(crate->m_positionOffset.y, 0.0f);
     EXPECT_EQ(global("crate_now"), c.now);
-    EXPECT_EQ(s_released, c.released);
+    EXPECT_EQ(events.count("releaseLiftedObject"), c.released);
     EXPECT_EQ(crate->m_logicScript.pc, c.released ? 0 : 7) << "the logic script restarts";
   }
   // The last drop took slot 3 and gave back slot 4, the column it left.

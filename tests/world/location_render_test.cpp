@@ -17,7 +17,7 @@
 #include "graphics/screen_effects.h"
 #include "location_fixtures.h"
 #include "system/texture.h"
-#include "world/game_seams.h"
+#include "support/fake_world_events.h"
 #include "world/location.h"
 #include "world/location_render.h"
 #include "world/mega.h"
@@ -350,16 +350,20 @@ TEST_F(RenderTest, ALiftedObjectFollowsThePointerAndItsGhostTheSnapGrid) {
   addPicture("location/zones/back", 1920, 720, Colour{10, 10, 10, 255});
   addPicture("location/zones/animation/dot", 10, 10, Colour{200, 200, 200, 255});
   mount();
-  kz8_game_seams().ui.liftDrag = [](int slot, LiftDrag* drag) {
-    if (g_location->name() == "zones") {
-      *drag = LiftDrag{320, 210, 0, 0, 0, 0};
+  // In "zones" every object is lifted; elsewhere slot 1.
+  struct Lift : FakeWorldEvents {
+    bool liftDrag(int slot, LiftDrag* drag) override {
+      if (g_location->name() == "zones") {
+        *drag = LiftDrag{320, 210, 0, 0, 0, 0};
+        return true;
+      }
+      if (slot != 1) return false;
+      *drag = LiftDrag{300, 200, 20, 10, 288, 192};
       return true;
     }
-    if (slot != 1) return false;
-    *drag = LiftDrag{300, 200, 20, 10, 288, 192};
-    return true;
   };
   startGame();
+  Lift events;
   Location& room = enter("room");
   room.m_camera.m_x.jumpTo(-100.0f);
   room.buildRenderList();
@@ -420,14 +424,17 @@ TEST_F(RenderTest, EachZoomedLayerIsDrawnUnderItsOwnProjection) {
   addRoom("<background>far</background><foreground>front</foreground><camera zoom=\"1\" parallax=\"1\"/>"
           "<object>a</object><object>high</object>");
   mount();
-  bool fullScreenForUi = false;
-  static bool* s_fullScreen = nullptr;
-  s_fullScreen = &fullScreenForUi;
-  kz8_game_seams().ui.render = [] {
-    const OrthoRect& o = g_system->ortho();
-    *s_fullScreen = o.left == 0 && o.right == 1280 && o.bottom == 720 && o.top == 0;
+  struct Interface : FakeWorldEvents {
+    bool fullScreen = false;
+    void drawInterface() override {
+      const OrthoRect& o = g_system->ortho();
+      fullScreen = o.left == 0 && o.right == 1280 && o.bottom == 720 && o.top == 0;
+    }
   };
-  drawRoom();
+  startGame();
+  Interface events;
+  Location& room = enter("room");
+  room.render(0.0f);
 
   auto viewOf = [](const DrawCall& call) {
     return std::vector<float>{call.ortho.left, call.ortho.right, call.ortho.bottom, call.ortho.top};
@@ -439,7 +446,7 @@ TEST_F(RenderTest, EachZoomedLayerIsDrawnUnderItsOwnProjection) {
   EXPECT_EQ(viewOf(quads[2]), (std::vector<float>{320, 960, 540, 180})) << "objects under layer 0's";
   EXPECT_EQ(viewOf(quads[3]), (std::vector<float>{400, 880, 495, 225})) << "foreground 0: inset 0.3125";
   EXPECT_EQ(viewOf(quads[4]), (std::vector<float>{320, 960, 540, 180})) << "an object after a foreground";
-  EXPECT_TRUE(fullScreenForUi) << "the interface draws under the plain projection";
+  EXPECT_TRUE(events.fullScreen) << "the interface draws under the plain projection";
 }
 
 TEST_F(RenderTest, TheRimLightDrawsTwiceIntoTheTargetThenAddsTheEdge) {
@@ -499,18 +506,18 @@ TEST_F(RenderTest, TheOverlaysFollowTheObjectsInOrder) {
   addObject("room", "a", "<graphic name=\"dot\"/>");
   addRoom("<object>a</object>");
   mount();
-  static std::vector<std::string> s_calls;
-  static HeadlessSystem* s_system = nullptr;
-  s_calls.clear();
-  s_system = &system();
-  GameSeams& seams = kz8_game_seams();
-  seams.ui.tutorialTextBottom = [] { return 300.0f; };
-  seams.puzzles.render = [] { s_calls.push_back("puzzles after " + std::to_string(s_system->draws().size())); };
-  seams.ui.render = [] { s_calls.push_back("ui after " + std::to_string(s_system->draws().size())); };
-  seams.speech.drawLine = [](GameObject*, float, float) {
-    s_calls.push_back("speech after " + std::to_string(s_system->draws().size()));
+  // Each overlay noted with the number of draws before it.
+  struct Overlays : FakeWorldEvents {
+    explicit Overlays(HeadlessSystem& system) : platform(system) { ui.tutorialTextBottom = 300.0f; }
+    void drawPuzzles() override { note("puzzles"); }
+    void drawInterface() override { note("ui"); }
+    void drawSpeechLine(GameObject*, float, float) override { note("speech"); }
+    void note(const char* what) { calls.push_back(std::string(what) + " after " + std::to_string(platform.draws().size())); }
+    HeadlessSystem& platform;
+    std::vector<std::string> calls;
   };
   startGame().m_tutorialMode = true;
+  Overlays events(system());
   Location& room = enter("room");
   room.findObject("a")->m_speaking = true;
   g_screenEffects->start(FADE_BLACK, 0.0f);
@@ -526,7 +533,7 @@ TEST_F(RenderTest, TheOverlaysFollowTheObjectsInOrder) {
             (std::vector<float>{10, 10, 1270, 290}));
   EXPECT_EQ(rgba(draws[2].colour), (std::vector<int>{0, 0, 0, 200}));
   EXPECT_EQ(draws[3].kind, DrawKind::Rect) << "the fader";
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"puzzles after 3", "ui after 3", "speech after 4"}));
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"puzzles after 3", "ui after 3", "speech after 4"}));
 
   // Outside the tutorial no box.
   g_game->m_tutorialMode = false;
@@ -544,15 +551,9 @@ TEST_F(RenderTest, SpeechIsPlacedByItsKindAndCanBeSwitchedOff) {
   addRoom("<object>speaker</object><object>phone</object><object>narrator</object><object>away</object>"
           "<object>asleep</object>");
   mount();
-  struct Line {
-    std::string name;
-    float x, y;
-    bool operator==(const Line& o) const { return name == o.name && x == o.x && y == o.y; }
-  };
-  static std::vector<Line> s_lines;
-  s_lines.clear();
-  kz8_game_seams().speech.drawLine = [](GameObject* o, float x, float y) { s_lines.push_back({o->m_name, x, y}); };
   startGame();
+  FakeWorldEvents events;
+  std::vector<FakeWorldEvents::Line>& lines = events.lines;
   Location& room = enter("room");
   room.m_camera.m_x.setLock(SCROLL_LOCK_COORD, 840.0f);  // scroll -200
   ASSERT_EQ(room.m_camera.scrollX(), -200.0f);
@@ -567,20 +568,20 @@ TEST_F(RenderTest, SpeechIsPlacedByItsKindAndCanBeSwitchedOff) {
   room.findObject("away")->m_outOfViewBox = WorldPoint{0, 650};
   room.render(0.0f);
 
-  ASSERT_EQ(s_lines.size(), 4u);
-  EXPECT_EQ(s_lines[0].name, "speaker");
-  EXPECT_EQ(s_lines[0].x, 300.0f);
-  EXPECT_EQ(s_lines[0].y, 300.0f);
-  EXPECT_EQ(s_lines[1].x, 350.0f) << "phone lines sit 50 pixels further right";
-  EXPECT_EQ(s_lines[2].x, 7 + 640.0f) << "voiceovers at a fixed place on the screen";
-  EXPECT_EQ(s_lines[2].y, -8 + 0.85f * 720);
-  EXPECT_EQ(s_lines[3].x, 300.0f);
-  EXPECT_EQ(s_lines[3].y, 650.0f);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].speaker, "speaker");
+  EXPECT_EQ(lines[0].x, 300.0f);
+  EXPECT_EQ(lines[0].y, 300.0f);
+  EXPECT_EQ(lines[1].x, 350.0f) << "phone lines sit 50 pixels further right";
+  EXPECT_EQ(lines[2].x, 7 + 640.0f) << "voiceovers at a fixed place on the screen";
+  EXPECT_EQ(lines[2].y, -8 + 0.85f * 720);
+  EXPECT_EQ(lines[3].x, 300.0f);
+  EXPECT_EQ(lines[3].y, 650.0f);
 
-  s_lines.clear();
+  lines.clear();
   g_configManager->setInt("no_speech_rendering", 1);
   room.render(0.0f);
-  EXPECT_TRUE(s_lines.empty());
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(RenderTest, TheRenderTargetIsMadeAgainAfterTheDisplayChanges) {

@@ -14,12 +14,9 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
-#include "script/script_host.h"
 #include "world/cue_manager.h"
 #include "world/location.h"
 #include "world/object_functions.h"
-#include "world/object_seams.h"
-#include "world/world_script_host.h"
 
 namespace kz8test {
 
@@ -134,7 +131,6 @@ ObjectWorld::~ObjectWorld() {
     m_system.reset();
   }
   kz8_reset_cue_events();
-  kz8_object_seams() = ObjectSeams();
   DataManager::shutdown();
   setDataFolder("./");
   setUserDataFolder("./");
@@ -222,7 +218,6 @@ int ObjectWorld::global(const char* name) const { return g_globalVars->getGVar(n
 // ---------------------------------------------------------------------------
 
 SceneRun::SceneRun(const char* scene) {
-  kz8_install_world_script_host();
   kz8_install_object_functions();
   g_sceneManager = new SceneManager();
   EXPECT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript(scene), false)) << scene;
@@ -231,7 +226,6 @@ SceneRun::SceneRun(const char* scene) {
 SceneRun::~SceneRun() {
   delete g_sceneManager;
   g_sceneManager = nullptr;
-  kz8_set_script_host(nullptr);
 }
 
 void SceneRun::step() { g_sceneManager->update(LOGIC_STEP_SECONDS); }

@@ -19,11 +19,10 @@
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
-#include "world/game_seams.h"
+#include "support/fake_world_events.h"
 #include "world/location.h"
 #include "world/object_functions.h"
 #include "world/pushed_megas.h"
-#include "world/world_script_host.h"
 
 using namespace kz8test;
 
@@ -96,7 +95,6 @@ std::vector<std::string> queued(const GameObject& object) {
 class ObjectFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    kz8_install_world_script_host();
     g_sceneManager = new SceneManager();
     kz8_install_scene_functions();
     kz8_install_object_functions();
@@ -110,9 +108,6 @@ class ObjectFunctions : public ::testing::Test {
     g_sceneManager = nullptr;
     for (int row = 0; g_scriptFunctions[row].handler; row++)
       kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
-    kz8_object_function_ui_seams() = ObjectFunctionUiSeams();
-    kz8_reset_game_seams();
-    kz8_set_script_host(nullptr);
   }
 
   // The location with `scripts` as its script; `owner` (when given) runs the
@@ -481,13 +476,11 @@ TEST_F(ObjectFunctions, SetMegaScalingZonePicksTheNamedScaleLine) {
 
 TEST_F(ObjectFunctions, ChangePlayerMovesThePlayerAndTellsTheInterface) {
   start(sceneScript("swap", "    call change_player \"pim\"\n    set $after = 1"));
-  static int s_buttonUpdates = 0;
-  s_buttonUpdates = 0;
-  kz8_object_function_ui_seams().updateInventoryButton = [] { ++s_buttonUpdates; };
+  FakeWorldEvents events;
   runScene("swap");
   EXPECT_EQ(g_game->m_activePlayerName, "pim");
   EXPECT_EQ(g_location->givePlayerObject(), &object("pim"));
-  EXPECT_EQ(s_buttonUpdates, 1);
+  EXPECT_EQ(events.count("playerChanged"), 1);
   EXPECT_EQ(global("after"), 0);  // result 1
 }
 
@@ -517,18 +510,17 @@ TEST_F(ObjectFunctions, ThePointerAndTheClickedObjectComeFromTheInterfaceWhenThe
   runScene("face-clicked");
   EXPECT_TRUE(queued(object("tamsel")).empty());
 
-  ObjectFunctionUiSeams& ui = kz8_object_function_ui_seams();
-  ui.mouseWorldPosition = [](WorldPoint* point) {
-    *point = WorldPoint{700.5f, 610.0f};
-    return true;
-  };
-  ui.clickedObject = []() -> GameObject* { return nullptr; };
+  FakeWorldEvents events;
+  events.ui.exists = true;
+  events.ui.pointerWorldX = 700.5f;
+  events.ui.pointerWorldY = 610.0f;
   runScene("to-mouse");
   runScene("face-clicked");  // nothing clicked
   EXPECT_EQ(queued(object("tamsel")), (std::vector<std::string>{STAND, "35 [700,610,0]"}));
 
   object("tamsel").resetActions();
-  ui.clickedObject = []() -> GameObject* { return g_location->findObject("box"); };
+  for (uint32_t slot = 0; slot < g_location->objectCount(); ++slot)
+    if (g_location->slot(static_cast<int>(slot)).m_name == "box") events.ui.clickedObject = static_cast<int32_t>(slot);
   runScene("face-clicked");
   EXPECT_EQ(queued(object("tamsel")), (std::vector<std::string>{STAND, "37 [" + hashOf("box") + "]"}));
 }

@@ -11,7 +11,6 @@
 #include "graphics/size_picker.h"
 #include "location_fixtures.h"
 #include "speech_fixtures.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/speech_box.h"
 #include "world/speech_lines.h"
@@ -60,8 +59,7 @@ class SpeechPixels : public LocationDrawTest {
     SizePicker::initForLogicalSize(GL_TEST_WIDTH, GL_TEST_HEIGHT);
     startGame();
     enter("room");
-    // As the life cycle wires it (speech_wiring.cpp), with boxes.
-    kz8_game_seams().speech.drawLine = [](GameObject* o, float x, float y) { kz8_draw_speech_line(o, x, y, false); };
+    // The game draws the lines in boxes: no interface asks for plain text.
   }
   void TearDown() override {
     FontManager::unloadAll();  // while the context exists

@@ -9,7 +9,7 @@
 #include "engine/game.h"
 #include "speech_fixtures.h"
 #include "world/action_kind.h"
-#include "world/game_seams.h"
+#include "support/fake_world_events.h"
 #include "world/location.h"
 #include "world/speech_lines.h"
 
@@ -76,14 +76,12 @@ TEST(SpeechLines, ALineEndsByItsLengthItsVoiceOrAClick) {
     if (row.voice == Voice::DAMAGED) speech.addDamagedVoice("line", "0123456789");
     if (row.voice == Voice::NONE) speech.addLine("line", "0123456789");
     speech.start({"speaker"});
-    static bool s_waits;
-    s_waits = row.waitsForClick;
-    kz8_game_seams().speechUi.waitsForClick = [] { return s_waits; };
+    kz8test::FakeWorldEvents events;
+    events.waitsForClick = row.waitsForClick;
     GameObject& speaker = speech.world.object("speaker");
 
     queueSpeak(&speaker, "line", nullptr, nullptr, "speaker");
     LineEnd end = runLine(speech, speaker);
-    kz8_reset_game_seams();
 
     // A damaged voice reaches the archive but never the driver.
     EXPECT_EQ(end.voiced, row.voice == Voice::SHORT);
@@ -103,7 +101,8 @@ TEST(SpeechLines, AClickEndsALineThatWaitsForIt) {
   speech.world.addDefinition("speaker", "");
   speech.addLine("line", "0123456789", kz8test::steadyVoice(600));
   speech.start({"speaker"});
-  kz8_game_seams().speechUi.waitsForClick = [] { return true; };
+  kz8test::FakeWorldEvents events;
+  events.waitsForClick = true;
   GameObject& speaker = speech.world.object("speaker");
   queueSpeak(&speaker, "line", nullptr, nullptr, "speaker");
   speech.world.step(5);
@@ -114,7 +113,6 @@ TEST(SpeechLines, AClickEndsALineThatWaitsForIt) {
   speech.world.step();
   EXPECT_FALSE(speaker.m_speaking);
   EXPECT_TRUE(speaker.isCurrentAction(ACTION_PAUSE)) << "the line's action has ended";
-  kz8_reset_game_seams();
 }
 
 // The queue behind a talkover waits for its line: the rendering change queued

@@ -15,7 +15,6 @@
 #include "graphics/resource_manager.h"
 #include "speech_fixtures.h"
 #include "world/action_kind.h"
-#include "world/game_seams.h"
 #include "world/location.h"
 #include "world/speech_lines.h"
 #include "world/talking_heads.h"
