@@ -73,8 +73,12 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 # times slower and finds nothing more. -g1: line tables are all a report's
 # stack needs, and the full debug information cost a sixth of the compile.
 # The tests read the normal build's demo data and write their fixtures with
-# its data tool.
-bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF \
+# its data tool. Each test program runs as four shards, a share of its tests
+# in one process each, instead of one process per test: under the sanitizers a
+# process's start and its leak scan at exit cost more than most tests. Programs
+# that open OpenGL windows and check leaks keep one process per test
+# (tests/CMakeLists.txt says why).
+bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF -DKZ8_TEST_SHARDS=4 \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DKZ8_DEMO_DATA_DIR="$root/build/demo-data" -DKZ8_FIXTURE_TOOL_DIR="$root/build"
 # The tests labelled demo_window play the demo on a real window for tens of
