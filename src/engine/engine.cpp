@@ -37,11 +37,14 @@
 #include "menus/game_services.h"
 #include "menus/main_menu.h"
 #include "menus/menu_manager.h"
+#include "saves/save_file_manager.h"
 #include "script/scene_manager.h"
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
 #include "ui/inventory.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui.h"
 #include "world/location.h"
 #include "world/location_functions.h"
@@ -250,7 +253,8 @@ void kz8_init(const DisplayConfig* requested) {
   g_menuManager = new MenuManager();
   g_audioManager = new AudioManager(audioDriver, gameMusic, menuMusic);
   splashStep();
-  kz8_start_saves();
+  // Reads every slot file (start-up step 17).
+  g_saveFileManager = new SaveFileManager();
 
   g_screenEffects->start(FADE_UP, STARTUP_FADE_SECONDS);
   splashStep();
@@ -259,7 +263,10 @@ void kz8_init(const DisplayConfig* requested) {
   g_speechColours = new GlobalSpeechColours();
   g_playerHistory = new PlayerHistoryManager();
   kz8_start_progress();
-  kz8_start_puzzles();
+  // Both puzzles live across games, to shutdown.
+  g_minigame_encryption = new MinigameEncryption();
+  g_minigame_cuneform = new MinigameCuneform();
+  kz8_install_puzzle_functions();
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
   kz8_install_object_functions();
@@ -491,14 +498,15 @@ void kz8_shutdown() {
   // The movie goes first: its workers, sound and texture use what follows.
   movieUnload();
   destroy(g_sceneManager);
-  kz8_stop_puzzles();
+  destroy(g_minigame_encryption);
+  destroy(g_minigame_cuneform);
   kz8_stop_progress();
   destroy(g_playerHistory);
   destroy(g_speechColours);
   destroy(g_pushedMegas);
   destroy(g_profileManager);
   destroy(g_playStatistics);
-  kz8_stop_saves();
+  destroy(g_saveFileManager);  // waits for an autosave under way
   FontManager::unloadAll();
   destroy(g_audioManager);
   destroy(g_modeStack);

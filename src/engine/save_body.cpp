@@ -15,10 +15,14 @@
 #include "saves/save_file.h"
 #include "saves/save_file_manager.h"
 #include "saves/save_format.h"
-#include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "system/system.h"
+#include "ui/inventory.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
+#include "world/achievements.h"
 #include "world/game_object.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/mega.h"
 #include "world/mega_set.h"
@@ -33,8 +37,6 @@ using Element = KZ8::XMLElement;
 const int SAVED_SFX_CHANNELS = 4;
 const float RESTORE_MUSIC_FADE_SECONDS = 0.5f;
 const int MAX_PERCENT = 100;
-
-SaveSections& sections() { return kz8_save_sections(); }
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -58,23 +60,69 @@ void setVolume(Element* element, double volume) {
   element->SetAttribute("volume", text);
 }
 
-template <typename Writer>
-void writeSection(Writer writer, KZ8::XMLNode* root) {
-  if (writer) writer(root);
+void addSavedText(KZ8::XMLNode* root, const char* name, const std::string& text) { addText(root, name, text.c_str()); }
+
+// --- Writers, one a row of the list below ---
+
+void writeVersion(Game&, KZ8::XMLNode* root) { addInt(root, "version", SAVE_BODY_VERSION); }
+void writePlayTime(Game& game, KZ8::XMLNode* root) { addInt(root, "time", game.updatePlayTime()); }
+void writePlatform(Game& game, KZ8::XMLNode* root) {
+  addText(root, "platform", game.m_system ? game.m_system->platformName() : "");
+}
+void writePercent(Game& game, KZ8::XMLNode* root) { addInt(root, "percent", game.m_percent); }
+void writeHintsRevealed(Game& game, KZ8::XMLNode* root) { addInt(root, "hints", game.m_hintsRevealed); }
+void writeSessions(Game& game, KZ8::XMLNode* root) { addInt(root, "sessions", game.m_sessions); }
+void writeGameUid(Game& game, KZ8::XMLNode* root) { addInt(root, "gameUID", game.m_gameNum); }
+void writeFlags(Game&, KZ8::XMLNode* root) {
+  if (g_globalVars) g_globalVars->save(root);
+}
+void writeSpeechHistory(Game&, KZ8::XMLNode* root) {
+  if (g_speechHistory) g_speechHistory->save(root);
+}
+void writeLocation(Game&, KZ8::XMLNode* root) { addSavedText(root, "location", g_location ? g_location->name() : ""); }
+void writeLocationNameRef(Game&, KZ8::XMLNode* root) {
+  addSavedText(root, "location-name-ref", g_location ? g_location->nameKey() : "");
+}
+void writeButtonFilter(Game& game, KZ8::XMLNode* root) { addInt(root, "button-filter", game.m_buttonFilter); }
+void writePushedLocations(Game& game, KZ8::XMLNode* root) {
+  for (const std::string& pushed : game.m_pushedLocations) addSavedText(root, "pop_location", pushed);
+}
+void writePlayerName(Game& game, KZ8::XMLNode* root) { addSavedText(root, "player_name", game.m_activePlayerName); }
+void writeHints(Game&, KZ8::XMLNode* root) {
+  if (g_hints) g_hints->save(root);
+}
+void writePushedMegas(Game&, KZ8::XMLNode* root) {
+  if (g_pushedMegas) g_pushedMegas->save(root);
+}
+void writeFeet(Game&, KZ8::XMLNode* root) {
+  if (g_location) g_location->saveFeet(root);
+}
+void writeExtraCoordInfo(Game&, KZ8::XMLNode* root) {
+  if (g_location) g_location->saveExtraCoordInfo(root);
+}
+void writeInventory(Game&, KZ8::XMLNode* root) {
+  if (g_inventory) g_inventory->save(root);
+}
+void writeAchievements(Game&, KZ8::XMLNode* root) {
+  if (g_achievements) g_achievements->save(root);
 }
 
-void writeAudio(KZ8::XMLNode* root) {
+void writeMusic(Game&, KZ8::XMLNode* root) {
   AudioManager* audio = g_audioManager;
   if (!audio) return;
   // Players save from the menu, whose music holds the game's track paused.
   bool playing = audio->isMusicPlaying() || audio->musicHeldByMenu();
-  if (playing && !audio->currentMusic().empty()) {
-    auto* music = new Element("music");
-    music->SetAttribute("name", audio->currentMusic().c_str());
-    music->SetAttribute("loop", audio->musicLoop() ? 1 : 0);
-    setVolume(music, audio->musicTrackVolume());
-    root->LinkEndChild(music);
-  }
+  if (!playing || audio->currentMusic().empty()) return;
+  auto* music = new Element("music");
+  music->SetAttribute("name", audio->currentMusic().c_str());
+  music->SetAttribute("loop", audio->musicLoop() ? 1 : 0);
+  setVolume(music, audio->musicTrackVolume());
+  root->LinkEndChild(music);
+}
+
+void writeLoopingSfx(Game&, KZ8::XMLNode* root) {
+  AudioManager* audio = g_audioManager;
+  if (!audio) return;
   for (int channel = 0; channel < SAVED_SFX_CHANNELS; ++channel) {
     if (!audio->channelLoop(channel)) continue;
     auto* sfx = new Element("sfx");
@@ -85,22 +133,13 @@ void writeAudio(KZ8::XMLNode* root) {
   }
 }
 
-// Sections 1 to 14: the game's own fields, globals, speech history, location.
-void writeGameSections(Game& game, KZ8::XMLNode* root) {
-  addInt(root, "version", SAVE_BODY_VERSION);
-  addInt(root, "time", game.updatePlayTime());
-  addText(root, "platform", game.m_system ? game.m_system->platformName() : "");
-  addInt(root, "percent", game.m_percent);
-  addInt(root, "hints", game.m_hintsRevealed);
-  addInt(root, "sessions", game.m_sessions);
-  addInt(root, "gameUID", game.m_gameNum);
-  if (g_globalVars) g_globalVars->save(root);
-  if (g_speechHistory) g_speechHistory->save(root);
-  addText(root, "location", g_location ? g_location->name().c_str() : "");
-  addText(root, "location-name-ref", g_location ? g_location->nameKey().c_str() : "");
-  addInt(root, "button-filter", game.m_buttonFilter);
-  for (const std::string& pushed : game.m_pushedLocations) addText(root, "pop_location", pushed.c_str());
-  addText(root, "player_name", game.m_activePlayerName.c_str());
+// A puzzle's state is saved only while it is open; what a restore hands it
+// waits for the next init_encrypt or init_cuneform.
+void writeEncryption(Game&, KZ8::XMLNode* root) {
+  if (g_minigame_encryption && g_minigame_encryption->isActive()) g_minigame_encryption->save(root);
+}
+void writeCuneform(Game&, KZ8::XMLNode* root) {
+  if (g_minigame_cuneform && g_minigame_cuneform->isActive()) g_minigame_cuneform->save(root);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +195,7 @@ void restoreLocation(Game& game, const Element& e) {
   g_location = new Location();
   g_location->load(name, false);
   game.m_locationName = name;
-  if (sections().clearInventory) sections().clearInventory();
+  if (g_inventory) g_inventory->clear();
   if (g_playStatistics) {
     g_playStatistics->onLocationLeave();
     g_playStatistics->onLocationEnter(name);
@@ -211,93 +250,95 @@ void restoreSfx(Game&, const Element& e) {
   g_audioManager->pauseSfx();
 }
 
-// --- Sections of later owners, through the table ---
-
 void restoreHintStart(Game&, const Element& e) {
-  if (sections().hintStart) sections().hintStart(attribute(e, "initial"));
+  if (g_hints) g_hints->restoreStart(attribute(e, "initial"));
 }
 
 void restoreHintHistory(Game&, const Element& e) {
   const char* hint = attribute(e, "hint");
-  if (sections().hintHistory && *hint) sections().hintHistory(hint, intAttribute(e, "answer"));
+  if (g_hints && *hint) g_hints->restoreHistoryEntry(hint, intAttribute(e, "answer"));
 }
 
+// Each item is added under a new timestamp, which keeps their order.
 void restoreInventory(Game&, const Element& e) {
   const char* owner = attribute(e, "owner");
   const char* item = attribute(e, "item");
-  if (!sections().addInventoryItem || !*owner || !*item) return;
+  if (!g_inventory || !*owner || !*item) return;
   int type = strcmp(attribute(e, "type"), "telephone") == 0 ? 2 : 0;
-  sections().addInventoryItem(owner, item, type, strcmp(attribute(e, "phone"), "yes") == 0);
+  g_inventory->addItem(owner, item, type, strcmp(attribute(e, "phone"), "yes") == 0);
 }
 
 void restoreAchievement(Game&, const Element& e) {
   const char* name = attribute(e, "name");
-  if (sections().achievement && *name) sections().achievement(name, intAttribute(e, "percent"));
+  if (g_achievements && *name) g_achievements->setPercent(name, intAttribute(e, "percent"));
 }
 
 void restoreEncryption(Game&, const Element& e) {
-  if (sections().encryptionGuess)
-    sections().encryptionGuess(static_cast<uint16_t>(intAttribute(e, "initial")),
-                               static_cast<uint16_t>(intAttribute(e, "user")));
+  if (!g_minigame_encryption) return;
+  g_minigame_encryption->restoreGuess(static_cast<uint16_t>(intAttribute(e, "initial")),
+                                      static_cast<uint16_t>(intAttribute(e, "user")));
 }
 
 void restoreEncryptionSelected(Game&, const Element& e) {
-  if (sections().encryptionSelected) sections().encryptionSelected(intAttribute(e, "selected"));
+  if (g_minigame_encryption) g_minigame_encryption->restoreSelected(static_cast<uint16_t>(intAttribute(e, "selected")));
 }
 
 void restoreCuneform(Game&, const Element& e) {
-  if (sections().cuneformPlacement) sections().cuneformPlacement(intAttribute(e, "cune"), intAttribute(e, "word"));
+  if (g_minigame_cuneform) g_minigame_cuneform->restorePlacement(intAttribute(e, "cune"), intAttribute(e, "word"));
 }
 
 void restoreCuneformSelected(Game&, const Element& e) {
-  if (sections().cuneformSelected) sections().cuneformSelected(intAttribute(e, "cune"));
+  if (g_minigame_cuneform) g_minigame_cuneform->restoreSelected(intAttribute(e, "cune"));
 }
 
-void ignore(Game&, const Element&) {}
-
-struct Handler {
+// One element of the body: who writes it and who takes it back. A row
+// without a writer is written by the row before it (an owner that saves two
+// elements); a row without a restore is ignored on restore.
+struct Section {
   const char* element;
+  void (*write)(Game& game, KZ8::XMLNode* root);
   void (*restore)(Game& game, const Element& element);
 };
 
-// In the body's order; names not here are ignored.
-const Handler HANDLERS[] = {
-    {"version", ignore},
-    {"time", restorePlayTime},
-    {"platform", ignore},
-    {"percent", restorePercent},
-    {"hints", restoreHints},
-    {"sessions", restoreSessions},
-    {"gameUID", restoreGameUid},
-    {"flag", restoreFlag},
-    {"speech-history", restoreSpeechHistory},
-    {"location", restoreLocation},
-    {"location-name-ref", ignore},  // read by the slot scan
-    {"button-filter", restoreButtonFilter},
-    {"pop_location", restorePushedLocation},
-    {"player_name", restorePlayerName},
-    {"hint-start", restoreHintStart},
-    {"hint-history", restoreHintHistory},
-    {"pushed_mega_location", restorePushedMegaLocation},
-    {"pushed_mega", restorePushedMega},
-    {"feet", restoreFeet},
-    {"extra-coord-info", restoreExtraCoordInfo},
-    {"inventory", restoreInventory},
-    {"achievement", restoreAchievement},
-    {"music", restoreMusic},
-    {"sfx", restoreSfx},
-    {"encryption", restoreEncryption},
-    {"encryption-selected", restoreEncryptionSelected},
-    {"cuneform", restoreCuneform},
-    {"cuneform-selected", restoreCuneformSelected},
+// In the body's order. Writing runs every writer from the top; restoring
+// hands each element, in document order, to the row of its name (names not
+// here are ignored).
+const Section SECTIONS[] = {
+    {"version", writeVersion, nullptr},
+    {"time", writePlayTime, restorePlayTime},
+    {"platform", writePlatform, nullptr},
+    {"percent", writePercent, restorePercent},
+    {"hints", writeHintsRevealed, restoreHints},
+    {"sessions", writeSessions, restoreSessions},
+    {"gameUID", writeGameUid, restoreGameUid},
+    {"flag", writeFlags, restoreFlag},
+    {"speech-history", writeSpeechHistory, restoreSpeechHistory},
+    {"location", writeLocation, restoreLocation},
+    {"location-name-ref", writeLocationNameRef, nullptr},  // read by the slot scan
+    {"button-filter", writeButtonFilter, restoreButtonFilter},
+    {"pop_location", writePushedLocations, restorePushedLocation},
+    {"player_name", writePlayerName, restorePlayerName},
+    {"hint-start", writeHints, restoreHintStart},
+    {"hint-history", nullptr, restoreHintHistory},
+    {"pushed_mega_location", writePushedMegas, restorePushedMegaLocation},
+    {"pushed_mega", nullptr, restorePushedMega},
+    {"feet", writeFeet, restoreFeet},
+    {"extra-coord-info", writeExtraCoordInfo, restoreExtraCoordInfo},
+    {"inventory", writeInventory, restoreInventory},
+    {"achievement", writeAchievements, restoreAchievement},
+    {"music", writeMusic, restoreMusic},
+    {"sfx", writeLoopingSfx, restoreSfx},
+    {"encryption", writeEncryption, restoreEncryption},
+    {"encryption-selected", nullptr, restoreEncryptionSelected},
+    {"cuneform", writeCuneform, restoreCuneform},
+    {"cuneform-selected", nullptr, restoreCuneformSelected},
 };
 
-void dispatch(Game& game, const Element& element) {
-  for (const Handler& handler : HANDLERS) {
-    if (strcmp(handler.element, element.Value()) == 0) {
-      handler.restore(game, element);
-      return;
-    }
+void restoreElement(Game& game, const Element& element) {
+  for (const Section& section : SECTIONS) {
+    if (strcmp(section.element, element.Value()) != 0) continue;
+    if (section.restore) section.restore(game, element);
+    return;
   }
 }
 
@@ -323,18 +364,9 @@ std::string writeSaveGameXml(Game& game) {
   auto* root = new Element(SAVE_ROOT);
   document.LinkEndChild(root);
 
-  writeGameSections(game, root);
-  writeSection(sections().writeHints, root);
-  if (g_pushedMegas) g_pushedMegas->save(root);
-  if (g_location) {
-    g_location->saveFeet(root);
-    g_location->saveExtraCoordInfo(root);
+  for (const Section& section : SECTIONS) {
+    if (section.write) section.write(game, root);
   }
-  writeSection(sections().writeInventory, root);
-  writeSection(sections().writeAchievements, root);
-  writeAudio(root);
-  writeSection(sections().writeEncryption, root);
-  writeSection(sections().writeCuneform, root);
 
   TiXmlPrinter printer;
   printer.SetIndent("\t");
@@ -349,7 +381,7 @@ bool restoreSaveGameXml(Game& game, const std::string& body) {
 
   clearCurrentWorld();
   for (const KZ8::XMLNode* node = document.RootElement()->FirstChild(); node; node = node->NextSibling()) {
-    if (const Element* element = node->ToElement()) dispatch(game, *element);
+    if (const Element* element = node->ToElement()) restoreElement(game, *element);
   }
   if (!g_location) return false;
   g_location->cameraFollowPlayer();

@@ -1,8 +1,10 @@
-// The saved-game body: one XML document with the root "tl3_save_game", written
-// from the running game in a fixed order of 24 sections and read back element
-// by element through a table from element name to handler. Sections owned by
-// parts built apart from the saves go through the table of save_sections.h.
-// Main thread only.
+// The saved-game body: one XML document with the root "tl3_save_game". One
+// list in save_body.cpp names every element in the body's order with the
+// owner's operations that write it and take it back (the game's fields, the
+// globals, the speech history, the location and its objects, the hints, the
+// pushed characters, the carried items, the achievements, the sounds and the
+// two puzzles); writing runs the list from the top, restoring hands each
+// element, in document order, to its row. Main thread only.
 #pragma once
 
 #include <string>

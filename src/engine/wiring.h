@@ -7,11 +7,6 @@
 // The carried items, the speech menus and their script functions.
 void kz8_start_inventory();
 
-// The saved-game manager (start-up step 17) and the player history a save
-// writes beside its file; released before the fonts and sound.
-void kz8_start_saves();
-void kz8_stop_saves();
-
 // The movie hooks, the platform's player and the flow script functions.
 void kz8_start_movies();
 
@@ -19,7 +14,3 @@ void kz8_start_movies();
 // queue (step 19), and the achievement script functions.
 void kz8_start_progress();
 void kz8_stop_progress();
-
-// Both puzzles (step 19).
-void kz8_start_puzzles();
-void kz8_stop_puzzles();

@@ -13,7 +13,6 @@
 #include "core/log.h"
 #include "core/xml.h"
 #include "saves/save_file.h"
-#include "saves/save_sections.h"
 #include "script/kessascript.h"
 #include "ui/inventory.h"
 #include "ui/ui_rules.h"
@@ -61,7 +60,6 @@ bool playersAreCharacters(const Element& root) {
 }
 
 bool achievementsRestorable(const Element& root) {
-  if (!kz8_save_sections().achievement) return true;  // ignored on restore
   std::unique_ptr<Achievements> table;
   for (const Element* e = root.FirstChildElement("achievement"); e; e = e->NextSiblingElement("achievement")) {
     const char* name = attributeOf(*e, "name");
@@ -75,7 +73,6 @@ bool achievementsRestorable(const Element& root) {
 // The last "location" empties the carried items; what follows is added, one
 // entry per owner, item and type (as Inventory::addItem keeps them).
 bool carriedItemsFit(const Element& root) {
-  if (!kz8_save_sections().addInventoryItem) return true;  // ignored on restore
   const Element* lastLocation = nullptr;
   for (const Element* e = root.FirstChildElement("location"); e; e = e->NextSiblingElement("location"))
     lastLocation = e;

@@ -1,7 +1,7 @@
 // The puzzles in the engine's life cycle: both objects made at start-up with
-// their script functions and saved-game sections, and released at shutdown;
-// their sections write only while a puzzle is open and hand restored state to
-// the objects.
+// their script functions and released at shutdown; their rows of the saved
+// body write only while a puzzle is open and hand restored state to the
+// objects.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
 #include "saves/save_file_manager.h"
-#include "saves/save_sections.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
@@ -46,48 +45,39 @@ class PuzzlesEngine : public EngineTest {
   }
 };
 
-int childCount(const TiXmlNode& node) {
-  int count = 0;
-  for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) ++count;
-  return count;
-}
-
-TEST_F(PuzzlesEngine, StartUpMakesBothPuzzlesWithTheirSectionsAndShutdownReleasesThem) {
+TEST_F(PuzzlesEngine, StartUpMakesBothPuzzlesAndShutdownReleasesThem) {
   ASSERT_NE(g_minigame_encryption, nullptr);
   ASSERT_NE(g_minigame_cuneform, nullptr);
-  SaveSections& sections = kz8_save_sections();
-  EXPECT_NE(sections.writeEncryption, nullptr);
-  EXPECT_NE(sections.writeCuneform, nullptr);
-  EXPECT_NE(sections.encryptionGuess, nullptr);
-  EXPECT_NE(sections.cuneformSelected, nullptr);
   kz8_shutdown();
   m_started = false;
   EXPECT_EQ(g_minigame_encryption, nullptr);
   EXPECT_EQ(g_minigame_cuneform, nullptr);
-  EXPECT_EQ(kz8_save_sections().writeEncryption, nullptr);
-  EXPECT_EQ(kz8_save_sections().writeCuneform, nullptr);
 }
 
-TEST_F(PuzzlesEngine, TheSectionsWriteOnlyWhileAPuzzleIsOpenAndRestoreIntoThePuzzles) {
-  SaveSections& sections = kz8_save_sections();
-  TiXmlElement body("tl3_save_game");
+// The cipher's rows of the body: written while it is open, nothing once it is
+// closed; a restore forgets what the old game left and hands the puzzle the
+// body's own state.
+TEST_F(PuzzlesEngine, TheBodyHoldsAPuzzleOnlyWhileItIsOpenAndRestoresIntoThePuzzle) {
+  startGameIn(NEW_GAME_LOCATION);
+  for (int i = 0; i < 200 && g_location->name() != NEW_GAME_LOCATION; ++i) frame();
+  ASSERT_EQ(g_location->name(), NEW_GAME_LOCATION) << "a body names its location";
   g_minigame_encryption->setupText("ab ba", "test");
   g_minigame_encryption->restoreSelected('b');
-  sections.writeEncryption(&body);
-  EXPECT_EQ(childCount(body), 1);  // "encryption-selected"
-  g_minigame_encryption->deactivate();
-  body.Clear();
-  sections.writeEncryption(&body);
-  sections.writeCuneform(&body);
-  EXPECT_EQ(childCount(body), 0);
+  ASSERT_TRUE(kz8_save_game(1));
+  EXPECT_NE(g_saveFileManager->slot(1).readFile().find("<encryption-selected selected=\"98\" />"), std::string::npos);
 
-  sections.encryptionGuess('a', 'b');
-  EXPECT_EQ(g_minigame_encryption->pendingGuesses().size(), 1u);
-  sections.cuneformPlacement(3, 5);
-  sections.cuneformPlacement(30, 5);  // out of the table
-  EXPECT_EQ(g_minigame_cuneform->pendingPlacements().size(), 1u);
-  sections.cuneformSelected(7);
-  EXPECT_EQ(g_minigame_cuneform->selectedTile(), 7);
+  g_minigame_encryption->deactivate();
+  const std::string closed = writeSaveGameXml(*g_game);
+  EXPECT_EQ(closed.find("<encryption"), std::string::npos);
+  EXPECT_EQ(closed.find("<cuneform"), std::string::npos);
+
+  g_minigame_encryption->restoreSelected('a');
+  g_minigame_encryption->restoreGuess('a', 'b');
+  g_minigame_cuneform->restoreSelected(4);
+  ASSERT_TRUE(restoreGame(1));
+  EXPECT_EQ(g_minigame_encryption->selected(), 'b');
+  EXPECT_TRUE(g_minigame_encryption->pendingGuesses().empty()) << "the old game's guess";
+  EXPECT_FALSE(g_minigame_cuneform->tileSelected()) << "the old game's selection";
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 // "tamsel" a player character), the achievements "first" and the percentage
 // "count", the location "room" with two plain objects and the empty "attic",
 // on the headless System with an audio manager without devices.
-// Per input only the Game (with its location) and the pushed characters are
-// made again, so an input costs a parse and at most a few small location loads.
+// The hints and both puzzles live for the process, as in the engine; the
+// restore hands them the body's sections. Per input only the Game (with its
+// location, carried items and achievements) and the pushed characters are made
+// again, so an input costs a parse and at most a few small location loads.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,10 +26,12 @@
 #include "engine/save_body.h"
 #include "fuzz_support.h"
 #include "saves/restore_check.h"
-#include "saves/save_sections.h"
 #include "script/script_format.h"
 #include "system/system.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
 #include "ui/ui_rules.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
 
@@ -114,23 +118,11 @@ void mountWorld() {
 
 uint32_t systemTicks() { return g_system->ticks(); }
 
-// The later owners' sections take what they are handed and keep nothing.
-void installSections() {
-  SaveSections& s = kz8_save_sections();
-  s.clearInventory = [] {};
-  s.addInventoryItem = [](const char*, const char*, int, bool) {};
-  s.hintStart = [](const char*) {};
-  s.hintHistory = [](const char*, int) {};
-  s.achievement = [](const char*, int) {};
-  s.encryptionGuess = [](uint16_t, uint16_t) {};
-  s.encryptionSelected = [](int) {};
-  s.cuneformPlacement = [](int, int) {};
-  s.cuneformSelected = [](int) {};
-  s.forgetPuzzles = [] {};
-}
-
-// Before each input: no game, an empty list of pushed characters.
+// Before each input: no game, an empty list of pushed characters, puzzles
+// that keep nothing of the input before (as a restore leaves them).
 void resetWorld() {
+  g_minigame_encryption->forget();
+  g_minigame_cuneform->forget();
   delete g_game;
   g_game = nullptr;
   delete g_location;
@@ -148,8 +140,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_playStatistics = new PlayStatistics(systemTicks);
   g_pushedMegas = new PushedMegaLocation();
   g_audioManager = new AudioManager(nullptr, new SilentMusic(), nullptr);
-  kz8_reset_save_sections();
-  installSections();
+  // The owners a Game does not make: the hints (none defined) and the puzzles.
+  g_hints = new Hints("<hints></hints>");
+  g_minigame_encryption = new MinigameEncryption();
+  g_minigame_cuneform = new MinigameCuneform();
   return 0;
 }
 

@@ -4,17 +4,21 @@
 // damaged file can hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "audio/audio_manager.h"
 #include "engine/game.h"
 #include "engine/save_body.h"
 #include "saves/restore_check.h"
-#include "saves/save_sections.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
 #include "ui/inventory.h"
+#include "ui/minigame_cuneform.h"
+#include "ui/minigame_encryption.h"
+#include "world/achievements.h"
 #include "world/game_object.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/pushed_megas.h"
 #include "world/speech_history.h"
@@ -26,8 +30,39 @@ std::string body(const std::string& children) {
   return "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n" + children + "</tl3_save_game>\n";
 }
 
+const char* const HINTS =
+    "<hints><hint id=\"H_A\"><equals global=\"a\" value=\"0\"/></hint>"
+    "<hint id=\"H_B\"><equals global=\"a\" value=\"1\"/></hint></hints>";
+
+// The carried items in their order, as "owner item type phone".
+std::vector<std::string> carried() {
+  std::vector<const InventoryItem*> items;
+  for (int i = 0; i < MAX_inv_items; ++i)
+    if (g_inventory->item(0, i).present) items.push_back(&g_inventory->item(0, i));
+  std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->order < b->order; });
+  std::vector<std::string> out;
+  for (const InventoryItem* item : items)
+    out.push_back(item->owner + " " + item->name + " " + std::to_string(item->type) + " " + (item->phone ? "1" : "0"));
+  return out;
+}
+
+int achievementPercent(const char* id) {
+  for (int i = 0; i < g_achievements->count(); ++i)
+    if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
+  return -1;
+}
+
+// Every owner of a section exists: the Game makes the carried items and the
+// achievements, the engine keeps the hints and both puzzles for the process.
 class SaveBody : public SavesTest {
  protected:
+  void SetUp() override {
+    SavesTest::SetUp();
+    g_hints = new Hints(HINTS);
+    g_minigame_encryption = new MinigameEncryption();
+    g_minigame_cuneform = new MinigameCuneform();
+  }
+
   // A game in "room" with something in every section this engine owns.
   void prepare() {
     Game& game = startGame("room");
@@ -50,9 +85,14 @@ class SaveBody : public SavesTest {
     g_audioManager->playSfx("drip", 2, 0.5f, true);
     g_audioManager->playSfx("wind", 5, 0.5f, true);    // channels above 3 are not saved
     g_audioManager->playSfx("knock", 1, 0.5f, false);  // nor sounds that end
-    // The later owners' sections keep their places.
-    kz8_save_sections().writeHints = [](KZ8::XMLNode* root) { root->LinkEndChild(new TiXmlElement("hint-start")); };
-    kz8_save_sections().writeInventory = [](KZ8::XMLNode* root) { root->LinkEndChild(new TiXmlElement("inventory")); };
+    g_hints->setStartHint("H_A");
+    g_hints->restoreHistoryEntry("H_B", 3);
+    g_inventory->clear();  // the handsets a new game starts with
+    g_inventory->addItem("tamsel", "key", 0, false);
+    g_inventory->addItem("zarin", "phone", 2, true);
+    g_achievements->setPercent("count", 40);
+    g_minigame_encryption->setupText("ab ba", "test");  // open: its rows are written
+    g_minigame_encryption->restoreSelected('b');
   }
 
   // Restores body into a fresh game, as restoreGame does after its checks.
@@ -83,13 +123,17 @@ TEST_F(SaveBody, APreparedGameIsWrittenExactly) {
       "\t<pop_location>attic</pop_location>\n"
       "\t<pop_location>room</pop_location>\n"
       "\t<player_name>tamsel</player_name>\n"
-      "\t<hint-start />\n"
+      "\t<hint-start initial=\"H_A\" />\n"
+      "\t<hint-history hint=\"H_B\" answer=\"3\" />\n"
       "\t<pushed_mega_location>attic</pushed_mega_location>\n"
       "\t<pushed_mega mega=\"pim\" x=\"10\" y=\"20\" dir=\"3\" hotspot=\"true\" />\n"
       "\t<extra-coord-info object=\"obj0\" x=\"5\" y=\"-6\" hotspotx=\"100\" hotspoty=\"200\" />\n"
-      "\t<inventory />\n"
+      "\t<inventory owner=\"tamsel\" item=\"key\" timestamp=\"0\" type=\"object\" phone=\"false\" />\n"
+      "\t<inventory owner=\"zarin\" item=\"phone\" timestamp=\"1\" type=\"telephone\" phone=\"yes\" />\n"
+      "\t<achievement name=\"count\" percent=\"40\" />\n"
       "\t<music name=\"theme\" loop=\"1\" volume=\"0.75\" />\n"
       "\t<sfx name=\"drip\" channel=\"2\" volume=\"0.5\" />\n"
+      "\t<encryption-selected selected=\"98\" />\n"
       "</tl3_save_game>\n";
   EXPECT_EQ(writeSaveGameXml(*g_game), expected);
 }
@@ -116,7 +160,6 @@ TEST_F(SaveBody, MusicHeldByTheMenuMusicIsWritten) {
 
 TEST_F(SaveBody, ARestoredGameWritesTheSameBody) {
   prepare();
-  kz8_reset_save_sections();  // nothing of the later owners: their elements are ignored
   const std::string saved = writeSaveGameXml(*g_game);
   ASSERT_TRUE(restore(saved));
   EXPECT_EQ(writeSaveGameXml(*g_game), saved);
@@ -153,14 +196,11 @@ TEST_F(SaveBody, RestoresFollowTheDocumentAndSkipWhatTheyCannotUse) {
       {"an inventory item before the location is lost",
        body("\t<inventory owner=\"tamsel\" item=\"early\" />\n\t<location>room</location>\n"
             "\t<inventory owner=\"tamsel\" item=\"key\" type=\"telephone\" phone=\"yes\" />\n"),
-       [](const RestoreCase&) {
-         EXPECT_EQ(sectionLog().carried, std::vector<std::string>({"key"}));
-         EXPECT_EQ(sectionLog().calls.back(), "inventory tamsel key 2 1");
-       }},
+       [](const RestoreCase&) { EXPECT_EQ(carried(), std::vector<std::string>({"tamsel key 2 1"})); }},
       {"inventory without owner or item is skipped",
        body("\t<location>room</location>\n\t<inventory item=\"key\" />\n\t<inventory owner=\"tamsel\" />\n"
             "\t<inventory owner=\"\" item=\"key\" />\n"),
-       [](const RestoreCase&) { EXPECT_TRUE(sectionLog().carried.empty()); }},
+       [](const RestoreCase&) { EXPECT_TRUE(carried().empty()); }},
       {"music without volume plays at 0, paused",
        body("\t<location>room</location>\n\t<music name=\"theme\" loop=\"1\" />\n"),
        [this](const RestoreCase&) {
@@ -228,16 +268,26 @@ TEST_F(SaveBody, RestoresFollowTheDocumentAndSkipWhatTheyCannotUse) {
          EXPECT_EQ(object->giveHotspot()->x, 30.0f);
          EXPECT_EQ(object->giveHotspot()->y, 40.0f);
        }},
-      {"hints and achievements reach their owners; entries without their key do not",
+      {"hints, achievements and the puzzles reach their owners; entries without their key do not",
        body(
-           "\t<location>room</location>\n\t<hint-start initial=\"h1\" />\n\t<hint-history hint=\"h2\" answer=\"3\" />\n"
-           "\t<hint-history answer=\"1\" />\n\t<achievement name=\"ACH\" percent=\"40\" />\n\t<achievement "
+           "\t<location>room</location>\n\t<hint-start initial=\"H_B\" />\n\t<hint-history hint=\"H_A\" answer=\"3\" />\n"
+           "\t<hint-history answer=\"1\" />\n\t<achievement name=\"count\" percent=\"40\" />\n\t<achievement "
            "percent=\"1\" />\n"
-           "\t<encryption initial=\"65601\" user=\"66\" />\n"),
+           "\t<encryption initial=\"65601\" user=\"66\" />\n\t<encryption-selected selected=\"98\" />\n"
+           "\t<cuneform cune=\"3\" word=\"5\" />\n\t<cuneform cune=\"30\" word=\"5\" />\n"
+           "\t<cuneform-selected cune=\"7\" />\n"),
        [](const RestoreCase&) {
-         std::vector<std::string> calls = sectionLog().calls;
-         EXPECT_EQ(calls, std::vector<std::string>({"clearInventory", "hintStart h1", "hintHistory h2 3",
-                                                    "achievement ACH 40", "encryption 65 66"}));
+         EXPECT_EQ(g_hints->startHintId(), "H_B");
+         ASSERT_EQ(g_hints->history().size(), 1u);
+         EXPECT_EQ(g_hints->history()[0].id, "H_A");
+         EXPECT_EQ(g_hints->history()[0].answers, 3);
+         EXPECT_EQ(achievementPercent("count"), 40);
+         ASSERT_EQ(g_minigame_encryption->pendingGuesses().size(), 1u);
+         EXPECT_EQ(g_minigame_encryption->pendingGuesses()[0].cipher, 65);  // 16 bits of 65601
+         EXPECT_EQ(g_minigame_encryption->pendingGuesses()[0].guess, 66);
+         EXPECT_EQ(g_minigame_encryption->selected(), 'b');
+         ASSERT_EQ(g_minigame_cuneform->pendingPlacements().size(), 1u) << "a tile out of the table is dropped";
+         EXPECT_EQ(g_minigame_cuneform->selectedTile(), 7);
        }},
       {"a second location replaces the first", body("\t<location>attic</location>\n\t<location>room</location>\n"),
        [](const RestoreCase&) {
@@ -247,7 +297,6 @@ TEST_F(SaveBody, RestoresFollowTheDocumentAndSkipWhatTheyCannotUse) {
   };
   for (const RestoreCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sectionLog() = SectionLog();
     ASSERT_TRUE(restore(c.body));
     c.check(c);
   }

@@ -14,7 +14,6 @@
 #include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "saves/save_file_manager.h"
-#include "saves/save_sections.h"
 #include "script/scene_manager.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
@@ -75,35 +74,7 @@ const std::string& sharedData() {
 
 uint32_t headlessTicks() { return g_system->ticks(); }
 
-void installSectionFakes() {
-  SaveSections& s = kz8_save_sections();
-  s.clearInventory = [] {
-    sectionLog().calls.push_back("clearInventory");
-    sectionLog().carried.clear();
-  };
-  s.addInventoryItem = [](const char* owner, const char* item, int type, bool phone) {
-    sectionLog().calls.push_back(std::string("inventory ") + owner + " " + item + " " + std::to_string(type) + " " +
-                                 (phone ? "1" : "0"));
-    sectionLog().carried.push_back(item);
-  };
-  s.hintStart = [](const char* initial) { sectionLog().calls.push_back(std::string("hintStart ") + initial); };
-  s.hintHistory = [](const char* hint, int answer) {
-    sectionLog().calls.push_back(std::string("hintHistory ") + hint + " " + std::to_string(answer));
-  };
-  s.achievement = [](const char* name, int percent) {
-    sectionLog().calls.push_back(std::string("achievement ") + name + " " + std::to_string(percent));
-  };
-  s.encryptionGuess = [](uint16_t initial, uint16_t user) {
-    sectionLog().calls.push_back("encryption " + std::to_string(initial) + " " + std::to_string(user));
-  };
-}
-
 }  // namespace
-
-SectionLog& sectionLog() {
-  static SectionLog s_log;
-  return s_log;
-}
 
 bool RecordingMusicPlayer::play(const char* path, float volume, bool loop, float) {
   this->path = path;
@@ -134,9 +105,6 @@ void SavesTest::SetUp() {
   g_pushedMegas = new PushedMegaLocation();
   m_music = new RecordingMusicPlayer();
   g_audioManager = new AudioManager(nullptr, m_music, nullptr);
-  kz8_reset_save_sections();
-  installSectionFakes();
-  sectionLog() = SectionLog();
 }
 
 void SavesTest::TearDown() {
@@ -167,7 +135,6 @@ void SavesTest::TearDown() {
   g_resourceCaches = nullptr;
   delete g_configManager;
   g_configManager = nullptr;
-  kz8_reset_save_sections();
   kz8_reset_safe_file_ops();
   DataManager::shutdown();
   setDataFolder("./");

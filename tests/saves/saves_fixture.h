@@ -4,8 +4,8 @@
 // "count", and two locations, "room" with two plain objects and "attic" empty), the services a Game reaches (the headless
 // System, settings and saves in a temporary user folder, play statistics, the
 // saved character positions) and an audio manager without a driver whose game
-// music goes to a recording player. The sections of later owners are filled
-// with fakes that record what a restore hands them.
+// music goes to a recording player. A Game brings its own carried items and
+// achievements; the hints and the puzzles are the tests' to make.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,14 +40,6 @@ class RecordingMusicPlayer : public MusicPlayer {
   bool playing = false;
   bool paused = false;
 };
-
-// What the fake section owners were handed ("inventory tamsel key 0 0", ...),
-// and the carried items as the fake inventory holds them.
-struct SectionLog {
-  std::vector<std::string> calls;
-  std::vector<std::string> carried;
-};
-SectionLog& sectionLog();
 
 class SavesTest : public ::testing::Test {
  protected:
