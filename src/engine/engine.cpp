@@ -46,6 +46,7 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
+#include "world/hints.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/notices.h"
@@ -288,6 +289,28 @@ void kz8_init(const DisplayConfig* requested) {
   s_splash->finish();
   delete s_splash;
   s_splash = nullptr;
+
+  // The parts that live as long as the process are all made by now: the
+  // engine uses them from here on without asking whether they exist, so a
+  // missing one stops the start, by name, instead of a later frame.
+  const struct {
+    const void* part;
+    const char* name;
+  } processParts[] = {
+      {g_configManager, "g_configManager"},   {g_system, "g_system"},
+      {g_resourceCaches, "g_resourceCaches"}, {g_playStatistics, "g_playStatistics"},
+      {g_profileManager, "g_profileManager"}, {g_screenEffects, "g_screenEffects"},
+      {g_modeStack, "g_modeStack"},           {g_gameServices, "g_gameServices"},
+      {g_menuManager, "g_menuManager"},       {g_audioManager, "g_audioManager"},
+      {g_saveFileManager, "g_saveFileManager"}, {g_pushedMegas, "g_pushedMegas"},
+      {g_speechColours, "g_speechColours"},   {g_playerHistory, "g_playerHistory"},
+      {g_hints, "g_hints"},                   {g_notices, "g_notices"},
+      {g_minigame_encryption, "g_minigame_encryption"}, {g_minigame_cuneform, "g_minigame_cuneform"},
+      {g_sceneManager, "g_sceneManager"},
+  };
+  for (const auto& required : processParts) {
+    if (!required.part) kz8_fatal(kz8_format("Start-up left %s unmade", required.name));
+  }
 }
 
 // ---------------------------------------------------------------------------

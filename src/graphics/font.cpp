@@ -169,8 +169,7 @@ void Font::drawTextBox(const char* text, float x, float y, Colour textColour, Co
   const uint16_t* wide = kz8_widen(text);
   if (!wide) return;
   int width = wideTextWidth(wide);
-  if (g_system)
-    g_system->fillRect(x - TEXT_BOX_MARGIN, y, x + width + TEXT_BOX_MARGIN, y + m_lineHeight, background);
+  g_system->fillRect(x - TEXT_BOX_MARGIN, y, x + width + TEXT_BOX_MARGIN, y + m_lineHeight, background);
   drawText(text, x, y, textColour);
 }
 

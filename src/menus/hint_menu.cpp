@@ -71,12 +71,9 @@ MenuScreen* buildHintMenu() {
 }
 
 void revealNextHint(void*) {
-  if (!g_hints) return;
   g_hints->revealNextAnswer();
-  if (g_playStatistics) {
-    ++g_playStatistics->m_hintsUsed;
-    g_playStatistics->onHintUsed();
-  }
+  ++g_playStatistics->m_hintsUsed;
+  g_playStatistics->onHintUsed();
   if (g_gameRecord) ++g_gameRecord->m_hintsRevealed;
-  if (g_menuManager) g_menuManager->requestRebuild();
+  g_menuManager->requestRebuild();
 }

@@ -85,19 +85,19 @@ bool gameExists() { return g_gameServices && g_gameServices->gameExists(); }
 bool interfaceTakesInput() { return g_gameServices && g_gameServices->interfaceTakesInput(); }
 
 void rebuild() {
-  if (g_menuManager) g_menuManager->requestRebuild();
+  g_menuManager->requestRebuild();
 }
 
 void saveSettings() {
-  if (g_configManager) g_configManager->save();
+  g_configManager->save();
 }
 
 void fadeDown() {
-  if (g_screenEffects) g_screenEffects->start(FADE_DOWN, FADE_SECONDS);
+  g_screenEffects->start(FADE_DOWN, FADE_SECONDS);
 }
 
 void pushMode(int mode) {
-  if (g_modeStack) g_modeStack->push(mode);
+  g_modeStack->push(mode);
 }
 
 int currentProfile() { return g_profileManager ? g_profileManager->currentProfile() : 0; }
@@ -141,7 +141,7 @@ void stopAllAudio() {
 // ---------------------------------------------------------------------------
 
 void onQuit(void*) {
-  if (g_system) g_system->requestQuit();
+  g_system->requestQuit();
 }
 
 void onOptions(void*) { pushAndGoTo(PAGE_NONE, PAGE_OPTIONS); }
@@ -231,14 +231,14 @@ void onToggle(void* data) {
 
 void onFullscreen(void*) {
   g_configManager->setInt("fullscreen", g_configManager->getInt("fullscreen") != 1 ? 1 : 0);
-  if (g_system) g_system->reapplyDisplay();
-  if (g_system) g_configManager->setInt("monitor", g_system->monitor());
+  g_system->reapplyDisplay();
+  g_configManager->setInt("monitor", g_system->monitor());
   saveSettings();
   rebuild();
 }
 
 void onProfile(void* data) {
-  if (g_profileManager) g_profileManager->setCurrentProfile(static_cast<MenuButton*>(data)->getValue());
+  g_profileManager->setCurrentProfile(static_cast<MenuButton*>(data)->getValue());
   saveSettings();
   rebuild();
 }
@@ -281,13 +281,13 @@ void onSpeechLanguage(void* data) {
 }
 
 void onMusicVolume(float value) {
-  if (g_audioManager) g_audioManager->setMusicVolume(value);
+  g_audioManager->setMusicVolume(value);
 }
 void onSpeechVolume(float value) {
-  if (g_audioManager) g_audioManager->setSpeechVolume(value);
+  g_audioManager->setSpeechVolume(value);
 }
 void onSfxVolume(float value) {
-  if (g_audioManager) g_audioManager->setSfxVolume(value);
+  g_audioManager->setSfxVolume(value);
 }
 
 void onCredits(void*) { MenuManager::runMenu(MENU_TYPE_CREDITS); }
@@ -302,7 +302,7 @@ void onStartGame(void*) {
   if (!g_gameServices) return;
   if (!s_noGame && g_modeStack) g_modeStack->pop();
   g_gameServices->startGame(NEW_GAME_LOCATION, false);
-  if (g_playStatistics) g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "new game");
+  g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "new game");
   stopAllAudio();
   fadeDown();
   kz8_play_movie("intro");
@@ -323,7 +323,7 @@ void onStartTutorial(void*) {
     g_configManager->setInt("was_classic_inv", 1);
     g_configManager->erase("classic_inv");
   }
-  if (g_playStatistics) g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "tutorial");
+  g_playStatistics->logEvent(STATISTICS_GAME_EVENT, "tutorial");
   s_mainMenuPage = PAGE_NONE;
   stopAllAudio();
   fadeDown();
@@ -504,10 +504,8 @@ void addVolumeSlider(Panel& panel, const char* key, Volume volume) {
   static constexpr MenuValueCallback SETTERS[] = {onMusicVolume, onSpeechVolume, onSfxVolume};
   panel.addText(key);
   MenuSlider* slider = panel.add(new MenuSlider());
-  if (g_audioManager) {
-    float values[] = {g_audioManager->musicVolume(), g_audioManager->speechVolume(), g_audioManager->sfxVolume()};
-    slider->setValue(values[volume]);
-  }
+  float values[] = {g_audioManager->musicVolume(), g_audioManager->speechVolume(), g_audioManager->sfxVolume()};
+  slider->setValue(values[volume]);
   slider->setChangeCallback(SETTERS[volume]);
 }
 

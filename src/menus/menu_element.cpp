@@ -235,9 +235,8 @@ bool MenuButtonTextual::update(float dt) {
 
 void MenuButtonTextual::render(float dt) {
   Colour box = m_selected ? m_selectedColour : (m_hover && m_enabled ? m_hoverColour : m_normal);
-  if (g_system)
-    g_system->fillRect(static_cast<float>(m_x), static_cast<float>(m_y), static_cast<float>(m_x + m_width),
-                       static_cast<float>(m_y + m_height), box);
+  g_system->fillRect(static_cast<float>(m_x), static_cast<float>(m_y), static_cast<float>(m_x + m_width),
+                     static_cast<float>(m_y + m_height), box);
   renderLabel(m_width, m_height);
 }
 
@@ -384,9 +383,8 @@ MenuRectangle::MenuRectangle(int x1, int y1, int x2, int y2, Colour colour)
     : m_x1(x1), m_y1(y1), m_x2(x2), m_y2(y2), m_colour(colour) {}
 
 void MenuRectangle::render(float dt) {
-  if (g_system)
-    g_system->fillRect(static_cast<float>(m_x1), static_cast<float>(m_y1), static_cast<float>(m_x2),
-                       static_cast<float>(m_y2), m_colour);
+  g_system->fillRect(static_cast<float>(m_x1), static_cast<float>(m_y1), static_cast<float>(m_x2),
+                     static_cast<float>(m_y2), m_colour);
 }
 
 MenuBackground::MenuBackground(const std::string& image) { m_imageName = image; }

@@ -70,8 +70,8 @@ void MenuManager::open(int type) {
   MenuScreen* screen = buildScreen(type);
   screen->setType(type);
   m_stack.push_back(screen);
-  if (g_audioManager) g_audioManager->startMenuMusic();
-  if (g_modeStack) g_modeStack->push(MODE_MENU);
+  g_audioManager->startMenuMusic();
+  g_modeStack->push(MODE_MENU);
 }
 
 bool MenuManager::update(float dt) {

@@ -16,8 +16,8 @@ void closeScreen(void* data) { static_cast<MenuScreen*>(data)->close(); }
 }  // namespace
 
 void kz8_menu_return_to_game(void* unused) {
-  if (g_screenEffects) g_screenEffects->start(FADE_DOWN, RETURN_FADE_SECONDS);
-  if (g_modeStack) g_modeStack->push(MODE_RETURN_TO_GAME);
+  g_screenEffects->start(FADE_DOWN, RETURN_FADE_SECONDS);
+  g_modeStack->push(MODE_RETURN_TO_GAME);
 }
 
 MenuScreen::~MenuScreen() {

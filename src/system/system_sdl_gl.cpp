@@ -138,9 +138,9 @@ void System_SDL_GL::swapBuffers() {
 
 void System_SDL_GL::toggleFullscreen() {
   m_config.fullscreen = !m_config.fullscreen;
-  if (g_configManager) g_configManager->setInt("fullscreen", m_config.fullscreen ? 1 : 0);
+  g_configManager->setInt("fullscreen", m_config.fullscreen ? 1 : 0);
   reapplyDisplay();
-  if (g_configManager) g_configManager->setInt("monitor", monitor());
+  g_configManager->setInt("monitor", monitor());
 }
 
 void System_SDL_GL::handleKeyDown(const SDL_KeyboardEvent& key) {

@@ -33,9 +33,8 @@ GameObject* findObject(const char* name, const char* format) {
 // loop) when the object's queue reaches it; any other count does nothing.
 uint8_t playSfx(unsigned argc, int32_t* ints, const char** strings) {
   if (argc == 4) {
-    if (g_audioManager)
-      g_audioManager->playSfx(strings[1], g_audioManager->mapSfxChannel(static_cast<unsigned>(ints[0])),
-                              static_cast<float>(ints[2]) * PERCENT, ints[3] != 0);
+    g_audioManager->playSfx(strings[1], g_audioManager->mapSfxChannel(static_cast<unsigned>(ints[0])),
+                            static_cast<float>(ints[2]) * PERCENT, ints[3] != 0);
   } else if (argc == 5) {
     GameObject* object = findObject(strings[0], "can't find object [%s] in #play_sfx\n");
     object->pushAction(ACTION_PLAY_SFX);
@@ -50,7 +49,7 @@ uint8_t playSfx(unsigned argc, int32_t* ints, const char** strings) {
 // (channel) at once; (object, channel) when the object's queue reaches it.
 uint8_t stopSfx(unsigned argc, int32_t* ints, const char** strings) {
   if (argc == 1) {
-    if (g_audioManager) g_audioManager->stopSfx(g_audioManager->mapSfxChannel(static_cast<unsigned>(ints[0])));
+    g_audioManager->stopSfx(g_audioManager->mapSfxChannel(static_cast<unsigned>(ints[0])));
     return 0;
   }
   GameObject* object = findObject(strings[0], "can't find object [%s] in #stop_sfx");
@@ -61,22 +60,21 @@ uint8_t stopSfx(unsigned argc, int32_t* ints, const char** strings) {
 
 uint8_t playMusic(unsigned argc, int32_t* ints, const char** strings) {
   float fade = argc == 4 ? static_cast<float>(ints[3]) * MS : 0.0f;
-  if (g_audioManager)
-    g_audioManager->playMusic(strings[0], static_cast<float>(ints[1]) * PERCENT, ints[2] != 0, fade);
+  g_audioManager->playMusic(strings[0], static_cast<float>(ints[1]) * PERCENT, ints[2] != 0, fade);
   return 0;
 }
 
 uint8_t stopMusic(unsigned argc, int32_t* ints, const char** strings) {
   float fade = argc == 1 ? static_cast<float>(ints[0]) * MS : 0.0f;
-  if (g_audioManager) g_audioManager->stopMusic(fade);
+  g_audioManager->stopMusic(fade);
   return 0;
 }
 
 // With a parameter the ending with the credits, without one back to the menu.
 // The fade starts even when the mode is already on top and is not pushed again.
 uint8_t endGame(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_modeStack) g_modeStack->push(argc > 0 ? MODE_END_GAME : MODE_QUIT_GAME);
-  if (g_screenEffects) g_screenEffects->start(FADE_DOWN, END_GAME_FADE_SECONDS);
+  g_modeStack->push(argc > 0 ? MODE_END_GAME : MODE_QUIT_GAME);
+  g_screenEffects->start(FADE_DOWN, END_GAME_FADE_SECONDS);
   return 1;
 }
 
@@ -86,7 +84,7 @@ uint8_t playMovie(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t autoSave(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_gameServices) g_gameServices->autosave();
+  g_gameServices->autosave();
   return 0;
 }
 

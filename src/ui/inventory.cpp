@@ -276,7 +276,7 @@ bool Inventory::isSelectedGreyed() const { return m_blocks[0][m_touchedIndex].gr
 bool Inventory::touchedIsPhone() const { return m_blocks[0][m_slots[m_touchedSlot].index].phone; }
 
 void Inventory::pickUp(float x, float y) {
-  if (g_audioManager) g_audioManager->playSfx(INV_SOUND_PICKUP, UI_SFX_CHANNEL, INV_ITEM_VOLUME, false);
+  g_audioManager->playSfx(INV_SOUND_PICKUP, UI_SFX_CHANNEL, INV_ITEM_VOLUME, false);
   const InventorySlot& slot = m_slots[m_touchedSlot];
   m_heldState = HELD_ON_POINTER;
   m_touching = false;

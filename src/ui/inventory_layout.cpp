@@ -82,7 +82,7 @@ void kz8_draw_inventory_icon(Animation* icon, float x, float y, float size, int3
 // the tint shader (colour from the sprite, alpha from the texture).
 void drawHighlightOutline(Animation* icon, float x, float y, float size, int32_t alpha) {
   static const float OFFSETS[8][2] = {{-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {0, -2}, {0, 2}, {-2, 0}, {2, 0}};
-  if (g_system) g_system->setShader(1);
+  g_system->setShader(1);
   for (const auto& offset : OFFSETS) {
     icon->setFrame(0);
     int width = std::max(icon->frameWidth(0), 1), height = std::max(icon->frameHeight(0), 1);
@@ -94,7 +94,7 @@ void drawHighlightOutline(Animation* icon, float x, float y, float size, int32_t
     icon->draw();
   }
   icon->setFrame(0);
-  if (g_system) g_system->setShader(0);
+  g_system->setShader(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,9 +224,8 @@ void Inventory::layoutClassic(int block) {
   m_panel = {0.0f, W, y0, y0 + height};
   stepPanelFade();
   stepDimFade(CLASSIC_DIM_FLOOR);
-  if (g_system)
-    g_system->fillRect(0.0f, y0, W, y0 + height,
-                       Colour{51, 51, 51, static_cast<uint8_t>(static_cast<float>(m_panelAlpha) * CLASSIC_BACKDROP_ALPHA)});
+  g_system->fillRect(0.0f, y0, W, y0 + height,
+                     Colour{51, 51, 51, static_cast<uint8_t>(static_cast<float>(m_panelAlpha) * CLASSIC_BACKDROP_ALPHA)});
   int place = 0;
   bool gapLeft = gap;
   for (int i = 0; i < n; ++i) {

@@ -97,7 +97,7 @@ void Inventory::render() {
       if (!scene.isEmpty()) {
         m_runOpenedScene = false;
         if (g_ui) g_ui->reopenInventoryAfterScene();
-        if (g_sceneManager) g_sceneManager->addScene(scene, false);
+        g_sceneManager->addScene(scene, false);
       }
     }
   }
@@ -215,7 +215,7 @@ void Inventory::startAnnouncement() {
 void Inventory::renderAnnouncement(float x, float y) {
   if (m_announceCount == 0) return;
   if (!m_announceSoundPlayed && m_announceSpeed < ANNOUNCE_SOUND_SPEED) {
-    if (g_audioManager) g_audioManager->playSfx(INV_SOUND_RECEIVED, UI_SFX_CHANNEL, INV_RECEIVED_VOLUME, false);
+    g_audioManager->playSfx(INV_SOUND_RECEIVED, UI_SFX_CHANNEL, INV_RECEIVED_VOLUME, false);
     m_announceSoundPlayed = true;
   }
   int32_t alpha = static_cast<int32_t>(255.0f - std::fabs(m_announceSpeed) * ANNOUNCE_FADE);

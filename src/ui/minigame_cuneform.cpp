@@ -195,7 +195,7 @@ bool MinigameCuneform::solved() const {
 }
 
 void MinigameCuneform::autosave() const {
-  if (g_gameServices) g_gameServices->autosave();
+  g_gameServices->autosave();
 }
 
 // ---------------------------------------------------------------------------

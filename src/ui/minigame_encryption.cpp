@@ -220,7 +220,7 @@ bool MinigameEncryption::solved() const {
 }
 
 void MinigameEncryption::autosave() const {
-  if (g_gameServices) g_gameServices->autosave();
+  g_gameServices->autosave();
 }
 
 // ---------------------------------------------------------------------------

@@ -65,7 +65,7 @@ void UI::addTutorialContinueButton() {
   button->label().setText(TextTable::get(TUTORIAL_CONTINUE_KEY));
   m_tutorialScreen->addElement(button);
   m_tutorialContinueButton = button;
-  if (g_sceneManager) g_sceneManager->suspendForTutorial();
+  g_sceneManager->suspendForTutorial();
   m_tutorialElements.push_back(button);
   m_mode = UI_MODE_TUTORIAL;
 }
@@ -74,7 +74,7 @@ void UI::addTutorialContinueButton() {
 // only disables the button.
 void UI::tutorialContinueClicked(void* data) {
   UI* ui = static_cast<UI*>(data);
-  if (g_sceneManager) g_sceneManager->resumeTutorialRunner();
+  g_sceneManager->resumeTutorialRunner();
   if (ui->m_tutorialContinueButton) ui->m_tutorialContinueButton->setEnabled(false);
 }
 
@@ -132,7 +132,7 @@ uint8_t postTutorialUiModePop(unsigned, int32_t*, const char**) {
     g_gameRecord->m_inTutorial = false;
     g_gameRecord->m_autosaveAllowed = true;
   }
-  if (g_inventory) g_inventory->addItem(TUTORIAL_PHONE_OWNER, TUTORIAL_PHONE_ITEM, INV_TYPE_OBJECT, true);
+  g_inventory->addItem(TUTORIAL_PHONE_OWNER, TUTORIAL_PHONE_ITEM, INV_TYPE_OBJECT, true);
   return 0;
 }
 

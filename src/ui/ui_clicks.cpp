@@ -106,13 +106,13 @@ void UI::handleClicks() {
   // The hover bands: the classic layout's bottom band opens the inventory, the
   // top band the system menu.
   if (inBottomBand(*this)) {
-    if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
+    g_playerHistory->addEvent(UIM_START_INV);
     openInventory();
     m_pressTimer = 0.0f;
     return;
   }
   if (inTopBand(*this)) {
-    if (g_playerHistory) g_playerHistory->addEvent(UIM_START_OPTIONS);
+    g_playerHistory->addEvent(UIM_START_OPTIONS);
     openSystemMenu();
     m_pressTimer = 0.0f;
     return;
@@ -140,8 +140,8 @@ void UI::floorClick() {
               g_sceneManager->addScene(g_gameRecord->globalsScript()->getScript(DEFAULT_FLOOR_CLICK), true);
   }
   if (started) {
-    if (g_audioManager) g_audioManager->playSfx(UI_SOUND_FLOOR_CLICK, UI_SFX_CHANNEL, UI_FLOOR_CLICK_VOLUME, false);
-    if (g_playerHistory) g_playerHistory->addFloor(static_cast<int32_t>(m_pointerX), static_cast<int32_t>(m_pointerY));
+    g_audioManager->playSfx(UI_SOUND_FLOOR_CLICK, UI_SFX_CHANNEL, UI_FLOOR_CLICK_VOLUME, false);
+    g_playerHistory->addFloor(static_cast<int32_t>(m_pointerX), static_cast<int32_t>(m_pointerY));
   }
   // Accepted, so timed, even when nothing answers it.
   m_lastFloorClick = now;

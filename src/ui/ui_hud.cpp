@@ -90,13 +90,13 @@ void UI::backButtonClicked(void* hudScreen) {
 void UI::inventoryButtonClicked(void* ui) {
   static_cast<UI*>(ui)->m_hudTookPress = true;
   static_cast<UI*>(ui)->openInventory();
-  if (g_playerHistory) g_playerHistory->addEvent(UIM_START_INV);
+  g_playerHistory->addEvent(UIM_START_INV);
 }
 
 void UI::locationBackButtonClicked(void* data) {
   UI* ui = static_cast<UI*>(data);
   if (g_location && g_sceneManager) g_sceneManager->addScene(g_location->m_backButtonScript, false);
-  if (g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
+  g_playerHistory->addEvent(UIM_BACK_BUTTON);
   // The release that fired the button also ends the press: it is no click.
   ui->m_pressTimer = 0.0f;
   ui->m_hudTookPress = true;

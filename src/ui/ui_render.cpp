@@ -92,12 +92,10 @@ PointerChoice choosePointer(UI* ui) {
   state.hovered = ui->m_hoveredObject != NO_OBJECT;
   state.hoveredType = ui->m_hoveredType;
   state.hoveredIsClicked = ui->m_hoveredObject == ui->m_clickedObject;
-  if (g_inventory) {
-    if (state.mode == UI_MODE_ITEM_PICKED || state.mode == UI_MODE_ITEM_HELD)
-      state.itemUnderPointer = g_inventory->hitTest(ui->m_pointerX, ui->m_pointerY);
-    state.inventoryTouching = g_inventory->touching();
-  }
-  state.systemMenuTouching = g_systemMenu && g_systemMenu->touching();
+  if (state.mode == UI_MODE_ITEM_PICKED || state.mode == UI_MODE_ITEM_HELD)
+    state.itemUnderPointer = g_inventory->hitTest(ui->m_pointerX, ui->m_pointerY);
+  state.inventoryTouching = g_inventory->touching();
+  state.systemMenuTouching = g_systemMenu->touching();
   PointerChoice choice = kz8_ui_pointer(state);
   if (choice.touchedLabel == 1 && g_inventory) g_inventory->showTouchedLabel(true);
   if (choice.touchedLabel == 2 && g_systemMenu) g_systemMenu->showTouchedLabel(false);
@@ -173,8 +171,8 @@ void renderUI(UI* ui, float dt) {
   ui->m_hudScreen->render(dt);
   ui->m_tutorialScreen->render(dt);
   setHoverLabel(ui);
-  if (g_inventory) g_inventory->render();
-  if (g_systemMenu) g_systemMenu->render();
+  g_inventory->render();
+  g_systemMenu->render();
   ui->drawLabels(dt);
 
   Animation* sprite = uiAnimation(choice.sprite);

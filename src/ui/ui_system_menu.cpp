@@ -45,7 +45,7 @@ const SystemMenuEntry* entryNamed(const std::string& name) {
 void openScreenOf(const SystemMenuEntry& entry) {
   if (entry.page >= 0) {
     setMainMenuPage(entry.page);
-  } else if (g_playerHistory) {
+  } else {
     g_playerHistory->addEvent(entry.event);
   }
   MenuManager::runMenu(entry.menuType);
@@ -57,7 +57,7 @@ void openScreenOf(const SystemMenuEntry& entry) {
 void UI::openSystemMenu() {
   if (!g_systemMenu) return;
   m_mode = UI_MODE_SYSTEM_MENU_OPENING;
-  if (g_inventory) g_inventory->clearSpeechMenus();
+  g_inventory->clearSpeechMenus();
   buildSystemMenu();
   g_systemMenu->open(MENU_LIST);
   m_pressTimer = 0.0f;
@@ -81,14 +81,14 @@ void UI::systemMenuClick() {
   if (!g_systemMenu) return;
   bool touched = g_systemMenu->hitTest(m_pointerX, m_pointerY);
   if (!leftDownOrTapped() || !touched) return;
-  if (g_audioManager) g_audioManager->playSfx(MENU_CLICK_SOUND, UI_SFX_CHANNEL, MENU_CLICK_VOLUME, false);
+  g_audioManager->playSfx(MENU_CLICK_SOUND, UI_SFX_CHANNEL, MENU_CLICK_VOLUME, false);
   if (const SystemMenuEntry* entry = entryNamed(g_systemMenu->touchedName())) openScreenOf(*entry);
   g_systemMenu->clearTouching();
   g_systemMenu->close();
-  if (g_inventory) g_inventory->close();
+  g_inventory->close();
   enable();
-  if (g_modeStack) g_modeStack->push(MODE_GAME_TO_MENU);
-  if (g_screenEffects) g_screenEffects->start(FADE_DOWN, LEAVE_FADE_SECONDS);
+  g_modeStack->push(MODE_GAME_TO_MENU);
+  g_screenEffects->start(FADE_DOWN, LEAVE_FADE_SECONDS);
 }
 
 // Modes 26 (opening, until the button that opened it is up) and 27 (open).

@@ -84,7 +84,7 @@ Mega* playerMega() {
 }
 
 void drawLine(float x1, float y1, float x2, float y2, Colour colour) {
-  if (g_system) g_system->fillRect(x1, y1, x2 + 1.0f, y2 + 1.0f, colour);
+  g_system->fillRect(x1, y1, x2 + 1.0f, y2 + 1.0f, colour);
 }
 
 void writeText(Font* font, float x, float y, const std::string& text) {

@@ -51,11 +51,9 @@ void drawSprite(const char* name, int frame, float screenX, float screenY) {
   sprite->draw();
 }
 
-void playSpeech(const char* key) {
-  if (g_audioManager) g_audioManager->playSpeech(key, 1.0f);
-}
+void playSpeech(const char* key) { g_audioManager->playSpeech(key, 1.0f); }
 
-int speechDurationMs(const char* key) { return g_audioManager ? g_audioManager->speechDurationMs(key) : 0; }
+int speechDurationMs(const char* key) { return g_audioManager->speechDurationMs(key); }
 
 }  // namespace
 

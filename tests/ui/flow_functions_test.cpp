@@ -247,7 +247,6 @@ TEST_F(FlowFunctions, PrologueShowsTheMessageForTheTimeOfItsKey) {
 }
 
 TEST_F(FlowFunctions, AutoSaveAsksTheGameForAnAutosave) {
-  EXPECT_EQ(call("auto_save", {}), 0);  // no game's services: nothing happens
   FakeGameServices game;
   EXPECT_EQ(call("auto_save", {}), 0);
   EXPECT_EQ(game.calls, std::vector<std::string>{"autosave"});
