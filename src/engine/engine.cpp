@@ -28,7 +28,6 @@
 #include "engine/game.h"
 #include "engine/game_owner.h"
 #include "engine/splash.h"
-#include "engine/wiring.h"
 #include "graphics/font.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -42,17 +41,21 @@
 #include "system/movie_player.h"
 #include "system/system.h"
 #include "system/system_sdl_gl.h"
+#include "ui/flow_functions.h"
 #include "ui/inventory.h"
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
+#include "video/movie_player_theora.h"
 #include "world/hints.h"
 #include "world/location.h"
 #include "world/location_functions.h"
 #include "world/notices.h"
 #include "world/object_functions.h"
 #include "world/player_history.h"
+#include "world/progress_functions.h"
 #include "world/pushed_megas.h"
+#include "world/speech_box.h"
 #include "world/speech_colours.h"
 #include "world/speech_functions.h"
 
@@ -119,6 +122,31 @@ void movieRender(float dt) {
 }
 void movieUnload() {
   if (MoviePlayer* movie = moviePlayer()) movie->unload();
+}
+
+// A movie's subtitles are drawn in a voiceover's monologue box.
+constexpr int SUBTITLE_STYLE = 2;
+constexpr int SUBTITLE_TAIL = 1;
+constexpr int SUBTITLE_BIAS = 0;
+
+void drawSubtitle(const char* text, float x, float y) {
+  drawSpeechBox(x, y, text, SUBTITLE_STYLE, SUBTITLE_TAIL, SUBTITLE_BIAS);
+}
+
+// The movie hooks (sprites, recordings, the speech box for subtitles), the
+// flow script functions, and the player the platform holds for the process.
+void startMovies() {
+  kz8_install_movie_hooks();
+  MovieHooks& movieHooks = kz8_movie_hooks();
+  if (!movieHooks.drawSubtitle) movieHooks.drawSubtitle = drawSubtitle;
+  kz8_install_flow_functions();
+
+  // Only the game's SDL platform (or a test's kind of it) plays movies; a
+  // headless platform is given a player by the test, or has none (a New game
+  // there starts without the intro).
+  if (dynamic_cast<System_SDL_GL*>(g_system) && !g_system->moviePlayer())
+    g_system->setMoviePlayer(new MoviePlayerTheora(
+        kz8_run_options().silentSound ? MovieTiming::RUN_CLOCK : MovieTiming::OPENAL_SOUND, &kz8_sound_record()));
 }
 
 // The interface's script effects, before the data is read.
@@ -263,7 +291,9 @@ void kz8_init(const DisplayConfig* requested) {
   g_pushedMegas = new PushedMegaLocation();
   g_speechColours = new GlobalSpeechColours();
   g_playerHistory = new PlayerHistoryManager();
-  kz8_start_progress();
+  g_hints = new Hints();
+  g_notices = new NoticeQueue();
+  kz8_install_progress_functions();
   // Both puzzles live across games, to shutdown.
   g_minigame_encryption = new MinigameEncryption();
   g_minigame_cuneform = new MinigameCuneform();
@@ -273,8 +303,10 @@ void kz8_init(const DisplayConfig* requested) {
   kz8_install_object_functions();
   kz8_install_location_functions();
   kz8_install_speech_functions();
-  kz8_start_inventory();
-  kz8_start_movies();
+  // The inventory's script functions once more after the world's, so that
+  // none of the world's fills can leave them out.
+  kz8_install_inventory_functions();
+  startMovies();
   kz8_install_game_functions();
   splashStep();
 
@@ -523,7 +555,8 @@ void kz8_shutdown() {
   destroy(g_sceneManager);
   destroy(g_minigame_encryption);
   destroy(g_minigame_cuneform);
-  kz8_stop_progress();
+  destroy(g_notices);
+  destroy(g_hints);
   destroy(g_playerHistory);
   destroy(g_speechColours);
   destroy(g_pushedMegas);
