@@ -492,6 +492,9 @@ TEST_F(GameTest, AGameWithoutAPlayerSaysSoOnEveryFrameButAScreenshotFrame) {
 }
 
 TEST_F(GameTest, TheFirstFrameAfterAChangeFadesUpFromBlack) {
+  // A frame draws the interface too, and its labels ask for their font.
+  FontManager::init();
+  SizePicker::initForLogicalSize(1280, 720);
   Game& game = playIn("a");
   g_screenEffects->start(FADE_BLACK, 0.0f);
   game.render(0.016f);
@@ -508,6 +511,7 @@ TEST_F(GameTest, TheFirstFrameAfterAChangeFadesUpFromBlack) {
   game.render(0.016f);
   EXPECT_EQ(g_screenEffects->state(), ScreenEffects::STATE_FADING_DOWN);
   EXPECT_FALSE(game.m_fadeInPending);
+  FontManager::unloadAll();
 }
 
 TEST_F(GameTest, APercentAboveAHundredIsRefused) {
