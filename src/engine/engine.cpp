@@ -322,13 +322,13 @@ void kz8_init(const DisplayConfig* requested) {
   delete s_splash;
   s_splash = nullptr;
 
-  // The parts that live as long as the process are all made by now: the
+  // The services that live as long as the process are all made by now: the
   // engine uses them from here on without asking whether they exist, so a
   // missing one stops the start, by name, instead of a later frame.
   const struct {
-    const void* part;
+    const void* service;
     const char* name;
-  } processParts[] = {
+  } processServices[] = {
       {g_configManager, "g_configManager"},   {g_system, "g_system"},
       {g_resourceCaches, "g_resourceCaches"}, {g_playStatistics, "g_playStatistics"},
       {g_profileManager, "g_profileManager"}, {g_screenEffects, "g_screenEffects"},
@@ -340,8 +340,8 @@ void kz8_init(const DisplayConfig* requested) {
       {g_minigame_encryption, "g_minigame_encryption"}, {g_minigame_cuneform, "g_minigame_cuneform"},
       {g_sceneManager, "g_sceneManager"},
   };
-  for (const auto& required : processParts) {
-    if (!required.part) kz8_fatal(kz8_format("Start-up left %s unmade", required.name));
+  for (const auto& required : processServices) {
+    if (!required.service) kz8_fatal(kz8_format("Start-up left %s unmade", required.name));
   }
 }
 

@@ -1,4 +1,4 @@
-// What the world and the scripts tell the parts above them, and ask of them:
+// What the world and the scripts tell the layers above them, and ask of them:
 // the in-game interface (input, the lifted object, the tutorial text, the
 // pointer), the carried items and the speech menu, the speech lines' and the
 // puzzles' drawing. The running game answers (g_worldEvents: set while a game
