@@ -225,8 +225,6 @@ class UI {
   void fillLiftDrag(LiftDrag* drag) const;
   // The zone drops let the object go; no earlier index is kept, nothing reads one.
   void releaseLiftedObject() { m_liftedObject = NO_OBJECT; }
-  bool isLiftedObjectNamed(const char* name) const;
-  bool isSecondaryObjectNamed(const char* name) const;
   // What the world and the scripts ask of the interface, at once.
   InterfaceState state() const;
   GameObject* liftedObject() const;  // null unless a valid object is lifted

@@ -148,11 +148,6 @@ void UI::setClickedObject(const char* name) {
   kz8_fatal(kz8_format("setClickedObject(%s) can't find", name));
 }
 
-bool UI::isSecondaryObjectNamed(const char* name) const {
-  GameObject* object = g_location ? g_location->giveObject(m_secondaryObject) : nullptr;
-  return object && object->m_name == name;
-}
-
 void UI::mouseWorldPosition(float* x, float* y) const {
   float px = m_pointerX, py = m_pointerY;
   if (g_location) {
@@ -185,11 +180,6 @@ void UI::fillLiftDrag(LiftDrag* drag) const {
   drag->offsetY = m_liftPointerY;
   drag->snapX = liftSnapX();
   drag->snapY = liftSnapY();
-}
-
-bool UI::isLiftedObjectNamed(const char* name) const {
-  GameObject* object = liftedObject();
-  return (m_mode == UI_MODE_LIFT_DRAG || m_mode == UI_MODE_LIFT_RELEASE) && object && object->m_name == name;
 }
 
 InterfaceState UI::state() const {

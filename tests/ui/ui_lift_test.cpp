@@ -13,6 +13,7 @@
 #include "script/scene_manager.h"
 #include "ui_fixture.h"
 #include "world/game_object.h"
+#include "world/host_queries.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -24,6 +25,13 @@ const char* const OBJECTS =
 
 // The pin's hotspot is at screen (800, 300), the plain object's at (400, 300).
 constexpr int PIN_X = 810, PLAIN_X = 410, ROW_Y = 300;
+
+// What a script's lifted-object condition reads: the game's view of its
+// interface, the object named by the location.
+bool scriptSeesLifted(const char* name) {
+  const InterfaceState state = g_game->interfaceState();
+  return state.liftDragging && kz8_host_slot_is_named(state.liftedObject, name);
+}
 
 class UiLift : public UiTest {
  protected:
@@ -68,7 +76,7 @@ TEST_F(UiLift, ThePointerMovesTheObjectOnTheSnapGrid) {
   EXPECT_FLOAT_EQ(drag.snapX, 80.0f);
   EXPECT_FLOAT_EQ(drag.snapY, 80.0f);
   EXPECT_FALSE(g_game->liftDrag(slotOf("plain"), &drag));
-  EXPECT_TRUE(ui().isLiftedObjectNamed("pin"));
+  EXPECT_TRUE(scriptSeesLifted("pin"));
 
   ui().dropLiftedObject();
   EXPECT_FLOAT_EQ(object("pin").m_positionOffset.x, 120.0f);
@@ -139,7 +147,7 @@ TEST_F(UiLift, NoLiftedObjectDropsNothingAndIsNoAnswer) {
     ui().m_mode = UI_MODE_LIFT_DRAG;
     ui().m_liftedObject = lifted;
     ui().dropLiftedObject();
-    EXPECT_FALSE(ui().isLiftedObjectNamed("pin"));
+    EXPECT_FALSE(scriptSeesLifted("pin"));
     EXPECT_FALSE(ui().isLiftedObject(lifted));
     for (uint32_t i = 0; i < location.objectCount(); ++i) {
       EXPECT_FLOAT_EQ(g_location->giveObject(static_cast<int>(i))->m_positionOffset.x, 0.0f);
@@ -150,7 +158,7 @@ TEST_F(UiLift, NoLiftedObjectDropsNothingAndIsNoAnswer) {
   lift();
   g_game->releaseLiftedObject();
   EXPECT_EQ(ui().m_liftedObject, NO_OBJECT);
-  EXPECT_FALSE(ui().isLiftedObjectNamed("pin"));
+  EXPECT_FALSE(scriptSeesLifted("pin"));
 }
 
 TEST_F(UiLift, LiftDropFromAScriptMovesTheLiftedObjectAndNothingWithoutOne) {
@@ -174,7 +182,7 @@ TEST_F(UiLift, OnlyTheDragModesLiftAnything) {
   EXPECT_TRUE(ui().isLiftedObject(slotOf("pin")));
   ui().m_mode = UI_MODE_PLAY;
   EXPECT_FALSE(ui().isLiftedObject(slotOf("pin")));
-  EXPECT_FALSE(ui().isLiftedObjectNamed("pin"));
+  EXPECT_FALSE(scriptSeesLifted("pin"));
 }
 
 }  // namespace
