@@ -60,8 +60,8 @@ void deleteInterface() {
 // A location change (and a restore) ends both puzzles, the cuneform puzzle
 // first; their state waits for the next init_cuneform or init_encrypt.
 void deactivatePuzzles() {
-  if (g_minigame_cuneform) g_minigame_cuneform->deactivate();
-  if (g_minigame_encryption) g_minigame_encryption->deactivate();
+  g_minigame_cuneform->deactivate();
+  g_minigame_encryption->deactivate();
 }
 
 // After the interface is made or enabled for a new location or a restored
@@ -111,7 +111,7 @@ Game::Game(System* system) : m_system(system) {
   g_speechHistory = new SpeechHistory();
   m_globalsScript = new KessaScript(GLOBALS_SCRIPT_PATH);
   if (!g_configManager->hasKey("profile_number")) g_configManager->setInt("profile_number", 0);
-  if (g_pushedMegas) g_pushedMegas->clear();
+  g_pushedMegas->clear();
 }
 
 // A tutorial left before its end (the window closed, a story game or a restore
@@ -151,8 +151,8 @@ bool Game::update(float dt) {
   }
 
   runLogicSteps(dt);
-  if (g_inventory) g_inventory->update(dt);
-  if (g_systemMenu) g_systemMenu->update(dt);
+  g_inventory->update(dt);
+  g_systemMenu->update(dt);
   if (g_ui) g_ui->update(dt);
   updatePlayTime();
   return true;
@@ -160,8 +160,8 @@ bool Game::update(float dt) {
 
 void Game::runLogicSteps(float dt) {
   int steps = kz8_take_logic_steps(&s_accumulator, dt);
-  const int32_t top = g_modeStack ? g_modeStack->top : 0;
-  const int32_t mode = g_modeStack ? g_modeStack->topMode() : MODE_NONE;
+  const int32_t top = g_modeStack->top;
+  const int32_t mode = g_modeStack->topMode();
   for (int i = 0; i < steps; ++i) {
     g_location->update(LOGIC_STEP_SECONDS);
     ++m_logicFrames;
@@ -169,7 +169,7 @@ void Game::runLogicSteps(float dt) {
     // "end_game") is the frame's last: the world stands still under that mode,
     // and the scene that yielded to it must not run on in a second step (on to
     // "end_game" over a movie never shown). The frame's other step is dropped.
-    if (g_modeStack && (g_modeStack->top != top || g_modeStack->topMode() != mode)) break;
+    if (g_modeStack->top != top || g_modeStack->topMode() != mode) break;
   }
 }
 
@@ -181,7 +181,7 @@ void Game::changeLocation() {
   m_telescopeMode = false;
   m_fadeInPending = true;
 
-  if (g_sceneManager) g_sceneManager->cancelAll();
+  g_sceneManager->cancelAll();
   deactivatePuzzles();
 
   delete g_location;
@@ -201,14 +201,12 @@ void Game::changeLocation() {
   g_ui->requestAutosave();
   settleInterface();
 
-  if (g_hints) g_hints->refresh();
-  if (g_pushedMegas) g_pushedMegas->restore();
+  g_hints->refresh();
+  g_pushedMegas->restore();
   g_location->cameraFollowPlayer();
-  if (g_playStatistics) {
-    g_playStatistics->onLocationLeave();
-    g_playStatistics->onLocationEnter(m_locationName.c_str());
-    g_playStatistics->onLocationLoaded();
-  }
+  g_playStatistics->onLocationLeave();
+  g_playStatistics->onLocationEnter(m_locationName.c_str());
+  g_playStatistics->onLocationLoaded();
 
   if (kz8_scene_runner_count() >= 1) {
     for (int i = 0; i < START_SCENE_STEPS; ++i) g_location->update(0.0f);
@@ -272,7 +270,6 @@ bool Game::renderMessage(float dt) {
 // ---------------------------------------------------------------------------
 
 int Game::updatePlayTime() {
-  if (!g_playStatistics) return m_playTime;
   // Both counters take the same milliseconds: the statistics' period ends now.
   m_playTime += static_cast<int32_t>(m_system->ticks() - g_playStatistics->startTick());
   g_playStatistics->addPlayTime();
@@ -282,7 +279,7 @@ int Game::updatePlayTime() {
 
 void Game::setPlayTime(int ms) {
   m_playTime = ms;
-  if (g_playStatistics) g_playStatistics->restartClock();
+  g_playStatistics->restartClock();
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +295,7 @@ void newGame(const char* location, int debugStart) {
   g_globalVars->setGVar("debug_start", debugStart & 0xff);
   g_game->setLocation(location);
   g_modeStack->push(MODE_START_GAME);
-  if (g_playerHistory) g_playerHistory->clear();
+  g_playerHistory->clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -306,7 +303,6 @@ void newGame(const char* location, int debugStart) {
 // ---------------------------------------------------------------------------
 
 bool restoreGame(int slot) {
-  if (!g_saveFileManager) return false;
   std::string body = g_saveFileManager->slot(slot).readFile();
   if (body.empty() || !kz8_save_body_restorable(body)) return false;
 
@@ -314,10 +310,10 @@ bool restoreGame(int slot) {
   // location change, they go before the world they point into. Unlike a
   // location change, the puzzles' kept state belongs to the old game too: the
   // body brings the restored game's own.
-  if (g_sceneManager) g_sceneManager->cancelAll();
+  g_sceneManager->cancelAll();
   deactivatePuzzles();
-  if (g_minigame_encryption) g_minigame_encryption->forget();
-  if (g_minigame_cuneform) g_minigame_cuneform->forget();
+  g_minigame_encryption->forget();
+  g_minigame_cuneform->forget();
   kz8_end_game();
   g_game = new Game(g_system);
   if (!restoreSaveGameXml(*g_game, body)) kz8_fatal("Couldn't restore save");
@@ -328,7 +324,7 @@ bool restoreGame(int slot) {
   g_ui->enable();
   g_ui->cancelAutosave();
   settleInterface();
-  if (g_hints) g_hints->refresh();
+  g_hints->refresh();
   g_game->m_fadeInPending = true;
   g_game->m_sessions += 1;
   for (const char* counter : IDLE_COUNTERS) {
@@ -398,13 +394,13 @@ void Game::drawSpeechLine(GameObject* speaker, float x, float y) {
 }
 
 void Game::carriedItemGiven(const char* owner, const char* item, int32_t type) {
-  if (g_inventory) g_inventory->addItem(owner, item, type, false);
+  g_inventory->addItem(owner, item, type, false);
 }
 void Game::carriedItemTaken(const char* owner, const char* item) {
-  if (g_inventory) g_inventory->removeItem(owner, item);
+  g_inventory->removeItem(owner, item);
 }
 void Game::clearSpeechMenus() {
-  if (g_inventory) g_inventory->clearSpeechMenus();
+  g_inventory->clearSpeechMenus();
 }
 
 InterfaceState Game::interfaceState() { return g_ui ? g_ui->state() : InterfaceState(); }
@@ -425,27 +421,18 @@ int32_t Game::liftedObject(LiftDrag* drag) {
   return g_ui->m_liftedObject;
 }
 
-namespace {
-
-Inventory& carried() {
-  if (!g_inventory) kz8_fatal("script host: the inventory is not available");
-  return *g_inventory;
-}
-
-}  // namespace
-
-bool Game::isChosenSubject(const char* subject) { return carried().isChosenSubject(subject); }
-void Game::setSubjectHandled() { carried().m_subjectHandled = true; }
-bool Game::subjectHandled() { return carried().m_subjectHandled; }
-bool Game::isSelectedItem(const char* item) { return carried().isSelectedItem(item); }
-bool Game::playerHolds(const char* item) { return carried().playerHolds(item); }
-void Game::requireSubjects() { carried().requireSubjects(); }
-bool Game::hasSubjectsLeft() { return carried().hasSubjectsLeft(); }
-bool Game::hasLoopSubjectsLeft() { return carried().hasLoopSubjectsLeft(); }
-void Game::runSpeechItemMissing() { carried().runSpeechItemMissing(); }
-void Game::lowerSpeechMenuLevel() { carried().lowerLevel(); }
-bool Game::speechMenuExited() { return carried().m_backChosen; }
-bool Game::noSubjectMatched() { return !carried().m_subjectMatched; }
+bool Game::isChosenSubject(const char* subject) { return g_inventory->isChosenSubject(subject); }
+void Game::setSubjectHandled() { g_inventory->m_subjectHandled = true; }
+bool Game::subjectHandled() { return g_inventory->m_subjectHandled; }
+bool Game::isSelectedItem(const char* item) { return g_inventory->isSelectedItem(item); }
+bool Game::playerHolds(const char* item) { return g_inventory->playerHolds(item); }
+void Game::requireSubjects() { g_inventory->requireSubjects(); }
+bool Game::hasSubjectsLeft() { return g_inventory->hasSubjectsLeft(); }
+bool Game::hasLoopSubjectsLeft() { return g_inventory->hasLoopSubjectsLeft(); }
+void Game::runSpeechItemMissing() { g_inventory->runSpeechItemMissing(); }
+void Game::lowerSpeechMenuLevel() { g_inventory->lowerLevel(); }
+bool Game::speechMenuExited() { return g_inventory->m_backChosen; }
+bool Game::noSubjectMatched() { return !g_inventory->m_subjectMatched; }
 
 // ---------------------------------------------------------------------------
 // Script effects
@@ -454,7 +441,7 @@ bool Game::noSubjectMatched() { return !carried().m_subjectMatched; }
 namespace {
 
 uint8_t prologue(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_game) g_game->showMessage(strings[0]);
+  g_game->showMessage(strings[0]);
   return 1;
 }
 

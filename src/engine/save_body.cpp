@@ -74,14 +74,14 @@ void writeHintsRevealed(Game& game, KZ8::XMLNode* root) { addInt(root, "hints", 
 void writeSessions(Game& game, KZ8::XMLNode* root) { addInt(root, "sessions", game.m_sessions); }
 void writeGameUid(Game& game, KZ8::XMLNode* root) { addInt(root, "gameUID", game.m_gameNum); }
 void writeFlags(Game&, KZ8::XMLNode* root) {
-  if (g_globalVars) g_globalVars->save(root);
+  g_globalVars->save(root);
 }
 void writeSpeechHistory(Game&, KZ8::XMLNode* root) {
-  if (g_speechHistory) g_speechHistory->save(root);
+  g_speechHistory->save(root);
 }
-void writeLocation(Game&, KZ8::XMLNode* root) { addSavedText(root, "location", g_location ? g_location->name() : ""); }
+void writeLocation(Game&, KZ8::XMLNode* root) { addSavedText(root, "location", g_location->name()); }
 void writeLocationNameRef(Game&, KZ8::XMLNode* root) {
-  addSavedText(root, "location-name-ref", g_location ? g_location->nameKey() : "");
+  addSavedText(root, "location-name-ref", g_location->nameKey());
 }
 void writeButtonFilter(Game& game, KZ8::XMLNode* root) { addInt(root, "button-filter", game.m_buttonFilter); }
 void writePushedLocations(Game& game, KZ8::XMLNode* root) {
@@ -89,27 +89,26 @@ void writePushedLocations(Game& game, KZ8::XMLNode* root) {
 }
 void writePlayerName(Game& game, KZ8::XMLNode* root) { addSavedText(root, "player_name", game.m_activePlayerName); }
 void writeHints(Game&, KZ8::XMLNode* root) {
-  if (g_hints) g_hints->save(root);
+  g_hints->save(root);
 }
 void writePushedMegas(Game&, KZ8::XMLNode* root) {
-  if (g_pushedMegas) g_pushedMegas->save(root);
+  g_pushedMegas->save(root);
 }
 void writeFeet(Game&, KZ8::XMLNode* root) {
-  if (g_location) g_location->saveFeet(root);
+  g_location->saveFeet(root);
 }
 void writeExtraCoordInfo(Game&, KZ8::XMLNode* root) {
-  if (g_location) g_location->saveExtraCoordInfo(root);
+  g_location->saveExtraCoordInfo(root);
 }
 void writeInventory(Game&, KZ8::XMLNode* root) {
-  if (g_inventory) g_inventory->save(root);
+  g_inventory->save(root);
 }
 void writeAchievements(Game&, KZ8::XMLNode* root) {
-  if (g_achievements) g_achievements->save(root);
+  g_achievements->save(root);
 }
 
 void writeMusic(Game&, KZ8::XMLNode* root) {
   AudioManager* audio = g_audioManager;
-  if (!audio) return;
   // Players save from the menu, whose music holds the game's track paused.
   bool playing = audio->isMusicPlaying() || audio->musicHeldByMenu();
   if (!playing || audio->currentMusic().empty()) return;
@@ -122,7 +121,6 @@ void writeMusic(Game&, KZ8::XMLNode* root) {
 
 void writeLoopingSfx(Game&, KZ8::XMLNode* root) {
   AudioManager* audio = g_audioManager;
-  if (!audio) return;
   for (int channel = 0; channel < SAVED_SFX_CHANNELS; ++channel) {
     if (!audio->channelLoop(channel)) continue;
     auto* sfx = new Element("sfx");
@@ -183,7 +181,7 @@ void restoreFlag(Game&, const Element& e) {
 
 void restoreSpeechHistory(Game&, const Element& e) {
   const char* flag = attribute(e, "flag");
-  if (g_speechHistory && *flag) g_speechHistory->restore(flag, intAttribute(e, "value"));
+  if (*flag) g_speechHistory->restore(flag, intAttribute(e, "value"));
 }
 
 // Loaded as a location change loads, without the audio-init and music-poll
@@ -195,11 +193,9 @@ void restoreLocation(Game& game, const Element& e) {
   g_location = new Location();
   g_location->load(name, false);
   game.m_locationName = name;
-  if (g_inventory) g_inventory->clear();
-  if (g_playStatistics) {
-    g_playStatistics->onLocationLeave();
-    g_playStatistics->onLocationEnter(name);
-  }
+  g_inventory->clear();
+  g_playStatistics->onLocationLeave();
+  g_playStatistics->onLocationEnter(name);
 }
 
 GameObject* savedObject(const Element& e) {
@@ -225,18 +221,16 @@ void restoreExtraCoordInfo(Game&, const Element& e) {
 }
 
 void restorePushedMegaLocation(Game&, const Element& e) {
-  if (g_pushedMegas) g_pushedMegas->setLocationName(text(e));
+  g_pushedMegas->setLocationName(text(e));
 }
 
 void restorePushedMega(Game&, const Element& e) {
-  if (!g_pushedMegas) return;
   g_pushedMegas->add(attribute(e, "mega"), intAttribute(e, "x"), intAttribute(e, "y"), intAttribute(e, "dir"),
                      strcmp(attribute(e, "hotspot"), "true") == 0);
 }
 
 // Played, then paused: the track waits until the menu music stops.
 void restoreMusic(Game&, const Element& e) {
-  if (!g_audioManager) return;
   g_audioManager->playMusic(attribute(e, "name"), static_cast<float>(doubleAttribute(e, "volume")),
                             intAttribute(e, "loop") != 0, RESTORE_MUSIC_FADE_SECONDS);
   g_audioManager->pauseMusic();
@@ -245,50 +239,49 @@ void restoreMusic(Game&, const Element& e) {
 void restoreSfx(Game&, const Element& e) {
   int channel = intAttribute(e, "channel");
   // Only the channels the effects play on; the driver refuses the others.
-  if (!g_audioManager || channel < 0 || channel > UI_SFX_CHANNEL) return;
+  if (channel < 0 || channel > UI_SFX_CHANNEL) return;
   g_audioManager->playSfx(attribute(e, "name"), channel, static_cast<float>(doubleAttribute(e, "volume")), true);
   g_audioManager->pauseSfx();
 }
 
 void restoreHintStart(Game&, const Element& e) {
-  if (g_hints) g_hints->restoreStart(attribute(e, "initial"));
+  g_hints->restoreStart(attribute(e, "initial"));
 }
 
 void restoreHintHistory(Game&, const Element& e) {
   const char* hint = attribute(e, "hint");
-  if (g_hints && *hint) g_hints->restoreHistoryEntry(hint, intAttribute(e, "answer"));
+  if (*hint) g_hints->restoreHistoryEntry(hint, intAttribute(e, "answer"));
 }
 
 // Each item is added under a new timestamp, which keeps their order.
 void restoreInventory(Game&, const Element& e) {
   const char* owner = attribute(e, "owner");
   const char* item = attribute(e, "item");
-  if (!g_inventory || !*owner || !*item) return;
+  if (!*owner || !*item) return;
   int type = strcmp(attribute(e, "type"), "telephone") == 0 ? 2 : 0;
   g_inventory->addItem(owner, item, type, strcmp(attribute(e, "phone"), "yes") == 0);
 }
 
 void restoreAchievement(Game&, const Element& e) {
   const char* name = attribute(e, "name");
-  if (g_achievements && *name) g_achievements->setPercent(name, intAttribute(e, "percent"));
+  if (*name) g_achievements->setPercent(name, intAttribute(e, "percent"));
 }
 
 void restoreEncryption(Game&, const Element& e) {
-  if (!g_minigame_encryption) return;
   g_minigame_encryption->restoreGuess(static_cast<uint16_t>(intAttribute(e, "initial")),
                                       static_cast<uint16_t>(intAttribute(e, "user")));
 }
 
 void restoreEncryptionSelected(Game&, const Element& e) {
-  if (g_minigame_encryption) g_minigame_encryption->restoreSelected(static_cast<uint16_t>(intAttribute(e, "selected")));
+  g_minigame_encryption->restoreSelected(static_cast<uint16_t>(intAttribute(e, "selected")));
 }
 
 void restoreCuneform(Game&, const Element& e) {
-  if (g_minigame_cuneform) g_minigame_cuneform->restorePlacement(intAttribute(e, "cune"), intAttribute(e, "word"));
+  g_minigame_cuneform->restorePlacement(intAttribute(e, "cune"), intAttribute(e, "word"));
 }
 
 void restoreCuneformSelected(Game&, const Element& e) {
-  if (g_minigame_cuneform) g_minigame_cuneform->restoreSelected(intAttribute(e, "cune"));
+  g_minigame_cuneform->restoreSelected(intAttribute(e, "cune"));
 }
 
 // One element of the body: who writes it and who takes it back. A row
@@ -346,7 +339,6 @@ void restoreElement(Game& game, const Element& element) {
 void clearCurrentWorld() {
   delete g_location;
   g_location = nullptr;
-  if (!g_audioManager) return;
   g_audioManager->stopMusic(0.0f);
   g_audioManager->stopAllSfx();
   g_audioManager->stopSpeech();
@@ -385,7 +377,7 @@ bool restoreSaveGameXml(Game& game, const std::string& body) {
   }
   if (!g_location) return false;
   g_location->cameraFollowPlayer();
-  if (g_playStatistics) g_playStatistics->restartClock();
+  g_playStatistics->restartClock();
   return true;
 }
 
@@ -402,6 +394,6 @@ SavedGame runningGame() {
 
 }  // namespace
 
-bool kz8_save_game(int slot) { return g_game && g_saveFileManager && g_saveFileManager->saveToSlot(slot, runningGame()); }
+bool kz8_save_game(int slot) { return g_game && g_saveFileManager->saveToSlot(slot, runningGame()); }
 
-bool kz8_autosave() { return g_game && g_saveFileManager && g_saveFileManager->autosave(runningGame()); }
+bool kz8_autosave() { return g_game && g_saveFileManager->autosave(runningGame()); }
