@@ -21,6 +21,7 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "kasm_assembler.h"
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "tool.h"
 #include "world/game_object.h"
@@ -49,6 +50,8 @@ calm:
 
 std::string s_root;  // the temporary data and user folders
 kz8test::HeadlessSystem* s_system = nullptr;
+// The process's services, kept for the whole run as a started engine keeps them.
+kz8test::ProcessParts* s_parts = nullptr;
 
 void writeText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -104,6 +107,7 @@ bool buildData(std::string* error) {
             "<globals><g name=\"result\" value=\"0\"/><g name=\"ticks\" value=\"0\"/>"
             "<g name=\"mood\" value=\"0\"/></globals>");
   writeText(stage + "globals/events.xml", "<events><event name=\"SFX_CHIME\" ID=\"5\"/></events>");
+  writeText(stage + "globals/hints.xml", "<hints></hints>");
 
   std::string description =
       "<location><sfx-group name=\"chimes\" type=\"sequential\"><sfx-group-item>a</sfx-group-item>"
@@ -137,6 +141,7 @@ bool startWorld(std::string* error) {
   g_modeStack = new ModeStack();
   g_playStatistics = new PlayStatistics(ticks);
   g_resourceCaches = new ResourceCaches(1280, 720);
+  s_parts = new kz8test::ProcessParts();
   newGame(LOCATION, 0);
   g_game->update(0.0f);
   for (int i = 1; i < OBJECTS; i += 2) {

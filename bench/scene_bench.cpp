@@ -19,6 +19,7 @@
 #include "script/scene_manager.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/speech_history.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ void BM_SceneRunnersStep(benchmark::State& state) {
   GlobalVars globals(std::string("<globals><g name=\"ticks\" value=\"0\"/><g name=\"naps\" value=\"0\"/>"
                                  "<g name=\"waits\" value=\"0\"/></globals>"));
   g_globalVars = &globals;
+  // A started scene counts itself in the game's speech history.
+  SpeechHistory history;
+  g_speechHistory = &history;
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
 
@@ -109,6 +113,7 @@ void BM_SceneRunnersStep(benchmark::State& state) {
   g_location = nullptr;
   delete g_sceneManager;
   g_sceneManager = nullptr;
+  g_speechHistory = nullptr;
   g_globalVars = nullptr;
   kz8_set_script_file_loader(nullptr);
 }

@@ -110,14 +110,14 @@ void SceneManager::notifyEnd(int index) {
   bool holdsPlayer = player && runner.holdsObject(player->m_name.c_str());
   if (runnerCount() > 1 && player && !runner.m_notifyPlayer && !holdsPlayer) return;
 
-  if (g_worldEvents) g_worldEvents->sceneEnded();
-  if (g_hints) g_hints->refresh();
+  g_worldEvents->sceneEnded();
+  g_hints->refresh();
   if (holdsPlayer) {
     player->m_logicScript.pc = 0;
     KZ8_CHECK(g_globalVars);
     for (const char* counter : IDLE_COUNTERS) g_globalVars->setGVar(counter, 0);
   }
-  if (g_worldEvents) g_worldEvents->autosaveRequested();
+  g_worldEvents->autosaveRequested();
 }
 
 void SceneManager::removeRunner(int index) {

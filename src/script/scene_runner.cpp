@@ -47,7 +47,7 @@ void SceneRunner::startScene(const ScriptContext& context) {
   if (m_sceneScriptLevel == 1) {
     std::string owner = context.global ? "global" : (g_location ? g_location->name() : std::string());
     m_countKeys[1] = "scene-" + owner + "-" + context.name;
-    if (g_speechHistory) g_speechHistory->queueCount(m_countKeys[1], SCENE_COUNTER);
+    g_speechHistory->queueCount(m_countKeys[1], SCENE_COUNTER);
   }
   // Checked before the write in every build: frame 8 would lie past the table.
   KZ8_CHECK(m_sceneScriptLevel<MAX_scene_depth);
@@ -113,7 +113,7 @@ bool SceneRunner::waitOver(float seconds) {
       if (!(m_waitTime < 0.0f) && !object->isHolding()) return false;
       g_screenEffects->start(FADE_DOWN, EXIT_FADE_SECONDS);
       m_state = SCENE_WAIT_BLACK;
-      if (g_worldEvents) g_worldEvents->inputOff();
+      g_worldEvents->inputOff();
       return false;
     }
     default:

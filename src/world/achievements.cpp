@@ -76,13 +76,13 @@ void Achievements::award(const char* id, int32_t percent, bool announce) {
     if (entry.percent == 100) return;
     entry.percent = 100;
   }
-  if (g_system) g_system->reportAchievement(entry.id.c_str(), entry.percent);
+  g_system->reportAchievement(entry.id.c_str(), entry.percent);
   if (announce) {
     std::string text = TextTable::get(entry.title.c_str());
     if (entry.type == ACHIEVEMENT_PERCENTAGE) text += " " + std::to_string(entry.percent) + "%";
     addAchievementNotice(text.c_str(), entry.graphic.c_str());
   }
-  if (g_playStatistics) g_playStatistics->logEvent(LOG_ACHIEVEMENT, entry.id.c_str());
+  g_playStatistics->logEvent(LOG_ACHIEVEMENT, entry.id.c_str());
   // A percentage achievement may pass 100; the game's percent stops there, or
   // the game could no longer be saved and restored.
   if (entry.id == ACHIEVEMENT_GAME_COMPLETE && g_gameRecord) g_gameRecord->setPercent(std::min(entry.percent, 100));

@@ -89,7 +89,7 @@ void CueManager::addCue(uint32_t objectKey, const char* eventName, const char* s
   cue.objectKey = objectKey;
   cue.sound = sound ? sound : "";
   appendCue(std::move(cue), eventName, direction);
-  if (g_audioManager) g_audioManager->loadSfx(sound, true);
+  g_audioManager->loadSfx(sound, true);
 }
 
 void CueManager::addGroupCue(uint32_t objectKey, const char* eventName, const char* group, const char* direction,

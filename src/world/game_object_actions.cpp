@@ -244,7 +244,7 @@ void GameObject::stepAction(GameObjectAction& action) {
       doActionTalkAnimation(this, &action);
       break;
     case ACTION_INPUT_OFF:
-      if (g_worldEvents) g_worldEvents->inputOff();
+      g_worldEvents->inputOff();
       nextAction();
       break;
     case ACTION_DIE:
@@ -260,23 +260,21 @@ void GameObject::stepAction(GameObjectAction& action) {
       nextAction();
       break;
     case ACTION_PLAY_SFX:
-      if (g_audioManager)
-        g_audioManager->playSfx(action.strings[0].c_str(), g_audioManager->mapSfxChannel(action.ints[0]),
-                                static_cast<float>(action.ints[1]) * 0.01f, action.ints[2] != 0);
+      g_audioManager->playSfx(action.strings[0].c_str(), g_audioManager->mapSfxChannel(action.ints[0]),
+                              static_cast<float>(action.ints[1]) * 0.01f, action.ints[2] != 0);
       nextAction();
       break;
     case ACTION_STOP_SFX:
-      if (g_audioManager) g_audioManager->stopSfx(g_audioManager->mapSfxChannel(action.ints[0]));
+      g_audioManager->stopSfx(g_audioManager->mapSfxChannel(action.ints[0]));
       nextAction();
       break;
     case ACTION_PLAY_MUSIC:
-      if (g_audioManager)
-        g_audioManager->playMusic(action.strings[0].c_str(), static_cast<float>(action.ints[0]) * 0.01f,
-                                  action.ints[1] != 0, static_cast<float>(action.ints[2]) * 0.001f);
+      g_audioManager->playMusic(action.strings[0].c_str(), static_cast<float>(action.ints[0]) * 0.01f,
+                                action.ints[1] != 0, static_cast<float>(action.ints[2]) * 0.001f);
       nextAction();
       break;
     case ACTION_STOP_MUSIC:
-      if (g_audioManager) g_audioManager->stopMusic(static_cast<float>(action.ints[0]) * 0.001f);
+      g_audioManager->stopMusic(static_cast<float>(action.ints[0]) * 0.001f);
       nextAction();
       break;
     case ACTION_CHANGE_Y_SORT:
@@ -339,7 +337,7 @@ void GameObject::stepAnimation(GameObjectAction& action, bool forward) {
     setAnimationFromAction(action, !forward);
     startAnimationEvents(forward);
     if (action.kind != ACTION_LOOP_ANIMATION) {
-      if (g_worldEvents) g_worldEvents->clearCameraDragPoint();
+      g_worldEvents->clearCameraDragPoint();
       m_hasYSortKeys = !m_ySortKeys.empty();
     }
     return;
@@ -367,7 +365,7 @@ void GameObject::stepTimedAnimation(GameObjectAction& action) {
     setAnimationFromAction(action, false);
     startAnimationEvents(true);
     action.ints[1] = static_cast<int32_t>(now + static_cast<uint32_t>(action.ints[0]));
-    if (g_worldEvents) g_worldEvents->clearCameraDragPoint();
+    g_worldEvents->clearCameraDragPoint();
     return;
   }
   if (static_cast<uint32_t>(action.ints[1]) > now) return;

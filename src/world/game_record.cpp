@@ -30,7 +30,7 @@ void GameRecord::setLocation(const char* name) {
 void GameRecord::pushLocation(const char* name) {
   m_pushedLocations.push_back(m_locationName);
   setLocation(name);
-  if (g_worldEvents) g_worldEvents->cancelInventoryReopen();
+  g_worldEvents->cancelInventoryReopen();
 }
 
 void GameRecord::popLocation() {
@@ -38,7 +38,7 @@ void GameRecord::popLocation() {
   m_changePending = true;
   m_locationName = m_pushedLocations.back();
   m_pushedLocations.pop_back();
-  if (g_worldEvents) g_worldEvents->cancelInventoryReopen();
+  g_worldEvents->cancelInventoryReopen();
 }
 
 void GameRecord::popPushedLocations(int n) {

@@ -48,7 +48,7 @@ Location::Location() : m_objects(std::make_unique<Mega[]>(MAX_GAME_OBJECTS)) {
 }
 
 Location::~Location() {
-  if (g_sceneManager) g_sceneManager->cancelAll();
+  g_sceneManager->cancelAll();
   if (m_scriptEngine && m_scriptEngine->hasScript(AUDIO_TERMINATE_SCRIPT)) {
     ScriptContext terminate = m_scriptEngine->getScript(AUDIO_TERMINATE_SCRIPT);
     m_scriptEngine->Process_logic_script(terminate, false);
@@ -65,7 +65,7 @@ Location::~Location() {
 
 void Location::load(const char* name, bool withAudioObjects) {
   // 1. Counters and the scripts the interface runs.
-  if (g_gameRecord) g_gameRecord->m_logicFrames = 0;
+  g_gameRecord->m_logicFrames = 0;
   m_objectCount = 0;
   m_currentObjectIndex = 0;
   m_floorScript = ScriptContext();
@@ -89,20 +89,16 @@ void Location::load(const char* name, bool withAudioObjects) {
   }
 
   // 3. The previous location's layer images.
-  if (g_resourceCaches) {
-    auto& images = g_resourceCaches->layerImages();
-    for (int i = 0; i < images.slotCount(); ++i) images.evict(i);
-  }
+  auto& images = g_resourceCaches->layerImages();
+  for (int i = 0; i < images.slotCount(); ++i) images.evict(i);
 
   // 4. The location's own script.
   delete m_scriptEngine;
   m_scriptEngine = new KessaScript(kz8_format("locations/%s/compiled.kessa", name));
 
   // 5. Sound of the previous location.
-  if (g_audioManager) {
-    g_audioManager->stopAllSfx();
-    g_audioManager->clearSfxCache();
-  }
+  g_audioManager->stopAllSfx();
+  g_audioManager->clearSfxCache();
 
   // 6. The description; a missing one leaves the location empty.
   std::string path = kz8_format("locations/%s/%s.xml", name, name);
@@ -112,7 +108,7 @@ void Location::load(const char* name, bool withAudioObjects) {
   // 7.
   fitScales();
   findPlayerObject();
-  if (g_playerHistory) g_playerHistory->addLocation();
+  g_playerHistory->addLocation();
 
   // 8. After every described object.
   if (withAudioObjects) addAudioObjects();
@@ -223,7 +219,7 @@ void Location::update(float stepSeconds) {
     Mega& object = m_objects[m_currentObjectIndex];
     if (object.m_live) object.update();
   }
-  if (g_sceneManager) g_sceneManager->update(stepSeconds);
+  g_sceneManager->update(stepSeconds);
 }
 
 // ---------------------------------------------------------------------------

@@ -84,10 +84,11 @@ int32_t curveOf(const char* function, const char* name, int parameter) {
 }
 
 // The object the player lifted, with how the pointer drags it: null without an
-// interface; a lifted-object index that is no object of the location is the
-// script error `calamity` (nothing lifted, or the object has gone).
+// interface (before the game's first location change makes it); a
+// lifted-object index that is no object of the location is the script error
+// `calamity` (nothing lifted, or the object has gone).
 GameObject* liftedObject(LiftDrag* drag, const char* calamity) {
-  if (!g_worldEvents) return nullptr;
+  if (!g_worldEvents->interfaceState().exists) return nullptr;
   GameObject* object = location().giveObject(g_worldEvents->liftedObject(drag));
   if (!object) scriptError("%s", calamity);
   return object;
@@ -141,7 +142,7 @@ uint8_t changeLocationNoReturn(unsigned, int32_t*, const char** strings) {
 uint8_t returnLocation(unsigned argc, int32_t* ints, const char**) {
   KZ8_CHECK(g_gameRecord);
   if (argc == 1) g_gameRecord->popPushedLocations(ints[0]);
-  if (g_worldEvents) g_worldEvents->inputOff();
+  g_worldEvents->inputOff();
   returnToPreviousLocation();
   return 1;
 }
@@ -279,11 +280,11 @@ uint8_t sceneZoomRelease(unsigned, int32_t*, const char**) {
 // nothing.
 uint8_t liftDrop(unsigned argc, int32_t* ints, const char**) {
   if (argc == 0) {
-    if (g_worldEvents) g_worldEvents->dropLiftedObject();
+    g_worldEvents->dropLiftedObject();
     return 0;
   }
   LiftDrag drag;
-  GameObject* object = g_worldEvents ? location().giveObject(g_worldEvents->liftedObject(&drag)) : nullptr;
+  GameObject* object = location().giveObject(g_worldEvents->liftedObject(&drag));
   if (!object) return 0;
   object->m_positionOffset.x = kz8_screen_to_world_x(static_cast<float>(ints[0]));
   object->m_positionOffset.y = kz8_screen_to_world_y(static_cast<float>(ints[1]));

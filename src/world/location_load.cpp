@@ -75,7 +75,7 @@ const char* const LOCK_Y_NAMES[] = {"top", "bottom", "centre"};
 void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
   const std::string& kind = element->ValueStr();
   if (kind == "active-player-name") {
-    if (g_gameRecord) g_gameRecord->m_activePlayerName = text(element);
+    g_gameRecord->m_activePlayerName = text(element);
   } else if (kind == "graphics-location") {
     m_graphicsLocation = text(element);
   } else if (kind == "floor-script") {
@@ -161,12 +161,12 @@ void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
     const char* type = element->Attribute("type");
     if (isText(type, "knowledge")) kz8_fatal("knowledge inventory no more");
     if (kind == "remove-inventory") {
-      if (g_worldEvents) g_worldEvents->carriedItemTaken(owner, item);
+      g_worldEvents->carriedItemTaken(owner, item);
     } else {
-      if (g_worldEvents) g_worldEvents->carriedItemGiven(owner, item, isText(type, "telephone") ? 2 : 0);
+      g_worldEvents->carriedItemGiven(owner, item, isText(type, "telephone") ? 2 : 0);
     }
   } else if (kind == "hint-start") {
-    if (g_hints) g_hints->setStartHint(text(element));
+    g_hints->setStartHint(text(element));
   }
   // "show-ui" has no effect; elements of any other name are ignored.
 }
@@ -175,18 +175,16 @@ void Location::handleElement(KZ8::XMLElement* element, int& lightIndex) {
 // globals' "missing-location-begin-scene" when the location has none of that
 // name), and no speech loop or pending count is left over from before.
 void Location::beginScene(const char* name) {
-  if (g_gameRecord) {
-    if (GameObject* player = findObject(g_gameRecord->m_activePlayerName.c_str())) {
-      player->resetActions();
-      player->pushAction(ACTION_STAND);
-      player->nextAction();
-    }
+  if (GameObject* player = findObject(g_gameRecord->m_activePlayerName.c_str())) {
+    player->resetActions();
+    player->pushAction(ACTION_STAND);
+    player->nextAction();
   }
   kz8_scene_begin(name);
-  if (g_worldEvents) g_worldEvents->clearSpeechMenus();
-  if (g_gameRecord && g_gameRecord->globalsScript()) g_gameRecord->globalsScript()->clearLoops();
+  g_worldEvents->clearSpeechMenus();
+  if (g_gameRecord->globalsScript()) g_gameRecord->globalsScript()->clearLoops();
   if (m_scriptEngine) m_scriptEngine->clearLoops();
-  if (g_speechHistory) g_speechHistory->commitPending();
+  g_speechHistory->commitPending();
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +416,7 @@ void Location::readWalkPosition(KZ8::XMLElement* element) {
 void Location::readMusic(KZ8::XMLElement* element) {
   const char* name = requireText(element, "name");
   bool loop = isText(requireText(element, "looping"), "yes");
-  if (g_audioManager) g_audioManager->playMusic(name, 1.0f, loop, 0.0f);
+  g_audioManager->playMusic(name, 1.0f, loop, 0.0f);
 }
 
 // Zone sizes divide every drop: a size of 0 (or below) is refused here rather

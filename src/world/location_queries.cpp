@@ -44,7 +44,7 @@ void draggedPoint(GameObject* object, const Camera& camera, float pointerX, floa
 }
 
 void releaseLiftedObject() {
-  if (g_worldEvents) g_worldEvents->releaseLiftedObject();
+  g_worldEvents->releaseLiftedObject();
 }
 
 }  // namespace

@@ -561,10 +561,10 @@ void Location::drawOverlays() {
       g_system->fillRect(TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_MARGIN, logicalWidth() - TUTORIAL_BOX_MARGIN,
                          textBottom - TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_COLOUR);
   }
-  if (g_worldEvents) g_worldEvents->drawPuzzles();
+  g_worldEvents->drawPuzzles();
   m_camera.restoreProjection();
-  if (g_worldEvents) g_worldEvents->drawInterface();
-  if (g_screenEffects) g_screenEffects->draw();
+  g_worldEvents->drawInterface();
+  g_screenEffects->draw();
   drawSpeech();
 }
 

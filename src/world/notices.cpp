@@ -56,7 +56,7 @@ void Notice::setupAchievement(const char* noticeText, const char* icon) {
 // finished. A state that changes goes on with the next state in the same frame.
 void Notice::step(float dt) {
   if (state == NOTICE_NEW) {
-    if (g_audioManager) g_audioManager->playSfx(NOTICE_SOUND, UI_SFX_CHANNEL, NOTICE_SOUND_VOLUME, false);
+    g_audioManager->playSfx(NOTICE_SOUND, UI_SFX_CHANNEL, NOTICE_SOUND_VOLUME, false);
     state = NOTICE_SLIDING_IN;
   }
   if (state == NOTICE_SLIDING_IN) {
@@ -122,5 +122,5 @@ void addAchievementNotice(const char* text, const char* icon) {
 }
 
 void updateNotices(float dt) {
-  if (g_notices) g_notices->update(dt);
+  g_notices->update(dt);
 }

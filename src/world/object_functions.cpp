@@ -567,7 +567,7 @@ uint8_t changePlayer(unsigned, int32_t* ints, const char** strings) {
   if (!findObject(ints[0])) scriptError("#change_player says object [%s] doesn't even exist!", strings[0]);
   KZ8_CHECK(g_gameRecord);
   g_gameRecord->m_activePlayerName = strings[0];
-  if (g_worldEvents) g_worldEvents->playerChanged();
+  g_worldEvents->playerChanged();
   location().findPlayerObject();
   return 1;
 }

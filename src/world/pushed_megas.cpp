@@ -43,7 +43,7 @@ void PushedMegaLocation::restore() {
   }
   m_entries.clear();
   m_locationName = PUSHED_MEGAS_RESTORED_LOCATION;
-  if (g_gameRecord) g_gameRecord->m_pushedLocations.clear();
+  g_gameRecord->m_pushedLocations.clear();
 }
 
 void PushedMegaLocation::save(KZ8::XMLNode* node) const {

@@ -92,7 +92,7 @@ SceneRunner& currentRunner() {
 }
 
 void disableUi() {
-  if (g_worldEvents) g_worldEvents->inputOff();
+  g_worldEvents->inputOff();
 }
 
 // The speaker rests on a hold behind its line and the scene waits for it.
@@ -160,7 +160,7 @@ uint8_t voiceoverWait(unsigned, int32_t* ints, const char** strings) {
   // In the tutorial the line is written on the tutorial text instead of
   // spoken; the calling scene goes on (it waits for the continue button).
   if (g_gameRecord && g_gameRecord->m_tutorialMode) {
-    if (g_worldEvents) g_worldEvents->addTutorialLine(strings[1] ? strings[1] : "");
+    g_worldEvents->addTutorialLine(strings[1] ? strings[1] : "");
     return 1;
   }
   GameObject* speaker = requireStandIn("voiceover_wait", ints[0], strings[0]);

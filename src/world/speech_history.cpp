@@ -15,7 +15,7 @@ std::string playerName() { return g_gameRecord ? g_gameRecord->m_activePlayerNam
 std::string locationName() { return g_location ? g_location->name() : std::string(); }
 
 void setGlobal(const std::string& name, int32_t value) {
-  if (g_globalVars) g_globalVars->setGVar(name.c_str(), value);
+  g_globalVars->setGVar(name.c_str(), value);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool isEmpty(const char* text) { return !text || !*text; }
 bool contains(const char* text, const char* part) { return text && strstr(text, part) != nullptr; }
 
 void applyColour(GameObject* object, const char* speaker) {
-  if (g_speechColours) g_speechColours->applyColour(object, speaker ? speaker : "");
+  g_speechColours->applyColour(object, speaker ? speaker : "");
 }
 
 std::string randomGesture() { return "gesture" + std::to_string(kz8_rand_int(1, NUM_RANDOM_GESTURES)); }
@@ -52,13 +52,13 @@ void queuePauseAfterLine(GameObject* object) {
 
 
 void setSpeakingObject(GameObject* object) {
-  if (g_worldEvents) g_worldEvents->speakerStarted(object->m_name.c_str());
+  g_worldEvents->speakerStarted(object->m_name.c_str());
 }
 
 bool voicePlaying() { return g_audioManager && g_audioManager->isSpeechPlaying(); }
 
 void stopVoice() {
-  if (g_audioManager) g_audioManager->stopSpeech();
+  g_audioManager->stopSpeech();
 }
 
 // The voice has started only when the archive had it and the driver really

@@ -25,7 +25,9 @@
 #include "engine/game.h"
 #include "engine/save_body.h"
 #include "fuzz_support.h"
+#include "graphics/resource_manager.h"
 #include "saves/restore_check.h"
+#include "support/process_parts.h"
 #include "script/script_format.h"
 #include "system/system.h"
 #include "ui/minigame_cuneform.h"
@@ -36,6 +38,9 @@
 #include "world/pushed_megas.h"
 
 namespace {
+
+// Kept for the whole run, as a started engine keeps them.
+kz8test::ProcessParts* s_parts = nullptr;
 
 // Music goes nowhere; the restore only starts and pauses it.
 class SilentMusic : public MusicPlayer {
@@ -144,6 +149,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_hints = new Hints("<hints></hints>");
   g_minigame_encryption = new MinigameEncryption();
   g_minigame_cuneform = new MinigameCuneform();
+  // A restored location evicts the last one's layer images.
+  g_resourceCaches = new ResourceCaches(1280, 720);
+  // The rest of what a started engine keeps.
+  s_parts = new kz8test::ProcessParts();
   return 0;
 }
 

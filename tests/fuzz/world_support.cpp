@@ -15,6 +15,7 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "script/script_format.h"
+#include "support/process_parts.h"
 #include "system/texture_file.h"
 #include "world/cue_manager.h"
 #include "world/location.h"
@@ -24,6 +25,9 @@ namespace kz8fuzz {
 const char* const FUZZ_GLOBALS[] = {"chapter", "result", "found_key", "current_player", nullptr};
 
 namespace {
+
+// Kept for the whole run, as a started engine keeps them.
+kz8test::ProcessParts* s_parts = nullptr;
 
 // A compiled script without scripts and its function list without functions.
 const uint8_t EMPTY_SCRIPT[] = {0, 0};
@@ -88,6 +92,8 @@ void initWorld() {
   g_playStatistics = new PlayStatistics(systemTicks);
   g_resourceCaches = new ResourceCaches(1280, 720);
   g_sceneManager = new SceneManager();
+  // The rest of what a started engine keeps.
+  s_parts = new kz8test::ProcessParts();
 }
 
 const std::vector<uint8_t>& standInPicture() {

@@ -18,6 +18,7 @@
 #include "world/hints.h"
 #include "world/location.h"
 #include "support/fake_world_events.h"
+#include "support/process_parts.h"
 
 namespace kz8test {
 
@@ -70,6 +71,7 @@ void SceneTest::SetUp() {
   kz8_install_scene_functions();
   s_log = NotifyLog();
   s_events = std::make_unique<NotifyEvents>();
+  writeFile(m_data.file("stage/globals/hints.xml"), "<hints></hints>");
 }
 
 void SceneTest::TearDown() {
@@ -77,6 +79,7 @@ void SceneTest::TearDown() {
   g_game = nullptr;
   delete g_location;
   g_location = nullptr;
+  m_parts.reset();
   delete g_sceneManager;
   g_sceneManager = nullptr;
   delete g_hints;
@@ -136,6 +139,7 @@ void SceneTest::mount() {
   packArchive(m_data.file("general.kz8a"), m_data.file("stage"));
   setDataFolder(m_data.path());
   DataManager::init();
+  if (!m_parts) m_parts = std::make_unique<ProcessParts>();
 }
 
 void SceneTest::standardWorld(const std::string& yardScript, const std::string& globalsScript,
@@ -159,7 +163,8 @@ void SceneTest::standardWorld(const std::string& yardScript, const std::string& 
 }
 
 void SceneTest::useHints() {
-  if (!g_hints) {
+  if (g_hints->hints().empty()) {  // the data's, which have none
+    delete g_hints;
     g_hints = new Hints("<hints><hint id=\"H_A\"><equals global=\"a\" value=\"0\"/></hint><hint id=\"H_B\"><equals global=\"a\" value=\"1\"/></hint></hints>");
     g_hints->setStartHint("H_A");
   }

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "script/scene_manager.h"
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -46,6 +48,8 @@ class SceneTest : public ::testing::Test {
   // An object definition: the children of <object-definition>.
   void addObject(const std::string& location, const std::string& name, const std::string& elements = "");
   void addScript(const std::string& path, const std::string& kasm);
+  // Packs and mounts the data (with empty hints unless a test wrote its own),
+  // then makes the process's services the fixture has not made.
   void mount();
 
   // The usual world: globals, a globals script, and "yard" with the player
@@ -76,6 +80,7 @@ class SceneTest : public ::testing::Test {
   TempDir m_user;
   TempDir m_data;
   HeadlessSystem* m_system = nullptr;
+  std::unique_ptr<ProcessParts> m_parts;  // made with the data, after the fixture's own services
 };
 
 }  // namespace kz8test

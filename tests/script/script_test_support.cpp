@@ -8,6 +8,7 @@
 #include "script/scene_manager.h"
 #include "script/script_functions.h"
 #include "world/game_record.h"
+#include "world/speech_history.h"
 
 namespace kz8test {
 
@@ -60,11 +61,13 @@ void ScriptTest::SetUp() {
   m_globals = std::make_unique<GlobalVars>(std::string(TEST_GLOBALS));
   g_globalVars = m_globals.get();
   m_host.install();
+  g_hints = &m_hints;
 }
 
 void ScriptTest::TearDown() {
   for (int row = 0; g_scriptFunctions[row].handler; row++) kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
   m_engine.reset();
+  g_hints = nullptr;
   g_globalVars = nullptr;
   kz8_set_script_file_loader(nullptr);
   clearFiles();
@@ -95,10 +98,13 @@ class SceneRecord : public GameRecord {
 bool ScriptTest::runAsScene(const char* name) {
   SceneRecord record(m_engine.get());
   SceneManager scenes;
+  SpeechHistory history;
   g_gameRecord = &record;
   g_sceneManager = &scenes;
+  g_speechHistory = &history;
   EXPECT_TRUE(scenes.addScene(m_engine->getScript(name), true)) << name;
   scenes.update(LOGIC_STEP_SECONDS);
+  g_speechHistory = nullptr;
   g_sceneManager = nullptr;
   g_gameRecord = nullptr;
   return scenes.runnerCount() > 0;

@@ -14,6 +14,7 @@
 #include "script/kessascript.h"
 #include "support/fake_world_events.h"
 #include "support/test_support.h"
+#include "world/hints.h"
 
 namespace kz8test {
 
@@ -49,8 +50,9 @@ class ScriptTest : public ::testing::Test {
   // Runs the named script once from its start; returns the yield result.
   bool runOnce(const char* name, bool trace = false);
   // Runs the named script for one logic step as a global scene of a scene
-  // manager of its own (the engine standing in for the globals script);
-  // returns whether the scene still runs.
+  // manager of its own (the engine standing in for the globals script, with a
+  // speech history of its own as the game's); returns whether the scene still
+  // runs.
   bool runAsScene(const char* name);
   // Runs ctx until it finishes (at most limit runs); returns the number of runs.
   int runToEnd(ScriptContext& context, int limit = 100);
@@ -61,6 +63,8 @@ class ScriptTest : public ::testing::Test {
   // current object ("None"), and a script is in a scene only while a scene
   // manager steps it.
   FakeWorldEvents m_host;
+  // The process's hints (g_hints), which an ending scene refreshes: none.
+  Hints m_hints{"<hints></hints>"};
   std::unique_ptr<GlobalVars> m_globals;
   std::unique_ptr<KessaScript> m_engine;
 };

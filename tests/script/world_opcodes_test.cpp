@@ -69,11 +69,6 @@ class WorldOpcodes : public SceneTest {
     SceneTest::SetUp();
     kz8_install_location_functions();
   }
-  void TearDown() override {
-    delete g_audioManager;
-    g_audioManager = nullptr;
-    SceneTest::TearDown();
-  }
 
   void makeWorld(const std::string& scenes, const std::string& globalScenes = "",
                  const std::string& pimElements = "") {
@@ -345,6 +340,7 @@ TEST_F(WorldOpcodes, InteractedLeavesTheSumOfBothCountsInResult) {
 TEST_F(WorldOpcodes, IfMusicPlayingAsksTheGameMusic) {
   makeWorld(testScene("music", "if_music_playing"));
   StubMusic* music = new StubMusic();
+  delete g_audioManager;  // freed with the world's services, after the game
   g_audioManager = new AudioManager(nullptr, music, nullptr);
   music->play("audio/music/any.ogg", 1.0f, true, 0.0f);
   start("music");

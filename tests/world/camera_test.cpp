@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/scene_manager.h"
 #include "support/system/headless_system.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -451,7 +452,9 @@ class CameraTest : public ::testing::Test {
     m_system.install();
     m_system.calls.clear();
     m_camera = std::make_unique<Camera>();
+    g_sceneManager = &m_scenes;  // a location cancels the scenes as it goes
   }
+  ~CameraTest() override { g_sceneManager = nullptr; }
 
   // The location's background set-up, sizes in render pixels.
   Camera& camera(float backgroundWidth, float backgroundHeight) {
@@ -469,6 +472,7 @@ class CameraTest : public ::testing::Test {
   ScopedScreenTransform m_transform;
   OrthoRecorder m_system;
   std::unique_ptr<Camera> m_camera;
+  SceneManager m_scenes;
 };
 
 TEST_F(CameraTest, AfterLoadingTheCameraSnapsOntoThePlayerThenFollowsIt) {

@@ -81,11 +81,7 @@ class GameTest : public WorldTest {
     addLocation("m", "<object>projector</object>", MOVIE);
     addObject("m", "projector", "<logic-script>show-m</logic-script>");
     mount();
-    // The engine's services the game drives in the world layer.
     kz8_install_scene_functions();
-    g_sceneManager = new SceneManager();
-    g_pushedMegas = new PushedMegaLocation();
-    g_playerHistory = new PlayerHistoryManager();
   }
 
   // A new game (as the New game button makes it) whose first frame has loaded
@@ -245,6 +241,7 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   game.m_telescopeMode = true;
   g_globalVars->setGVar("debug_start", 1);
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("stay"), false));
+  delete g_hints;
   g_hints = new Hints(HINTS);
   g_hints->setStartHint("H_EARLY");
   g_pushedMegas->setLocationName("b");

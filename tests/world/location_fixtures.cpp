@@ -50,6 +50,7 @@ void WorldTest::setUpServices(int renderWidth, int renderHeight) {
   g_playStatistics = new PlayStatistics(headlessTicks);
   g_resourceCaches = new ResourceCaches(renderWidth, renderHeight);
   m_graphics = g_resourceCaches->folder();
+  addFile("globals/hints.xml", "<hints></hints>");
   kz8_reset_cue_events();
   kz8_set_logic_accumulator(0.0f);
 }
@@ -62,6 +63,7 @@ void WorldTest::TearDown() {
   g_location = nullptr;
   delete g_globalVars;
   g_globalVars = nullptr;
+  m_parts.reset();
   // The engine's world-layer services a test made.
   delete g_sceneManager;
   g_sceneManager = nullptr;
@@ -181,6 +183,7 @@ void WorldTest::addShadowMap(const std::string& path, int width, int height, con
 void WorldTest::mount() {
   for (const auto& [path, bytes] : interfaceRingFiles(m_graphics)) addFile(path, bytes);
   m_data.mount();
+  if (!m_parts) m_parts = std::make_unique<kz8test::ProcessParts>();
 }
 
 Game& WorldTest::startGame() {

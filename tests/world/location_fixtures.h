@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "system/gl_fixture.h"
@@ -68,8 +69,9 @@ class WorldTest : public ::testing::Test {
   // darkness bytes laid over the whole background.
   void addShadowMap(const std::string& path, int width, int height, const std::vector<uint8_t>& texels);
   // Packs and mounts the data folder, with the interface's hotspot rings (a
-  // game's location change makes the interface). Call once, after the files
-  // are added.
+  // game's location change makes the interface), then makes the process's
+  // services a test has not made itself (the hints read the data's, empty
+  // unless a test writes its own). Call once, after the files are added.
   void mount();
 
   // A description of `count` objects "obj0".."objN" (each with a definition).
@@ -90,6 +92,7 @@ class WorldTest : public ::testing::Test {
   kz8test::TempDir m_scripts;  // kasm sources and assembler output
   kz8test::ArchiveData m_data;
   kz8test::HeadlessSystem* m_system = nullptr;
+  std::unique_ptr<kz8test::ProcessParts> m_parts;
 };
 
 // WorldTest on a real window of GL_TEST_WIDTH x GL_TEST_HEIGHT (logical, render

@@ -597,9 +597,8 @@ const char* const ZONES =
 
 TEST_F(LocationFunctions, WithoutAnInterfaceTheDropsDoNothing) {
   makeWorld(DROPS, ZONES);
-  // Nothing receives the world's events.
-  WorldEvents* const game = g_worldEvents;
-  g_worldEvents = nullptr;
+  // The game answers for the interface it has not made: the location was
+  // entered without a location change.
   GameObject& box = object("box");
   box.m_positionOffset = WorldPoint{7.0f, 8.0f};
   for (size_t i = 0; i < DROPS.size(); ++i) {
@@ -611,7 +610,6 @@ TEST_F(LocationFunctions, WithoutAnInterfaceTheDropsDoNothing) {
   }
   EXPECT_EQ(global("slot0") + global("slot1") + global("slot2") + global("box_now"), 0);
   EXPECT_FALSE(g_location->isMapZoneCellTaken(1, 1));
-  g_worldEvents = game;
 }
 
 TEST_F(LocationFunctions, PlacingWithNothingLiftedDoesNothing) {

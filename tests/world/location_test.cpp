@@ -278,7 +278,6 @@ TEST_F(LocationTest, EachStepRunsTheLiveObjectsThenTheSceneRunners) {
   mount();
   startGame();
   kz8_install_scene_functions();
-  g_sceneManager = new SceneManager();
 
   Location& room = enter("room");
   ASSERT_TRUE(g_sceneManager->addScene(room.scriptEngine()->getScript("watch"), false));
@@ -304,7 +303,6 @@ TEST_F(LocationTest, DestructionCancelsTheScenesThenRunsAudioTerminate) {
   mount();
   startGame();
   kz8_install_object_functions();
-  g_sceneManager = new SceneManager();
   Location& hall = enter("hall");
   ASSERT_TRUE(g_sceneManager->addScene(hall.scriptEngine()->getScript("grab"), false));
   hall.update(LOGIC_STEP_SECONDS);

@@ -114,6 +114,7 @@ std::string buildStream(const std::string& name, const std::vector<FrameRect>& f
 ObjectWorld::ObjectWorld() {
   add("globals/globals.xml", GLOBALS_XML);
   add("globals/events.xml", EVENTS_XML);
+  add("globals/hints.xml", "<hints></hints>");  // read by the engine's services at start
   setGlobalsScript(DEFAULT_SCRIPT);
   setLocationScript(DEFAULT_SCRIPT);
 }
@@ -122,6 +123,7 @@ ObjectWorld::~ObjectWorld() {
   if (m_started) {
     delete g_game;
     g_game = nullptr;
+    m_parts.reset();
     delete g_screenEffects;
     g_screenEffects = nullptr;
     delete g_resourceCaches;
@@ -181,6 +183,7 @@ void ObjectWorld::start(const std::string& descriptionBody) {
   g_configManager = new ConfigManager();
   g_resourceCaches = new ResourceCaches(1280, 720);
   g_screenEffects = new ScreenEffects();
+  m_parts = std::make_unique<kz8test::ProcessParts>();
   g_game = new Game(g_system);
   g_location->load(LOCATION, false);
 }
@@ -217,16 +220,13 @@ int ObjectWorld::global(const char* name) const { return g_globalVars->getGVar(n
 // SceneRun
 // ---------------------------------------------------------------------------
 
-SceneRun::SceneRun(const char* scene) {
+SceneRun::SceneRun(const char* scene) : m_previous(g_sceneManager) {
   kz8_install_object_functions();
-  g_sceneManager = new SceneManager();
+  g_sceneManager = &m_scenes;
   EXPECT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript(scene), false)) << scene;
 }
 
-SceneRun::~SceneRun() {
-  delete g_sceneManager;
-  g_sceneManager = nullptr;
-}
+SceneRun::~SceneRun() { g_sceneManager = m_previous; }
 
 void SceneRun::step() { g_sceneManager->update(LOGIC_STEP_SECONDS); }
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/scene_manager.h"
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "world/mega.h"
@@ -62,7 +64,8 @@ class ObjectWorld {
   // The stream as the animation "<name>" of the location "test".
   void addAnimation(const std::string& name, const std::string& streamPath);
 
-  // Packs and mounts the data, makes the engine's parts and the Game, and
+  // Packs and mounts the data, makes the engine's services (those a test has
+  // not made itself, such as an audio manager of its own) and the Game, and
   // loads the location "test" whose description holds descriptionBody.
   void start(const std::string& descriptionBody = "");
   // start with one <object> element per name.
@@ -80,13 +83,15 @@ class ObjectWorld {
  private:
   kz8test::TempDir m_dir;
   std::unique_ptr<kz8test::HeadlessSystem> m_system;
+  std::unique_ptr<kz8test::ProcessParts> m_parts;
   bool m_started = false;
 };
 
-// A scene manager (g_sceneManager) with one scene of the location script
-// started: an object given an action while the manager steps its runner
-// becomes held by that runner. The world's script host gives the scene
-// functions the scene context, and the object functions are installed.
+// A scene manager of its own (g_sceneManager while it lives; the world's
+// comes back after) with one scene of the location script started: an object
+// given an action while the manager steps its runner becomes held by that
+// runner. The world's script host gives the scene functions the scene
+// context, and the object functions are installed.
 class SceneRun {
  public:
   explicit SceneRun(const char* scene);
@@ -97,6 +102,10 @@ class SceneRun {
   // One update of the manager alone (no object steps).
   void step();
   bool holds(const char* name) const;
+
+ private:
+  SceneManager m_scenes;
+  SceneManager* m_previous;
 };
 
 

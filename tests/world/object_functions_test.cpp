@@ -94,18 +94,13 @@ std::vector<std::string> queued(const GameObject& object) {
 
 class ObjectFunctions : public ::testing::Test {
  protected:
+  // The scene manager and the pushed characters are the world's.
   void SetUp() override {
-    g_sceneManager = new SceneManager();
     kz8_install_scene_functions();
     kz8_install_object_functions();
-    g_pushedMegas = new PushedMegaLocation();
   }
 
   void TearDown() override {
-    delete g_pushedMegas;
-    g_pushedMegas = nullptr;
-    delete g_sceneManager;
-    g_sceneManager = nullptr;
     for (int row = 0; g_scriptFunctions[row].handler; row++)
       kz8_set_script_effect(g_scriptFunctions[row].name, nullptr);
   }

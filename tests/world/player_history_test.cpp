@@ -45,8 +45,6 @@ class PlayerHistoryTest : public WorldTest {
     addLocation(HALL, "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>",
                 NOOP);
     mount();
-    g_sceneManager = new SceneManager();
-    g_playerHistory = new PlayerHistoryManager();
     start();
   }
 

@@ -95,7 +95,10 @@ void startProgressServices(RecordingDriver* driver) {
   ASSERT_TRUE(TextTable::load("english"));
   FontManager::init();
   SizePicker::init();
+  // In place of those a world's services may have made.
+  delete g_audioManager;
   g_audioManager = new AudioManager(driver, new MusicPlayer_OpenAL(), new MusicPlayer_OpenAL());
+  delete g_notices;
   g_notices = new NoticeQueue();
   s_reports.clear();
 }

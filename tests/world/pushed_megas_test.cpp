@@ -58,11 +58,6 @@ class PushedMegas : public ::testing::Test {
     addWideBackground(world);
     world.startWithObjects({"hero", "prop", "sidekick", "asleep"},
                            "<active-player-name>hero</active-player-name><background>main</background>");
-    g_pushedMegas = new PushedMegaLocation();
-  }
-  void TearDown() override {
-    delete g_pushedMegas;
-    g_pushedMegas = nullptr;
   }
   Mega& mega(const char* name) { return world.object(name); }
 

@@ -150,9 +150,8 @@ std::string steadyVoice(int ms) { return segmentedVoice(ms, 1); }
 
 SpeechWorld::SpeechWorld() = default;
 
+// The audio manager goes with the world's services, after the game.
 SpeechWorld::~SpeechWorld() {
-  delete g_audioManager;
-  g_audioManager = nullptr;
   FontManager::unloadAll();
   TextTable::unload();
 }
@@ -209,6 +208,7 @@ void SpeechWorld::start(const std::vector<std::string>& objects, const std::stri
   FontManager::init();
   SizePicker::initForLogicalSize(1280, 720);
   driver = new ClockedSpeechDriver();
+  delete g_audioManager;  // the silent one the world started with
   g_audioManager = new AudioManager(driver, nullptr, nullptr);
 }
 
