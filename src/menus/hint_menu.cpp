@@ -74,6 +74,6 @@ void revealNextHint(void*) {
   g_hints->revealNextAnswer();
   ++g_playStatistics->m_hintsUsed;
   g_playStatistics->onHintUsed();
-  if (g_gameRecord) ++g_gameRecord->m_hintsRevealed;
+  ++g_gameRecord->m_hintsRevealed;
   g_menuManager->requestRebuild();
 }

@@ -58,6 +58,8 @@ void drawPointer() {
 
 MenuManager::~MenuManager() { deleteAll(); }
 
+// Without a manager (the interface run on its own) nothing opens and the
+// caller's own mode change is all that happens.
 void MenuManager::runMenu(int type) {
   if (g_menuManager) g_menuManager->open(type);
 }

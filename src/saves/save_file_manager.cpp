@@ -78,18 +78,16 @@ bool SaveSlot::prepareSave(const SavedGame& game, SaveFiles* files, SaveSlot* sa
   files->savePath = userPath(m_fileName);
 
   *saved = *this;
-  if (g_playerHistory) {
-    // The cuneform autosaves at every click, which the history does not
-    // record: its file would be written again as it is.
-    const uint64_t revision = g_playerHistory->revision();
-    if (!m_historyWritten || m_historyRevision != revision) {
-      files->history = g_playerHistory->text();
-      if (!files->history.empty()) files->historyPath = userPath(m_historyFileName);
-      saved->m_historyWritten = true;
-      saved->m_historyRevision = revision;
-    }
+  // The cuneform autosaves at every click, which the history does not
+  // record: its file would be written again as it is.
+  const uint64_t revision = g_playerHistory->revision();
+  if (!m_historyWritten || m_historyRevision != revision) {
+    files->history = g_playerHistory->text();
+    if (!files->history.empty()) files->historyPath = userPath(m_historyFileName);
+    saved->m_historyWritten = true;
+    saved->m_historyRevision = revision;
   }
-  saved->m_locationNameKey = g_location ? g_location->nameKey() : "";
+  saved->m_locationNameKey = g_location->nameKey();
   saved->m_percent = game.percent;
   saved->m_playTime = game.playTime;
   saved->m_version = SAVE_BODY_VERSION;
@@ -180,7 +178,7 @@ void SaveFileManager::noteExistingSaveFiles() {
   finishSaving();
   for (auto& profile : m_slots) {
     for (SaveSlot& record : profile) {
-      if (record.m_used && g_system)
+      if (record.m_used)
         g_system->noteExistingSaveFile(record.m_fileName.c_str(), record.m_historyFileName.c_str());
     }
   }
@@ -189,7 +187,7 @@ void SaveFileManager::noteExistingSaveFiles() {
 void SaveFileManager::noteSaveFilePaths() {
   for (auto& profile : m_slots) {
     for (SaveSlot& record : profile) {
-      if (g_system) g_system->noteSaveFilePath(record.m_fileName.c_str(), record.m_historyFileName.c_str());
+      g_system->noteSaveFilePath(record.m_fileName.c_str(), record.m_historyFileName.c_str());
     }
   }
 }

@@ -61,9 +61,11 @@ std::string clickedObjectName() { return g_ui ? g_ui->giveClickedObjectName() : 
 // Shared helpers
 // ---------------------------------------------------------------------------
 
+// A location's init scripts fill speech menus before the game's first
+// interface is made: the setting itself answers then.
 bool kz8_classic_inventory() {
   if (g_ui) return g_ui->m_classicInventory;
-  return g_configManager && g_configManager->hasKey("classic_inv");
+  return g_configManager->hasKey("classic_inv");
 }
 
 Animation* kz8_inventory_icon(const std::string& name) {

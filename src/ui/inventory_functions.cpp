@@ -22,7 +22,10 @@ Inventory& inventory() {
   return *g_inventory;
 }
 
-std::string playerName() { return g_gameRecord ? g_gameRecord->m_activePlayerName : std::string(); }
+std::string playerName() { return g_gameRecord->m_activePlayerName; }
+
+// The first location's init scripts run before the game has made its
+// interface, so the effects below that reach it ask whether it is there yet.
 
 uint8_t newCustomSpeechMenu(unsigned argc, int32_t*, const char**) {
   inventory().newSpeechMenu(argc > 0);
@@ -39,7 +42,7 @@ uint8_t newCustomSpeechMenuWithExit(unsigned argc, int32_t*, const char**) {
 // most uses - 1 times on this clicked object by this player.
 uint8_t subject(unsigned argc, int32_t* ints, const char** strings) {
   inventory().addSubject(strings[0], false, INV_TYPE_TEXT_SUBJECT);
-  if (argc < 2 || !g_speechHistory) return GO_ON;
+  if (argc < 2) return GO_ON;
   std::string clicked = g_ui ? g_ui->giveClickedObjectName() : "none";
   std::string key = playerName() + "-" + clicked + "-" + strings[0];
   if (g_speechHistory->has(key) && g_speechHistory->count(key) >= ints[1] - 1)
@@ -55,7 +58,7 @@ uint8_t startCustomSpeechMenu(unsigned, int32_t*, const char**) {
     return GO_ON;
   }
   if (g_ui) g_ui->openSpeechMenu();
-  if (g_sceneManager) g_sceneManager->waitForSpeechMenu();
+  g_sceneManager->waitForSpeechMenu();
   inventory().startSpeechMenu();
   return YIELD;
 }

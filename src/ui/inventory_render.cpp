@@ -92,11 +92,11 @@ void Inventory::render() {
     m_state = INV_CLOSED;
   } else if (m_state == INV_OPENING && m_settled) {
     m_state = INV_OPEN;
-    if (m_runOpenedScene && g_location && g_location->scriptEngine()) {
+    if (m_runOpenedScene && g_location->scriptEngine()) {
       ScriptContext scene = g_location->scriptEngine()->getScript(INV_OPENED_SCRIPT);
       if (!scene.isEmpty()) {
         m_runOpenedScene = false;
-        if (g_ui) g_ui->reopenInventoryAfterScene();
+        g_ui->reopenInventoryAfterScene();
         g_sceneManager->addScene(scene, false);
       }
     }

@@ -100,6 +100,7 @@ void MinigameCuneform::setup() {
 
 void MinigameCuneform::build(int tileSize, Font& font, float width) {
   m_active = true;
+  // No interface yet when a first location's init scripts open the puzzle.
   if (g_ui) g_ui->enterPuzzleMode(UI_MODE_CUNEFORM);
   m_tiles.clear();
   m_slots.clear();

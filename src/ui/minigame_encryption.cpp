@@ -113,6 +113,7 @@ void MinigameEncryption::setupText(const char* text, const char* textKey) {
   m_keys.clear();
   m_message.clear();
   m_active = true;
+  // No interface in the data tool, nor in a first location's init scripts.
   if (g_ui) g_ui->enterPuzzleMode(UI_MODE_CIPHER);
   m_keyboardAlpha = m_selected != 0 ? ALPHA_FULL : ALPHA_DIM;
 

@@ -89,7 +89,7 @@ float UI::tutorialTextBottom() const {
 void UI::stepTutorialMode() {
   m_tutorialScreen->update(m_dt);
   m_hudScreen->update(m_dt);
-  if (g_gameRecord && !g_gameRecord->m_tutorialMode) m_mode = UI_MODE_PLAY;
+  if (!g_gameRecord->m_tutorialMode) m_mode = UI_MODE_PLAY;
 }
 
 // ---------------------------------------------------------------------------
@@ -98,6 +98,8 @@ void UI::stepTutorialMode() {
 
 namespace {
 
+// A tutorial location's init scripts may run before the game's first interface
+// is made: the text then has nowhere to go.
 uint8_t resetLineovers(unsigned, int32_t*, const char**) {
   if (g_ui) g_ui->resetTutorialText();
   return 0;
@@ -107,7 +109,7 @@ uint8_t resetLineovers(unsigned, int32_t*, const char**) {
 // can be, and only the system menu's bit of the filter stays clear.
 uint8_t tutorialContinueButton(unsigned, int32_t*, const char**) {
   if (g_ui) g_ui->addTutorialContinueButton();
-  if (g_gameRecord) g_gameRecord->m_buttonFilter = BUTTON_FILTER_NO_INVENTORY;
+  g_gameRecord->m_buttonFilter = BUTTON_FILTER_NO_INVENTORY;
   if (g_ui) {
     g_ui->refreshButtons();
     g_ui->turnInputOn();
@@ -118,7 +120,7 @@ uint8_t tutorialContinueButton(unsigned, int32_t*, const char**) {
 // Only "on" itself switches the tutorial on; switching it off clears the text.
 uint8_t tutorialMode(unsigned argc, int32_t*, const char** strings) {
   bool on = argc >= 1 && strings[0] && strcmp(strings[0], "on") == 0;
-  if (g_gameRecord) g_gameRecord->m_tutorialMode = on;
+  g_gameRecord->m_tutorialMode = on;
   if (!on && g_ui) g_ui->resetTutorialText();
   return 0;
 }
@@ -127,11 +129,9 @@ uint8_t tutorialMode(unsigned argc, int32_t*, const char** strings) {
 // game saves again, and Tamsel has her handset.
 uint8_t postTutorialUiModePop(unsigned, int32_t*, const char**) {
   kz8_restore_classic_inventory();
-  if (g_gameRecord) {
-    g_gameRecord->m_tutorialMode = false;
-    g_gameRecord->m_inTutorial = false;
-    g_gameRecord->m_autosaveAllowed = true;
-  }
+  g_gameRecord->m_tutorialMode = false;
+  g_gameRecord->m_inTutorial = false;
+  g_gameRecord->m_autosaveAllowed = true;
   g_inventory->addItem(TUTORIAL_PHONE_OWNER, TUTORIAL_PHONE_ITEM, INV_TYPE_OBJECT, true);
   return 0;
 }

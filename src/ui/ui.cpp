@@ -31,9 +31,9 @@ constexpr const char* POST_TUTORIAL_FUNCTION = "post_tutorial_ui_mode_pop";
 int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }
 int logicalHeight() { return g_system ? g_system->logicalHeight() : 0; }
 
-bool topModeIsGame() { return g_modeStack && g_modeStack->topMode() == MODE_GAME; }
+bool topModeIsGame() { return g_modeStack->topMode() == MODE_GAME; }
 
-int32_t buttonFilter() { return g_gameRecord ? g_gameRecord->m_buttonFilter : 0; }
+int32_t buttonFilter() { return g_gameRecord->m_buttonFilter; }
 
 // The ring picture must exist; its name lives as long as the process, as the
 // cache may hold on to it.
@@ -59,12 +59,10 @@ UI::UI() {
   m_ringFrame = 0;
 
   // 3. Settings are read once: the options menus make a new interface after a change.
-  if (g_configManager) {
-    m_classicInventory = g_configManager->hasKey("classic_inv");
-    m_classicSpeech = g_configManager->hasKey("classic_speech");
-    m_hintsOn = !g_configManager->hasKey("hints_off");
-    m_noSpeechTimeout = g_configManager->hasKey("no_speech_timeout");
-  }
+  m_classicInventory = g_configManager->hasKey("classic_inv");
+  m_classicSpeech = g_configManager->hasKey("classic_speech");
+  m_hintsOn = !g_configManager->hasKey("hints_off");
+  m_noSpeechTimeout = g_configManager->hasKey("no_speech_timeout");
   m_cursorAlpha = 255;
 
   // 4 to 9.
@@ -177,7 +175,7 @@ void UI::readKey() {
 
 // Escape leaves the tutorial (quitting the game) or opens the main menu over it.
 void UI::pressEscape() {
-  if (g_gameRecord && g_gameRecord->m_inTutorial) {
+  if (g_gameRecord->m_inTutorial) {
     int row = kz8_script_function_row(POST_TUTORIAL_FUNCTION);
     KZ8_CHECK(row >= 0);
     int32_t ints[CALL_ARG_SLOTS] = {};
@@ -326,13 +324,11 @@ void UI::enable() {
 
 void UI::disable() {
   m_inputOn = false;
-  if (!g_gameRecord || !g_gameRecord->m_tutorialMode) {
-    if (g_inventory) g_inventory->close();
-  }
+  if (!g_gameRecord->m_tutorialMode) g_inventory->close();
   disableButtons();
   m_hoveredObject = NO_OBJECT;
   // The interaction has taken the game over: its counts stand.
-  if (g_speechHistory) g_speechHistory->commitPending();
+  g_speechHistory->commitPending();
 }
 
 void UI::disableButtons() {
@@ -353,14 +349,14 @@ void UI::sceneFinished() {
   } else if (m_inputOn) {
     refreshButtons();
   } else {
-    if (g_inventory) g_inventory->clearHeld();
+    g_inventory->clearHeld();
     enable();
   }
   m_clickedObject = NO_OBJECT;
   m_inputOn = true;
   disableBackButton();
   // A scene that never took the game over counts nothing.
-  if (g_speechHistory) g_speechHistory->discardPending();
+  g_speechHistory->discardPending();
   m_inventoryCueAllowed = false;
 }
 
@@ -379,7 +375,7 @@ void UI::setSpeakingObject(const char* name) {
 }
 
 bool UI::speechWaitsForClick() const {
-  return m_noSpeechTimeout && !(g_configManager && g_configManager->hasKey("no_speech_rendering"));
+  return m_noSpeechTimeout && !g_configManager->hasKey("no_speech_rendering");
 }
 
 // ---------------------------------------------------------------------------
@@ -389,13 +385,13 @@ bool UI::speechWaitsForClick() const {
 // Counts down only in unhurried play: no scene runs, the game allows autosaves
 // and the tutorial is off.
 void UI::stepAutosave() {
-  if (!topModeIsGame() || !g_gameRecord || !g_gameRecord->m_autosaveAllowed || m_autosaveCountdown == 0.0f) return;
-  if (g_sceneManager && g_sceneManager->runnerCount() > 0) return;
+  if (!topModeIsGame() || !g_gameRecord->m_autosaveAllowed || m_autosaveCountdown == 0.0f) return;
+  if (g_sceneManager->runnerCount() > 0) return;
   if (g_gameRecord->m_tutorialMode) return;
   m_autosaveCountdown -= m_dt;
   if (m_autosaveCountdown < 0.0f) {
     m_autosaveCountdown = 0.0f;
-    if (g_gameServices) g_gameServices->autosave();
+    g_gameServices->autosave();
   }
 }
 

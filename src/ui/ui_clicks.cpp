@@ -21,15 +21,15 @@ constexpr const char* DEFAULT_FLOOR_CLICK = "default-floor-click";
 
 bool scrollableAxis(const ScrollAxis& axis) { return axis.lockMode == SCROLL_LOCK_NONE && axis.extent != 0.0f; }
 
-bool playerInScene() { return g_sceneManager && g_sceneManager->isPlayerInScene(); }
+bool playerInScene() { return g_sceneManager->isPlayerInScene(); }
 
 // The classic layout opens the inventory when the pointer rests in the bottom
 // band, left of the location back button when that shows.
 bool inBottomBand(const UI& ui) {
-  if (!ui.m_classicInventory || !g_system || !g_location) return false;
+  if (!ui.m_classicInventory) return false;
   float width = static_cast<float>(g_system->logicalWidth()), height = static_cast<float>(g_system->logicalHeight());
   if (!(ui.m_pointerY > height - UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
-  if (g_gameRecord && (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_INVENTORY)) return false;
+  if (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_INVENTORY) return false;
   if (playerInScene()) return false;
   return !g_location->m_backButtonShown || ui.m_pointerX < 0.85f * width;
 }
@@ -37,7 +37,7 @@ bool inBottomBand(const UI& ui) {
 // Both layouts open the system menu when the pointer rests in the top band.
 bool inTopBand(const UI& ui) {
   if (!(ui.m_pointerY < UI_BAND_HEIGHT) || ui.m_hoveredObject != NO_OBJECT) return false;
-  if (g_gameRecord && (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_SYSTEM_MENU)) return false;
+  if (g_gameRecord->m_buttonFilter & BUTTON_FILTER_NO_SYSTEM_MENU) return false;
   return !playerInScene();
 }
 
@@ -46,7 +46,7 @@ bool inTopBand(const UI& ui) {
 // A scene holding the player ends; a player pausing, held or (with walking)
 // walking goes back to standing.
 void UI::stopPlayer(GameObject* player, bool alsoWhenWalking) {
-  bool held = g_sceneManager && g_sceneManager->isObjectInScene(player->m_name.c_str());
+  bool held = g_sceneManager->isObjectInScene(player->m_name.c_str());
   if (held) g_sceneManager->killScenesWithObject(player->m_name.c_str());
   bool walking = alsoWhenWalking && player->isCurrentAction(ACTION_ROUTE);
   if (held || walking || player->isCurrentAction(ACTION_TIMED_PAUSE)) {
@@ -134,10 +134,9 @@ void UI::floorClick() {
 
   bool started = false;
   if (!g_location->m_floorScript.isEmpty()) {
-    started = g_sceneManager && g_sceneManager->addScene(g_location->m_floorScript, false);
-  } else if (g_gameRecord && g_gameRecord->globalsScript()->hasScript(DEFAULT_FLOOR_CLICK)) {
-    started = g_sceneManager &&
-              g_sceneManager->addScene(g_gameRecord->globalsScript()->getScript(DEFAULT_FLOOR_CLICK), true);
+    started = g_sceneManager->addScene(g_location->m_floorScript, false);
+  } else if (g_gameRecord->globalsScript()->hasScript(DEFAULT_FLOOR_CLICK)) {
+    started = g_sceneManager->addScene(g_gameRecord->globalsScript()->getScript(DEFAULT_FLOOR_CLICK), true);
   }
   if (started) {
     g_audioManager->playSfx(UI_SOUND_FLOOR_CLICK, UI_SFX_CHANNEL, UI_FLOOR_CLICK_VOLUME, false);
@@ -155,7 +154,7 @@ bool UI::isFarFromLastFloorTarget() const {
 
 // A pausing player whose feet left the view walks back to its middle.
 void UI::recentreOffScreenPlayer() {
-  if (!g_location || !g_location->m_playerFound) return;
+  if (!g_location->m_playerFound) return;
   Mega& player = g_location->slot(g_location->m_playerIndex);
   if (!player.isCurrentAction(ACTION_TIMED_PAUSE)) return;
   float feetX = player.giveScreenX();
@@ -185,7 +184,7 @@ void UI::startCameraDrag() {
 // eyepiece does.
 void UI::stepCameraDrag() {
   float dx = m_pointerX - m_dragPointerStartX, dy = m_pointerY - m_dragPointerStartY;
-  if (g_gameRecord && g_gameRecord->m_telescopeMode) {
+  if (g_gameRecord->m_telescopeMode) {
     dx = -dx;
     dy = -dy;
   }

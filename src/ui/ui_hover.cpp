@@ -10,16 +10,12 @@
 
 void UI::updateHover() {
   m_ringCount = 0;
-  if (!g_location) {
-    m_hoveredObject = NO_OBJECT;
-    return;
-  }
   const Camera& camera = g_location->m_camera;
   float px = m_pointerX, py = m_pointerY;
   camera.screenToWorld(px, py);
   px -= camera.scrollX();
   py -= camera.scrollY();
-  bool telescope = g_gameRecord && g_gameRecord->m_telescopeMode;
+  bool telescope = g_gameRecord->m_telescopeMode;
 
   HoverCandidate candidates[MAX_GAME_OBJECTS];
   int count = 0;

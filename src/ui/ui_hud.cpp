@@ -32,9 +32,9 @@ bool UI::updateHud() {
 }
 
 void UI::refreshButtons() {
-  int32_t filter = g_gameRecord ? g_gameRecord->m_buttonFilter : 0;
+  int32_t filter = g_gameRecord->m_buttonFilter;
   m_inventoryButton->setEnabled(!(filter & BUTTON_FILTER_NO_INVENTORY));
-  bool backShown = g_location && g_location->m_backButtonShown;
+  bool backShown = g_location->m_backButtonShown;
   m_locationBackButton->setEnabled(backShown);
   m_locationBackButton->setHidden(!backShown);
 }
@@ -42,13 +42,13 @@ void UI::refreshButtons() {
 void UI::updateInventoryButton() { m_inventoryButton->setImages(inventoryButtonName(), std::string()); }
 
 void UI::showBackButton() {
-  if (g_location) g_location->m_backButtonShown = true;
+  g_location->m_backButtonShown = true;
   m_locationBackButton->setHidden(false);
   m_locationBackButton->setEnabled(true);
 }
 
 void UI::hideBackButton() {
-  if (g_location) g_location->m_backButtonShown = false;
+  g_location->m_backButtonShown = false;
   m_locationBackButton->setHidden(true);
   m_locationBackButton->setEnabled(false);
 }
@@ -65,7 +65,7 @@ void UI::disableBackButton() {
 }
 
 const char* UI::inventoryButtonName() {
-  const bool zarin = g_gameRecord && g_gameRecord->m_activePlayerName == "zarin";
+  const bool zarin = g_gameRecord->m_activePlayerName == "zarin";
   return zarin ? "button_zarin_inventory" : "button_tamsel_inventory";
 }
 
@@ -84,7 +84,7 @@ int UI::buttonImageHeight(const UI_BUTTON* button) {
 // ---------------------------------------------------------------------------
 
 void UI::backButtonClicked(void* hudScreen) {
-  if (g_inventory && g_inventory->m_exitFlag && g_playerHistory) g_playerHistory->addEvent(UIM_BACK_BUTTON);
+  if (g_inventory->m_exitFlag) g_playerHistory->addEvent(UIM_BACK_BUTTON);
 }
 
 void UI::inventoryButtonClicked(void* ui) {
@@ -95,7 +95,7 @@ void UI::inventoryButtonClicked(void* ui) {
 
 void UI::locationBackButtonClicked(void* data) {
   UI* ui = static_cast<UI*>(data);
-  if (g_location && g_sceneManager) g_sceneManager->addScene(g_location->m_backButtonScript, false);
+  g_sceneManager->addScene(g_location->m_backButtonScript, false);
   g_playerHistory->addEvent(UIM_BACK_BUTTON);
   // The release that fired the button also ends the press: it is no click.
   ui->m_pressTimer = 0.0f;

@@ -53,11 +53,11 @@ const ScriptContext& boundScriptOf(const GameObject& object, int verb) {
 }
 
 void playInterfaceSound(const char* name) {
-  if (g_audioManager) g_audioManager->playSfx(name, UI_SFX_CHANNEL, UI_INTERACT_VOLUME, false);
+  g_audioManager->playSfx(name, UI_SFX_CHANNEL, UI_INTERACT_VOLUME, false);
 }
 
 bool startScene(const ScriptContext& context, bool global) {
-  return g_sceneManager && g_sceneManager->addScene(context, global);
+  return g_sceneManager->addScene(context, global);
 }
 
 }  // namespace
@@ -69,24 +69,24 @@ bool startScene(const ScriptContext& context, bool global) {
 void UI::interact(int verb) {
   m_clickedObject = m_hoveredObject;
   GameObject* object = giveClickedObject();
-  if (g_sceneManager && g_sceneManager->isObjectInScene(object->m_name.c_str()))
+  if (g_sceneManager->isObjectInScene(object->m_name.c_str()))
     kz8_fatal(kz8_format("clicked on %s but this object is in another scene!?", object->m_name.c_str()));
 
   // Whatever the player was doing before is over.
-  if (g_inventory) g_inventory->clearSpeechMenus();
+  g_inventory->clearSpeechMenus();
   KessaScript* globals = g_gameRecord->globalsScript();
   KessaScript* local = g_location->scriptEngine();
   globals->setLoopDepth(0);
   local->setLoopDepth(0);
   disableButtons();
-  if (g_speechHistory) g_speechHistory->discardPending();
+  g_speechHistory->discardPending();
   g_location->m_camera.stopDrag();
   if (g_location->m_playerFound) stopPlayer(g_location->givePlayerObject(), true);
 
   const std::string& player = g_gameRecord->m_activePlayerName;
-  const std::string item = g_inventory ? g_inventory->heldItemName() : "";
+  const std::string item = g_inventory->heldItemName();
   if (verb == UI_VERB_CARRY) {
-    if (g_playerHistory) g_playerHistory->addCarry(m_clickedObject, item.c_str());
+    g_playerHistory->addCarry(m_clickedObject, item.c_str());
     playInterfaceSound(UI_SOUND_ITEM_USED);
   } else {
     playInterfaceSound(UI_SOUND_INTERACT);
@@ -105,12 +105,10 @@ void UI::interact(int verb) {
   // stands once the scene takes the game over.
   if (verb == UI_VERB_ACTION || verb == UI_VERB_LOOK) {
     bool action = verb == UI_VERB_ACTION;
-    if (g_playerHistory) g_playerHistory->addObjectEvent(action ? UIM_ACTION : UIM_LOOK, m_clickedObject);
-    if (g_speechHistory) {
-      std::string key = std::string(action ? "action-" : "look-") + player + "-" + object->m_name + "-" +
-                        g_location->name();
-      g_speechHistory->queueCount(key, action ? "click_count" : "look_count");
-    }
+    g_playerHistory->addObjectEvent(action ? UIM_ACTION : UIM_LOOK, m_clickedObject);
+    std::string key =
+        std::string(action ? "action-" : "look-") + player + "-" + object->m_name + "-" + g_location->name();
+    g_speechHistory->queueCount(key, action ? "click_count" : "look_count");
   }
 
   if (!found.isEmpty()) {
@@ -128,18 +126,18 @@ void UI::interact(int verb) {
 // ---------------------------------------------------------------------------
 
 GameObject* UI::giveClickedObject() {
-  GameObject* object = g_location ? g_location->giveObject(m_clickedObject) : nullptr;
+  GameObject* object = g_location->giveObject(m_clickedObject);
   if (!object) kz8_fatal("UI::giveClickedObject says no object selected");
   return object;
 }
 
 const char* UI::giveClickedObjectName() {
-  GameObject* object = g_location ? g_location->giveObject(m_clickedObject) : nullptr;
+  GameObject* object = g_location->giveObject(m_clickedObject);
   return object ? object->m_name.c_str() : "none";
 }
 
 void UI::setClickedObject(const char* name) {
-  for (uint32_t i = 0; g_location && i < g_location->objectCount(); ++i) {
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
     if (g_location->giveObject(static_cast<int>(i))->m_name == name) {
       m_clickedObject = static_cast<int32_t>(i);
       return;
@@ -150,11 +148,9 @@ void UI::setClickedObject(const char* name) {
 
 void UI::mouseWorldPosition(float* x, float* y) const {
   float px = m_pointerX, py = m_pointerY;
-  if (g_location) {
-    g_location->m_camera.screenToWorld(px, py);
-    px -= g_location->m_camera.scrollX();
-    py -= g_location->m_camera.scrollY();
-  }
+  g_location->m_camera.screenToWorld(px, py);
+  px -= g_location->m_camera.scrollX();
+  py -= g_location->m_camera.scrollY();
   *x = (px - g_screenOffsetX) / g_screenScaleX;
   *y = (py - g_screenOffsetY) / g_screenScaleY;
 }
@@ -165,7 +161,7 @@ void UI::mouseWorldPosition(float* x, float* y) const {
 
 // The lifted object may have gone (a zone drop releases it as NO_OBJECT): only
 // a slot below the object count is one, which giveObject checks.
-GameObject* UI::liftedObject() const { return g_location ? g_location->giveObject(m_liftedObject) : nullptr; }
+GameObject* UI::liftedObject() const { return g_location->giveObject(m_liftedObject); }
 
 bool UI::isLiftedObject(int index) const {
   return (m_mode == UI_MODE_LIFT_DRAG || m_mode == UI_MODE_LIFT_RELEASE) && liftedObject() && m_liftedObject == index;
@@ -201,7 +197,7 @@ InterfaceState UI::state() const {
 // A location without "lift-snap" has a step of 0, which every lift formula
 // divides by: it counts as one screen pixel.
 float UI::liftSnapStep() const {
-  float s = g_location ? g_location->m_liftSnap * g_screenScaleX + g_screenOffsetX : 0.0f;
+  float s = g_location->m_liftSnap * g_screenScaleX + g_screenOffsetX;
   return s > 0.0f ? s : 1.0f;
 }
 
@@ -221,12 +217,12 @@ void UI::startLiftDrag(int object) {
 
 float UI::liftSnapX() const {
   float s = liftSnapStep();
-  return std::trunc(m_pointerX / s) * s - (g_location ? g_location->m_camera.scrollX() : 0.0f) - m_liftStartX;
+  return std::trunc(m_pointerX / s) * s - g_location->m_camera.scrollX() - m_liftStartX;
 }
 
 float UI::liftSnapY() const {
   float s = liftSnapStep();
-  return std::trunc(m_pointerY / s) * s - (g_location ? g_location->m_camera.scrollY() : 0.0f) - m_liftStartY;
+  return std::trunc(m_pointerY / s) * s - g_location->m_camera.scrollY() - m_liftStartY;
 }
 
 // The press that ends a lift-drag: on an object, the lift chain; elsewhere the

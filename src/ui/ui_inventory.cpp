@@ -32,21 +32,21 @@ constexpr const char* MAP_CLOSEUP = "scene_00_map_velmo_closeup";
 constexpr int32_t STAND_WITH_RESET = 1;
 
 void playSound(const char* name, float volume) {
-  if (g_audioManager) g_audioManager->playSfx(name, UI_SFX_CHANNEL, volume, false);
+  g_audioManager->playSfx(name, UI_SFX_CHANNEL, volume, false);
 }
 
 void addHistory(int32_t type) {
-  if (g_playerHistory) g_playerHistory->addEvent(type);
+  g_playerHistory->addEvent(type);
 }
 
 void closeBoth() {
-  if (g_inventory) g_inventory->close();
-  if (g_systemMenu) g_systemMenu->close();
+  g_inventory->close();
+  g_systemMenu->close();
 }
 
 // The player stops before an examine or combine scene.
 void resetPlayer() {
-  if (!g_location || !g_location->m_playerFound) return;
+  if (!g_location->m_playerFound) return;
   GameObject* player = g_location->givePlayerObject();
   player->resetActions();
   player->pushAction(ACTION_STAND);
@@ -55,15 +55,12 @@ void resetPlayer() {
 
 // A globals-script scene by name; false when the script has none.
 bool startGlobalScene(const std::string& name) {
-  KessaScript* globals = g_gameRecord ? g_gameRecord->globalsScript() : nullptr;
-  if (!globals || !g_sceneManager || !globals->hasScript(name.c_str())) return false;
+  KessaScript* globals = g_gameRecord->globalsScript();
+  if (!globals->hasScript(name.c_str())) return false;
   return g_sceneManager->addScene(globals->getScript(name.c_str()), true);
 }
 
-const std::string& playerName() {
-  static const std::string none;
-  return g_gameRecord ? g_gameRecord->m_activePlayerName : none;
-}
+const std::string& playerName() { return g_gameRecord->m_activePlayerName; }
 
 void stepOpenInventory(UI& ui, Inventory& inventory);
 void examineTouched(UI& ui, Inventory& inventory);
@@ -159,7 +156,7 @@ void examineTouched(UI& ui, Inventory& inventory) {
   std::string name = inventory.touchedName() + "_examine";
   resetPlayer();
   bool started = startGlobalScene(name) || startGlobalScene(MISSING_LOOKAT);
-  if (g_playerHistory) g_playerHistory->addInventoryLook(inventory.touchedName().c_str());
+  g_playerHistory->addInventoryLook(inventory.touchedName().c_str());
   ui.m_mode = UI_MODE_INVENTORY_RELEASE;
   if (!started) return;
   ui.disable();
@@ -175,7 +172,7 @@ void stepItemHeld(UI& ui, Inventory& inventory) {
     if (inventory.panelContains(ui.m_pointerX, ui.m_pointerY)) return;
     ui.m_mode = UI_MODE_ITEM_CARRIED;
     inventory.dismiss();
-    if (g_systemMenu) g_systemMenu->close();
+    g_systemMenu->close();
   };
   if (!ui.leftDownOrTapped()) {
     leaveWhenOutside();
@@ -211,7 +208,7 @@ void combineTouched(UI& ui, Inventory& inventory) {
   ui.m_mode = UI_MODE_INVENTORY_RELEASE;
   inventory.releaseItem();
   if (started) ui.reopenInventoryAfterScene();
-  if (g_playerHistory) g_playerHistory->addCombine(inventory.touchedName().c_str(), inventory.heldItemName().c_str());
+  g_playerHistory->addCombine(inventory.touchedName().c_str(), inventory.heldItemName().c_str());
 }
 
 // Mode 16: the next left press uses the item on the hovered object, or puts
@@ -244,12 +241,12 @@ void stepSpeechMenu(UI& ui, Inventory& inventory) {
   ui.disableBackButton();
   inventory.close();
   ui.m_mode = UI_MODE_WAIT_RELEASE;
-  if (g_sceneManager) g_sceneManager->resumeSpeechMenuRunner();
+  g_sceneManager->resumeSpeechMenuRunner();
   if (inventory.touchedName() == BACK_SUBJECT) {
     inventory.endSpeechMenu();
     inventory.m_backChosen = true;
     addHistory(UIM_SPEECH_EXIT);
-  } else if (g_playerHistory) {
+  } else {
     g_playerHistory->addSpeechChoice(inventory.touchedName().c_str());
   }
 }
@@ -263,7 +260,6 @@ void stepSpeechMenu(UI& ui, Inventory& inventory) {
 // From the HUD button, the "i" key and the classic bottom band. A scene that
 // holds the player ends, and the player stands.
 void UI::openInventory() {
-  if (!g_inventory) return;
   g_inventory->clearSpeechMenus();
   m_mode = UI_MODE_INVENTORY_OPENING;
   g_inventory->openCarried();
@@ -272,7 +268,7 @@ void UI::openInventory() {
   m_locationBackButton->setEnabled(false);
   m_inventoryButton->m_state = UI_BUTTON_OPENING;
   m_inventoryButton->setEnabled(false);
-  if (!g_location || !g_location->m_playerFound || !g_sceneManager) return;
+  if (!g_location->m_playerFound) return;
   GameObject* player = g_location->givePlayerObject();
   if (!g_sceneManager->isObjectInScene(player->m_name.c_str())) return;
   g_sceneManager->killScenesWithObject(player->m_name.c_str());
@@ -288,9 +284,9 @@ void UI::closeInventory() {
 
 // A scene that opened the inventory (open or opening) keeps it as it left it.
 void UI::reopenInventories() {
-  if (!g_inventory || g_inventory->isOpen() || g_inventory->state() == INV_OPENING) return;
+  if (g_inventory->isOpen() || g_inventory->state() == INV_OPENING) return;
   g_inventory->reopen();
-  if (!kz8_classic_inventory() && g_systemMenu) g_systemMenu->open(MENU_LIST);
+  if (!kz8_classic_inventory()) g_systemMenu->open(MENU_LIST);
 }
 
 // Input comes back for the choice; the menu's mode waits for the release.
@@ -305,6 +301,6 @@ void UI::allowInventoryCue() {
 }
 
 bool UI::hintsAvailable() const {
-  if (g_location && g_location->name() == MAP_CLOSEUP) return false;
+  if (g_location->name() == MAP_CLOSEUP) return false;
   return m_hintsOn;
 }

@@ -165,7 +165,7 @@ void renderUI(UI* ui, float dt) {
   PointerChoice choice = choosePointer(ui);
   stepCursorAlpha(ui, choice);
   bool announce = (ui->m_mode == UI_MODE_PLAY && ui->m_inputOn) || ui->m_inventoryCueAllowed;
-  if (announce && g_inventory)
+  if (announce)
     g_inventory->renderAnnouncement(static_cast<float>(ui->m_inventoryButton->getX()),
                                     static_cast<float>(ui->m_inventoryButton->getY()));
   ui->m_hudScreen->render(dt);
@@ -178,7 +178,7 @@ void renderUI(UI* ui, float dt) {
   Animation* sprite = uiAnimation(choice.sprite);
   if (!sprite) return;
   drawPointer(ui, choice, sprite);
-  if (g_location) g_location->m_router.renderDebug();
+  g_location->m_router.renderDebug();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,8 +14,12 @@
 
 namespace {
 
+// The interface is made at the game's first location change, after that
+// location's init scripts have run: until then g_ui is null and the effects
+// that reach it do nothing.
+
 GameObject* findObject(const char* name, const char* function) {
-  GameObject* object = g_location ? g_location->findObjectByHash(kz8_hash(name)) : nullptr;
+  GameObject* object = g_location->findObjectByHash(kz8_hash(name));
   if (!object) scriptError("can't find object [%s] in #%s\n", name, function);
   return object;
 }
@@ -32,7 +36,7 @@ uint8_t uiOff(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t hideUiButton(unsigned argc, int32_t* ints, const char** strings) {
-  if (g_gameRecord) g_gameRecord->m_buttonFilter = ints[0];
+  g_gameRecord->m_buttonFilter = ints[0];
   return 0;
 }
 
@@ -58,7 +62,7 @@ uint8_t setInteractObject(unsigned argc, int32_t* ints, const char** strings) {
 
 uint8_t startTelescopeMode(unsigned argc, int32_t* ints, const char** strings) {
   if (argc == 1) findObject(strings[0], "start_telescope_mode")->m_telescopeView = true;
-  if (g_gameRecord) g_gameRecord->m_telescopeMode = true;
+  g_gameRecord->m_telescopeMode = true;
   return 0;
 }
 

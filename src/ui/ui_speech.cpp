@@ -19,7 +19,6 @@ bool showsLine(const GameObject* object) { return object && object->m_live && ob
 // can show at once (an announcement or a talkover beside a scene's line), and
 // a line that began while input was on armed nothing.
 GameObject* UI::lineToSkip() const {
-  if (!g_location) return nullptr;
   GameObject* speaker = g_location->findObjectByHash(kz8_hash(m_speakerName.c_str()));
   if (showsLine(speaker)) return speaker;
   if (m_inputOn) return nullptr;

@@ -55,7 +55,6 @@ void openScreenOf(const SystemMenuEntry& entry) {
 
 // From the top band: the list opens and the HUD buttons wait until it closes.
 void UI::openSystemMenu() {
-  if (!g_systemMenu) return;
   m_mode = UI_MODE_SYSTEM_MENU_OPENING;
   g_inventory->clearSpeechMenus();
   buildSystemMenu();
@@ -78,7 +77,6 @@ void UI::buildSystemMenu() {
 // asked every frame while the carried inventory is open, as the modern layout
 // shows the list beside it.
 void UI::systemMenuClick() {
-  if (!g_systemMenu) return;
   bool touched = g_systemMenu->hitTest(m_pointerX, m_pointerY);
   if (!leftDownOrTapped() || !touched) return;
   g_audioManager->playSfx(MENU_CLICK_SOUND, UI_SFX_CHANNEL, MENU_CLICK_VOLUME, false);
@@ -95,10 +93,10 @@ void UI::systemMenuClick() {
 void UI::stepSystemMenuMode() {
   stepRings();
   if (m_mode == UI_MODE_SYSTEM_MENU_OPENING) {
-    if (g_systemMenu && g_systemMenu->isOpen() && !m_leftDown) m_mode = UI_MODE_SYSTEM_MENU;
+    if (g_systemMenu->isOpen() && !m_leftDown) m_mode = UI_MODE_SYSTEM_MENU;
     return;
   }
-  if (!g_systemMenu || g_systemMenu->isClosed()) {
+  if (g_systemMenu->isClosed()) {
     m_mode = UI_MODE_WAIT_RELEASE;
     return;
   }

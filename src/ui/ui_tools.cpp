@@ -135,10 +135,8 @@ void UI::buildToolScreen() {
 void UI::toolQuitClicked(void* data) {
   UI* ui = static_cast<UI*>(data);
   ui->enable();
-  if (g_location) {
-    g_location->releaseWalkAreaVertex();
-    for (uint32_t i = 0; i < g_location->objectCount(); ++i) g_location->giveObject(i)->releaseHotspotPolyVertex();
-  }
+  g_location->releaseWalkAreaVertex();
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i) g_location->giveObject(i)->releaseHotspotPolyVertex();
   UiToolState& tool = ui->m_tool;
   tool.scaleDrag = SCALE_DRAG_NONE;
   tool.scaleHandle = SCALE_DRAG_NONE;
@@ -151,7 +149,7 @@ void UI::toolQuitClicked(void* data) {
 }
 
 void UI::toolSaveClicked(void* data) {
-  if (g_location) g_location->m_router.saveGrid();
+  g_location->m_router.saveGrid();
 }
 
 void UI::toolYLockClicked(void* data) {

@@ -110,9 +110,11 @@ void ProgressMenuTest::start(const std::string& data, int displayWidth, int disp
 }
 
 void ProgressMenuTest::startGame() {
-  g_game = new Game(g_system);
+  // The fixture's hints before the other process services, which would make empty ones.
   g_hints = new Hints(
       "<hints><hint id=\"H_DOOR\"><equals global=\"door\" value=\"0\"/></hint></hints>");
+  m_process = std::make_unique<ProcessParts>();
+  g_game = new Game(g_system);
   delete g_achievements;  // the game's own, from the game's data, replaced by these
   g_achievements = new Achievements(
       "<achievements><achievement id=\"ACH_A\" type=\"public\" graphic=\"a\"/>"
@@ -127,6 +129,7 @@ void ProgressMenuTest::TearDown() {
   g_hints = nullptr;
   delete g_game;
   g_game = nullptr;
+  m_process.reset();
   if (m_started) stopMenuServices();
   m_started = false;
   m_large.uninstall();

@@ -5,9 +5,11 @@
 // per test) and the menu services of menu_fixture.h started on it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "menu_fixture.h"
+#include "support/process_parts.h"
 
 namespace kz8test {
 
@@ -58,6 +60,7 @@ class ProgressMenuTest : public MenuTest {
   // g_globalVars, g_hints and a Game; the game owns the globals.
   void startGame();
   bool m_started = false;
+  std::unique_ptr<ProcessParts> m_process;  // the rest of the process's services, from startGame on
   LargeDisplaySystem m_large;
 };
 

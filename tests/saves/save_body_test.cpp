@@ -58,8 +58,11 @@ class SaveBody : public SavesTest {
  protected:
   void SetUp() override {
     SavesTest::SetUp();
+    delete g_hints;
     g_hints = new Hints(HINTS);
+    delete g_minigame_encryption;
     g_minigame_encryption = new MinigameEncryption();
+    delete g_minigame_cuneform;
     g_minigame_cuneform = new MinigameCuneform();
   }
 

@@ -70,7 +70,9 @@ class SaveSlots : public SavesTest {
     EXPECT_EQ(readFile(slotPath(1)), m_firstFile);
     EXPECT_EQ(g_saveFileManager->slotCaption(1), m_firstCaption);
     EXPECT_EQ(g_saveFileManager->slot(1).m_percent, 40);
-    EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001"})) << "no temporary file is left";
+    // The save and the player history written beside it, nothing else.
+    EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.001", "TL3Save_0.001.history"}))
+        << "no temporary file is left";
   }
 
   std::string m_firstFile;
@@ -79,6 +81,7 @@ class SaveSlots : public SavesTest {
 };
 
 TEST_F(SaveSlots, ASaveUpdatesTheRecordAndReadsBack) {
+  delete g_playerHistory;
   g_playerHistory = new PlayerHistoryManager();
   g_playerHistory->addEvent(UIM_START_OPTIONS);
   saveFirstGame();
@@ -196,6 +199,7 @@ TEST_F(SaveSlots, AProcessKilledInTheMiddleOfASaveLeavesThePreviousOneReadable) 
 // (the history is of no use to a restore), and a failed save keeps both.
 TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   // The history of the game being saved: it grows as the game goes on.
+  delete g_playerHistory;
   g_playerHistory = new PlayerHistoryManager();
   g_playerHistory->addEvent(UIM_START_HELP);
   saveFirstGame();
@@ -340,7 +344,7 @@ TEST_F(Autosaves, TheGameGoesOnWhileTheSyncIsUnderWayAndTheOldSaveStaysWhole) {
   EXPECT_TRUE(g_saveFileManager->finishSaving());
   EXPECT_NE(kz8_read_save_file(slotPath(0)).find("<percent>90</percent>"), std::string::npos);
   EXPECT_EQ(g_saveFileManager->slot(0).m_percent, 90);
-  EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.000"}));
+  EXPECT_EQ(filesIn(m_user.path()), std::vector<std::string>({"TL3Save_0.000", "TL3Save_0.000.history"}));
 }
 
 TEST_F(Autosaves, TheNextSaveWaitsForThePreviousOnesSync) {
@@ -376,6 +380,7 @@ TEST_F(Autosaves, ARestoreReadsTheSaveUnderWayOnceItIsWhole) {
 // its file is written again only when the history changed since this slot's
 // last one, and a slot that never had it written gets it whatever the revision.
 TEST_F(Autosaves, AnUnchangedHistoryIsNotWrittenAgain) {
+  delete g_playerHistory;
   g_playerHistory = new PlayerHistoryManager();
   g_playerHistory->addEvent(UIM_START_HELP);
   const std::string history = slotPath(0) + HISTORY_FILE_SUFFIX;
@@ -438,15 +443,19 @@ TEST_F(SaveSlots, RestoreGameCompletesTheRestore) {
   // location, an open cipher with a guess waiting and a letter selected, the
   // cuneform puzzle's waiting placement and selected tile (it opens only with
   // its pictures and font), and the hint chosen on its globals.
+  delete g_sceneManager;
   g_sceneManager = new SceneManager();
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("noop"), false));
+  delete g_minigame_encryption;
   g_minigame_encryption = new MinigameEncryption();
   g_minigame_encryption->setupText("ab", "cipher");
   g_minigame_encryption->restoreGuess('a', 'b');
   g_minigame_encryption->restoreSelected('a');
+  delete g_minigame_cuneform;
   g_minigame_cuneform = new MinigameCuneform();
   g_minigame_cuneform->restorePlacement(0, 0);
   g_minigame_cuneform->restoreSelected(0);
+  delete g_hints;
   g_hints = new Hints("<hints><hint id=\"H_A_UNSET\"><equals global=\"a\" value=\"0\"/></hint>"
                       "<hint id=\"H_A_SET\"><equals global=\"a\" value=\"5\"/></hint></hints>");
   g_hints->setStartHint("H_A_UNSET");

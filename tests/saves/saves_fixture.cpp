@@ -59,6 +59,7 @@ const std::string& sharedData() {
             "<achievements><achievement id=\"first\" type=\"public\" graphic=\"g\"/>"
             "<achievement id=\"count\" type=\"percent\" graphic=\"g\"/></achievements>");
   assemble(s_dir, stage, "globals/compiled.kessa", GLOBALS_SCRIPT);
+  writeFile(stage + "globals/hints.xml", "<hints></hints>");  // the process's hints, none chosen
   writeFile(stage + "locations/room/room.xml", "<location><object>obj0</object><object>obj1</object></location>");
   writeFile(stage + "locations/room/obj0.xml", "<object-definition></object-definition>");
   writeFile(stage + "locations/room/obj1.xml", "<object-definition></object-definition>");
@@ -105,11 +106,17 @@ void SavesTest::SetUp() {
   g_pushedMegas = new PushedMegaLocation();
   m_music = new RecordingMusicPlayer();
   g_audioManager = new AudioManager(nullptr, m_music, nullptr);
+  m_process = std::make_unique<ProcessParts>();
 }
 
 void SavesTest::TearDown() {
   delete g_saveFileManager;
   g_saveFileManager = nullptr;
+  delete g_game;
+  g_game = nullptr;
+  delete g_location;
+  g_location = nullptr;
+  m_process.reset();
   // What single tests make of the services the engine keeps for the process.
   delete g_playerHistory;
   g_playerHistory = nullptr;
@@ -121,10 +128,6 @@ void SavesTest::TearDown() {
   g_minigame_cuneform = nullptr;
   delete g_hints;
   g_hints = nullptr;
-  delete g_game;
-  g_game = nullptr;
-  delete g_location;
-  g_location = nullptr;
   delete g_audioManager;
   g_audioManager = nullptr;
   delete g_pushedMegas;

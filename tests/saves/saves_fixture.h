@@ -4,16 +4,19 @@
 // "count", and two locations, "room" with two plain objects and "attic" empty), the services a Game reaches (the headless
 // System, settings and saves in a temporary user folder, play statistics, the
 // saved character positions) and an audio manager without a driver whose game
-// music goes to a recording player. A Game brings its own carried items and
-// achievements; the hints and the puzzles are the tests' to make.
+// music goes to a recording player, and the process's other services (the
+// hints, the puzzles, the player history, the scene manager ...) as empty ones.
+// A Game brings its own carried items and achievements.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/music_player.h"
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -57,6 +60,9 @@ class SavesTest : public ::testing::Test {
   TempDir m_user;
   HeadlessSystem* m_system = nullptr;
   RecordingMusicPlayer* m_music = nullptr;  // owned by the audio manager
+  // The process's other services, after the fixture's own; a test that wants
+  // its own hints, history or puzzles replaces the one made here.
+  std::unique_ptr<ProcessParts> m_process;
 };
 
 }  // namespace kz8test

@@ -138,14 +138,8 @@ class CipherTest : public UiTest {
     setLocation("<active-player-name>tamsel</active-player-name><object>tamsel</object>",
                 ".script \"open\"\n.scene\n    call init_encrypt \"telegram\"\n    end\n"
                 ".script \"close\"\n.scene\n    call end_encrypt\n    end\n");
-    start();
-    g_minigame_encryption = new MinigameEncryption();
+    start();  // the puzzle is the process's, made with the other services
     kz8_install_puzzle_functions();
-  }
-  void TearDown() override {
-    delete g_minigame_encryption;
-    g_minigame_encryption = nullptr;
-    UiTest::TearDown();
   }
 
   MinigameEncryption& puzzle() { return *g_minigame_encryption; }

@@ -82,11 +82,6 @@ class CuneformTest : public UiTest {
                 ".script \"open-quietly\"\n.scene\n    call ui_off\n    call init_cuneform\n"
                 "    call scene_time_wait 100\n    end\n");
   }
-  void TearDown() override {
-    delete g_minigame_cuneform;
-    g_minigame_cuneform = nullptr;
-    UiTest::TearDown();
-  }
   // Starts the game with the tile pictures (or without them).
   void startWithPictures(bool pictures = true) {
     if (pictures) {
@@ -96,8 +91,7 @@ class CuneformTest : public UiTest {
       for (const auto& entry : std::filesystem::directory_iterator(from))
         std::filesystem::copy_file(entry.path(), to + entry.path().filename().string());
     }
-    start();
-    g_minigame_cuneform = new MinigameCuneform();
+    start();  // the puzzle is the process's, made with the other services
     kz8_install_puzzle_functions();
   }
   MinigameCuneform& puzzle() { return *g_minigame_cuneform; }

@@ -37,15 +37,9 @@ class SpeechSkipAfterPuzzle : public UiTest {
                 ".script \"open\"\n.scene\n    call init_encrypt \"short\"\n    end\n"
                 ".script \"decoded\"\n.scene\n    call ui_off\n    call end_encrypt\n"
                 "    call speak_wait \"tamsel\" \"one\"\n    call speak_wait \"tamsel\" \"two\"\n    end\n");
-    start();
-    g_minigame_encryption = new MinigameEncryption();
+    start();  // the puzzle is the process's, made with the other services
     kz8_install_puzzle_functions();
     kz8_install_speech_functions();
-  }
-  void TearDown() override {
-    delete g_minigame_encryption;
-    g_minigame_encryption = nullptr;
-    UiTest::TearDown();
   }
 
   void startScene(const char* name) {

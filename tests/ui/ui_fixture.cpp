@@ -206,6 +206,7 @@ void UiTest::SetUp() {
 void UiTest::TearDown() {
   delete g_game;
   g_game = nullptr;
+  m_process.reset();
   delete g_sceneManager;
   g_sceneManager = nullptr;
   delete g_playerHistory;
@@ -294,6 +295,8 @@ constexpr int PARKED_POINTER_X = 1270, PARKED_POINTER_Y = 360;
 void UiTest::start() {
   if (!m_hasGlobals) addGlobals();
   if (!m_hasGlobalsScript) setGlobalsScript(DEFAULT_GLOBALS_SCRIPT);
+  // The process's hints are read at start-up: a game without any has an empty list.
+  if (!fileExists(m_data.file("stage/globals/hints.xml"))) addFile("globals/hints.xml", "<hints></hints>");
   packArchive(m_data.file("general.kz8a"), m_data.file("stage"));
   DataManager::init();
   g_configManager = new ConfigManager();
@@ -308,6 +311,7 @@ void UiTest::start() {
   g_audioManager = new AudioManager(m_driver, nullptr, nullptr);
   g_sceneManager = new SceneManager();
   g_playerHistory = new PlayerHistoryManager();
+  m_process = std::make_unique<ProcessParts>();
 
   kz8_install_scene_functions();
   kz8_install_object_functions();

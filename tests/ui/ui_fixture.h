@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/audio_driver_openal.h"
+#include "support/fake_game_services.h"
+#include "support/process_parts.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "ui/ui.h"
@@ -98,6 +101,10 @@ class UiTest : public ::testing::Test {
   bool m_hasGlobals = false;
   bool m_hasGlobalsScript = false;
   bool m_started = false;
+  // The process's other services, made in start() after the fixture's own
+  // sound, so that its recording driver stays the one that plays.
+  std::unique_ptr<ProcessParts> m_process;
+  FakeGameServices m_services;  // the game's saves and menus; tests that count them bring their own
 };
 
 // The interface's sound names as the fixture builds them, with their lengths.

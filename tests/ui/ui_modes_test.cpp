@@ -211,22 +211,9 @@ TEST_F(UiModes, TurningInputOffClosesTheInventoryExceptInTheTutorial) {
   EXPECT_EQ(g_inventory->state(), INV_OPENING) << "the tutorial's inventory stays";
 }
 
-// Both puzzles exist for the whole process; each is open or not.
-class UiPuzzleModes : public UiModes {
- protected:
-  void SetUp() override {
-    UiModes::SetUp();
-    g_minigame_encryption = new MinigameEncryption();
-    g_minigame_cuneform = new MinigameCuneform();
-  }
-  void TearDown() override {
-    delete g_minigame_encryption;
-    g_minigame_encryption = nullptr;
-    delete g_minigame_cuneform;
-    g_minigame_cuneform = nullptr;
-    UiModes::TearDown();
-  }
-};
+// Both puzzles exist for the whole process (the fixture's process services
+// hold them); each is open or not.
+using UiPuzzleModes = UiModes;
 
 TEST_F(UiPuzzleModes, EnablingStartsInTheModeOfTheOpenPuzzle) {
   struct Row {
