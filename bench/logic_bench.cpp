@@ -23,6 +23,7 @@
 #include "kasm_assembler.h"
 #include "support/process_parts.h"
 #include "support/system/headless_system.h"
+#include "support/test_support.h"
 #include "tool.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -108,6 +109,8 @@ bool buildData(std::string* error) {
             "<g name=\"mood\" value=\"0\"/></globals>");
   writeText(stage + "globals/events.xml", "<events><event name=\"SFX_CHIME\" ID=\"5\"/></events>");
   writeText(stage + "globals/hints.xml", "<hints></hints>");
+  // The game's first location change makes the interface, which needs its rings.
+  for (const auto& [path, bytes] : kz8test::interfaceRingFiles("graphics/1280x720/")) writeText(stage + path, bytes);
 
   std::string description =
       "<location><sfx-group name=\"chimes\" type=\"sequential\"><sfx-group-item>a</sfx-group-item>"

@@ -175,7 +175,6 @@ void Location::slotSetUp() {
 
 void Location::findPlayerObject() {
   m_playerFound = false;
-  if (!g_gameRecord) return;
   for (uint32_t i = 0; i < m_objectCount; ++i) {
     if (m_objects[i].m_name != g_gameRecord->m_activePlayerName) continue;
     if (m_playerFound) kz8_fatal("More than one player object found!?");

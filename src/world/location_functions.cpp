@@ -121,7 +121,7 @@ uint8_t changeLocation(const char* function, const char* name, bool withReturn) 
     return 0;
   }
   // An inventory the scene interrupted keeps its button hidden until it reopens.
-  if (withReturn) g_gameRecord->m_buttonFilter = g_worldEvents && g_worldEvents->interfaceState().reopenInventory ? 1 : 0;
+  if (withReturn) g_gameRecord->m_buttonFilter = g_worldEvents->interfaceState().reopenInventory ? 1 : 0;
   GameObject* carrier = changeCarrier();
   if (!carrier) scriptError("can't any find viable object [%s] in #%s\n", name, function);
   currentRunner().waitTime(CHANGE_LOCATION_WAIT_SECONDS);

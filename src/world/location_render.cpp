@@ -208,7 +208,7 @@ void Location::addObjectItem(Mega& object) {
   item.object = &object;
 
   LiftDrag drag;
-  const bool lifted = g_worldEvents && g_worldEvents->liftDrag(m_currentObjectIndex, &drag);
+  const bool lifted = g_worldEvents->liftDrag(m_currentObjectIndex, &drag);
   if (object.m_walking) {
     placeWalkingCharacter(item, object, *animation);
   } else {
@@ -555,8 +555,8 @@ void Location::drawRimLight(RenderItem& item, Animation& animation, const Light&
 // ---------------------------------------------------------------------------
 
 void Location::drawOverlays() {
-  if (g_gameRecord && g_gameRecord->m_tutorialMode) {
-    const float textBottom = g_worldEvents ? g_worldEvents->interfaceState().tutorialTextBottom : 0.0f;
+  if (g_gameRecord->m_tutorialMode) {
+    const float textBottom = g_worldEvents->interfaceState().tutorialTextBottom;
     if (textBottom > 0.0f)
       g_system->fillRect(TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_MARGIN, logicalWidth() - TUTORIAL_BOX_MARGIN,
                          textBottom - TUTORIAL_BOX_MARGIN, TUTORIAL_BOX_COLOUR);

@@ -333,7 +333,6 @@ uint8_t routeTo(unsigned, int32_t* ints, const char** strings) {
 
 uint8_t playerRouteToMouse(unsigned, int32_t*, const char**) {
   WorldPoint mouse;
-  if (!g_worldEvents) return 0;
   const InterfaceState ui = g_worldEvents->interfaceState();
   if (!ui.exists) return 0;
   mouse.x = ui.pointerWorldX;
@@ -426,7 +425,7 @@ uint8_t megaFaceCoord(unsigned argc, int32_t* ints, const char** strings) {
 }
 
 uint8_t playerFaceInteractObject(unsigned, int32_t*, const char**) {
-  if (!location().m_playerFound || !g_worldEvents) return 0;
+  if (!location().m_playerFound) return 0;
   GameObject* clicked = location().giveObject(g_worldEvents->interfaceState().clickedObject);
   if (clicked) player().queueTurnToObject(clicked->m_nameHash);
   return 0;

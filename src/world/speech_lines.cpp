@@ -85,7 +85,7 @@ void startLine(GameObject* object, GameObjectAction* action) {
   object->m_speechKind = action->speechKind;
   object->m_speaking = true;
   takeText(object, action->strings[0]);
-  object->m_speechTimed = !(g_worldEvents && g_worldEvents->speechWaitsForClick());
+  object->m_speechTimed = !g_worldEvents->speechWaitsForClick();
   if (action->kind == ACTION_OUT_OF_VIEW_SPEECH) {
     const bool left = action->numStrings > 1 && action->strings[1] == "left";
     object->m_speechTail = left ? TAIL_LEFT : TAIL_RIGHT;

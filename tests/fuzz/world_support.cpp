@@ -18,6 +18,7 @@
 #include "support/process_parts.h"
 #include "system/texture_file.h"
 #include "world/cue_manager.h"
+#include "world/hints.h"
 #include "world/location.h"
 
 namespace kz8fuzz {
@@ -92,6 +93,8 @@ void initWorld() {
   g_playStatistics = new PlayStatistics(systemTicks);
   g_resourceCaches = new ResourceCaches(1280, 720);
   g_sceneManager = new SceneManager();
+  // No data is mounted yet to read the hints from: none are defined.
+  g_hints = new Hints("<hints></hints>");
   // The rest of what a started engine keeps.
   s_parts = new kz8test::ProcessParts();
 }
