@@ -24,7 +24,7 @@ constexpr float PERCENT = 0.01f;
 constexpr float MS = 0.001f;
 
 GameObject* findObject(const char* name, const char* format) {
-  GameObject* object = g_location ? g_location->findObjectByHash(kz8_hash(name)) : nullptr;
+  GameObject* object = g_location->findObjectByHash(kz8_hash(name));
   if (!object) scriptError(format, name);
   return object;
 }
@@ -93,9 +93,9 @@ uint8_t autoSave(unsigned argc, int32_t* ints, const char** strings) {
 // Only the movie mode unloads a movie when it ends: a movie left loaded
 // without it would make the next load fatal.
 bool kz8_play_movie(const char* name) {
-  MoviePlayer* player = g_system ? g_system->moviePlayer() : nullptr;
+  MoviePlayer* player = g_system->moviePlayer();
   if (!player || !player->load(name)) return false;
-  if (g_modeStack && g_modeStack->push(MODE_MOVIE)) return true;
+  if (g_modeStack->push(MODE_MOVIE)) return true;
   player->unload();
   kz8_log(kz8_format("Movie '%s' not played: the movie mode could not be entered", name), "WARNING: ");
   return false;

@@ -30,7 +30,6 @@ constexpr int LABEL_EDGE_MARGIN = 5;
 constexpr float LABEL_FADE_PER_SECOND = 3200.0f;
 
 Animation* uiAnimation(const char* name) {
-  if (!g_resourceCaches) return nullptr;
   return g_resourceCaches->getAnimation(ResourceKey(DataManager::UI_FOLDER, name), 0);
 }
 
@@ -72,7 +71,7 @@ void stepRingAnimation(UI* ui, float dt) {
 }
 
 void drawRings(UI* ui, Animation* rings) {
-  if (!ui->m_showRings || !g_location) return;
+  if (!ui->m_showRings) return;
   const Camera& camera = g_location->m_camera;
   for (int i = 0; i < ui->m_ringCount && i < MAX_HOTSPOT_RINGS; ++i) {
     const HotspotRing& ring = ui->m_rings[i];
@@ -88,7 +87,7 @@ PointerChoice choosePointer(UI* ui) {
   PointerState state;
   state.mode = ui->m_mode;
   state.inputOn = ui->m_inputOn;
-  state.fading = g_screenEffects && g_screenEffects->inEffect();
+  state.fading = g_screenEffects->inEffect();
   state.hovered = ui->m_hoveredObject != NO_OBJECT;
   state.hoveredType = ui->m_hoveredType;
   state.hoveredIsClicked = ui->m_hoveredObject == ui->m_clickedObject;
@@ -114,7 +113,7 @@ void stepCursorAlpha(UI* ui, const PointerChoice& choice) {
 // The hovered object's name above the pointer.
 void setHoverLabel(UI* ui) {
   if (isLabelFreeMode(ui->m_mode) || ui->m_hoveredObject == NO_OBJECT) return;
-  GameObject* object = g_location ? g_location->giveObject(ui->m_hoveredObject) : nullptr;
+  GameObject* object = g_location->giveObject(ui->m_hoveredObject);
   if (!object || ui->m_hoveredType == HOTSPOT_TYPE_SECRET || object->m_hotspotType == HOTSPOT_TYPE_LIFT) return;
   if (ui->m_mode == UI_MODE_LIFT_DRAG && ui->m_hoveredObject == ui->m_clickedObject) return;
   // A key without a text gives an empty label, not the table's "Line not found!".
@@ -201,7 +200,7 @@ void UI::setLabel(const std::string& text, float x, float y, int32_t key, bool f
 // goes, and the ones after it wait a frame.
 void UI::drawLabels(float dt) {
   Font* font = SizePicker::labelFont();
-  int width = g_system ? g_system->logicalWidth() : 0;
+  int width = g_system->logicalWidth();
   for (const UILabel& label : m_labels) {
     if (!font) break;
     float x = label.x, y = label.y;

@@ -64,22 +64,22 @@ constexpr float TOOL_TEXT_GAP = 20.0f;
 
 UiToolStatics s_statics;
 
-float logicalWidth() { return g_system ? static_cast<float>(g_system->logicalWidth()) : 0.0f; }
-float logicalHeight() { return g_system ? static_cast<float>(g_system->logicalHeight()) : 0.0f; }
-float scrollX() { return g_location ? g_location->m_camera.scrollX() : 0.0f; }
-float scrollY() { return g_location ? g_location->m_camera.scrollY() : 0.0f; }
+float logicalWidth() { return static_cast<float>(g_system->logicalWidth()); }
+float logicalHeight() { return static_cast<float>(g_system->logicalHeight()); }
+float scrollX() { return g_location->m_camera.scrollX(); }
+float scrollY() { return g_location->m_camera.scrollY(); }
 
 // Screen pixels of a world point with the camera's scroll.
 float screenX(float worldX) { return kz8_world_to_screen_x(worldX) + scrollX(); }
 float screenY(float worldY) { return kz8_world_to_screen_y(worldY) + scrollY(); }
 
 bool gameIsIdle(const UI& ui) {
-  bool scenes = g_sceneManager && g_sceneManager->runnerCount() > 0;
+  bool scenes = g_sceneManager->runnerCount() > 0;
   return ui.m_mode == UI_MODE_PLAY && ui.m_inputOn && !scenes;
 }
 
 Mega* playerMega() {
-  if (!g_location || !g_location->m_playerFound) return nullptr;
+  if (!g_location->m_playerFound) return nullptr;
   return dynamic_cast<Mega*>(g_location->givePlayerObject());
 }
 
@@ -163,7 +163,7 @@ void UI::toolNextClicked(void* data) {
   UI* ui = static_cast<UI*>(data);
   ui->m_mode = UI_MODE_SCALE_EDITOR;
   ui->m_tool.scaleDrag = SCALE_DRAG_NONE;
-  int count = g_location ? g_location->m_scaleCount : 0;
+  int count = g_location->m_scaleCount;
   s_statics.selectedScale = s_statics.selectedScale + 1 < count ? s_statics.selectedScale + 1 : 0;
 }
 
@@ -251,7 +251,7 @@ bool UI::handleToolKey() {
 void UI::stepToolMode() {
   if (m_mode == UI_MODE_TOOL_NO_SCREEN) return;
   m_toolScreen->update(m_dt);
-  if (!inToolMode() || !g_location) return;  // Quit was pressed
+  if (!inToolMode()) return;  // Quit was pressed
   switch (m_mode) {
     case UI_MODE_SCALE_EDITOR:
       stepScaleEditor();
@@ -456,7 +456,6 @@ void UI::stepWalkAreaEditor() {
 // ---------------------------------------------------------------------------
 
 void UI::drawToolOverlay(float dt) {
-  if (!g_location) return;
   switch (m_mode) {
     case UI_MODE_SCALE_EDITOR:
       drawScaleEditor();
@@ -509,7 +508,7 @@ void UI::drawScaleEditor() {
   writeText(font, left, top, kz8_format("Player scale: %.3f", player->m_scale));
   writeText(font, left, top + 20.0f,
             kz8_format("Feet: %d, %d (MASTER)", static_cast<int>(player->m_feet.x), static_cast<int>(player->m_feet.y)));
-  Animation* sprite = g_resourceCaches ? g_resourceCaches->getAnimation(SCALE_SPRITE, 0) : nullptr;
+  Animation* sprite = g_resourceCaches->getAnimation(SCALE_SPRITE, 0);
   if (!sprite) return;
   const int w = sprite->frameWidth(sprite->currentFrame()), h = sprite->frameHeight(sprite->currentFrame());
   sprite->setPosition(kz8_screen_to_world_x(feetX - 0.5f * w), kz8_screen_to_world_y(feetY - h));
@@ -534,14 +533,13 @@ void UI::drawLightsView() {
                          : kz8_format("Light %d - Vector %d = Directional (%.02f, %.02f)", i, vector, handle[0],
                                       handle[1]);
   writeText(SizePicker::debugLargeFont(), toolTextLeft(*this), 10.0f, text);
-  if (!light.isCast() || !g_system) return;
+  if (!light.isCast()) return;
   const float x = screenX(handle[0]), y = screenY(handle[1]);
   Colour colour = m_tool.overLightHandle || m_tool.lightDrag ? Colour{255, 0, 0, 255} : HANDLE_COLOUR;
   g_system->fillRect(x - 5.0f, y - 5.0f, x + 5.0f, y + 5.0f, colour);
 }
 
 void UI::drawPointerOnly() {
-  if (!g_resourceCaches) return;
   Animation* pointer = g_resourceCaches->getAnimation(DataManager::uiPath("pointer").c_str(), 0);
   if (!pointer) return;
   pointer->setFrame(0);
