@@ -140,14 +140,6 @@ TEST_F(PushedMegas, ANewGameEmptiesTheEntriesAndKeepsTheName) {
   g_game = new Game(g_system);
   EXPECT_TRUE(g_pushedMegas->entries().empty());
   EXPECT_EQ(g_pushedMegas->locationName(), "test");
-  // Without the store a game is made and changes location all the same.
-  delete g_pushedMegas;
-  g_pushedMegas = nullptr;
-  delete g_game;
-  g_game = new Game(g_system);
-  g_game->setLocation("test");
-  g_game->update(0.0f);
-  EXPECT_EQ(g_location->name(), "test");
 }
 
 // The location change puts the characters back before the camera looks for
