@@ -26,7 +26,7 @@ constexpr float TEXT_BOTTOM_SPACING = 1.5f;  // of the last element's height
 constexpr const char* TUTORIAL_PHONE_OWNER = "tamsel";
 constexpr const char* TUTORIAL_PHONE_ITEM = "tamsel_phone";
 
-int logicalWidth() { return g_system->logicalWidth(); }
+int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }
 
 }  // namespace
 

@@ -28,10 +28,10 @@ namespace {
 constexpr float MODE_FADE_SECONDS = 0.5f;
 constexpr const char* POST_TUTORIAL_FUNCTION = "post_tutorial_ui_mode_pop";
 
-int logicalWidth() { return g_system->logicalWidth(); }
-int logicalHeight() { return g_system->logicalHeight(); }
+int logicalWidth() { return g_system ? g_system->logicalWidth() : 0; }
+int logicalHeight() { return g_system ? g_system->logicalHeight() : 0; }
 
-bool topModeIsGame() { return g_modeStack->topMode() == MODE_GAME; }
+bool topModeIsGame() { return g_modeStack && g_modeStack->topMode() == MODE_GAME; }
 
 int32_t buttonFilter() { return g_gameRecord->m_buttonFilter; }
 
@@ -39,7 +39,7 @@ int32_t buttonFilter() { return g_gameRecord->m_buttonFilter; }
 // cache may hold on to it.
 Animation* hotspotAnimation() {
   static const std::string s_name = DataManager::uiPath("hotspot");
-  return g_resourceCaches->getAnimation(s_name.c_str(), 0);
+  return g_resourceCaches ? g_resourceCaches->getAnimation(s_name.c_str(), 0) : nullptr;
 }
 
 }  // namespace

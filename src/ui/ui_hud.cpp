@@ -16,7 +16,7 @@
 namespace {
 
 Animation* buttonAnimation(const UI_BUTTON* button) {
-  if (!button || button->imageName().empty()) return nullptr;
+  if (!button || button->imageName().empty() || !g_resourceCaches) return nullptr;
   return g_resourceCaches->getAnimation(ResourceKey(DataManager::MENU_FOLDER, button->imageName().c_str()), 0);
 }
 
@@ -26,7 +26,7 @@ Animation* buttonAnimation(const UI_BUTTON* button) {
 // left the game mode (the interface then gives input back and stops).
 bool UI::updateHud() {
   m_hudScreen->update(m_dt);
-  if (g_modeStack->topMode() == MODE_GAME) return false;
+  if (g_modeStack && g_modeStack->topMode() == MODE_GAME) return false;
   enable();
   return true;
 }

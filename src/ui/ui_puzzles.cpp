@@ -10,8 +10,8 @@
 
 namespace {
 
-bool cipherActive() { return g_minigame_encryption->isActive(); }
-bool cuneformActive() { return g_minigame_cuneform->isActive(); }
+bool cipherActive() { return g_minigame_encryption && g_minigame_encryption->isActive(); }
+bool cuneformActive() { return g_minigame_cuneform && g_minigame_cuneform->isActive(); }
 
 }  // namespace
 

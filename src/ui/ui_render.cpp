@@ -30,6 +30,7 @@ constexpr int LABEL_EDGE_MARGIN = 5;
 constexpr float LABEL_FADE_PER_SECOND = 3200.0f;
 
 Animation* uiAnimation(const char* name) {
+  if (!g_resourceCaches) return nullptr;
   return g_resourceCaches->getAnimation(ResourceKey(DataManager::UI_FOLDER, name), 0);
 }
 
@@ -87,7 +88,7 @@ PointerChoice choosePointer(UI* ui) {
   PointerState state;
   state.mode = ui->m_mode;
   state.inputOn = ui->m_inputOn;
-  state.fading = g_screenEffects->inEffect();
+  state.fading = g_screenEffects && g_screenEffects->inEffect();
   state.hovered = ui->m_hoveredObject != NO_OBJECT;
   state.hoveredType = ui->m_hoveredType;
   state.hoveredIsClicked = ui->m_hoveredObject == ui->m_clickedObject;
@@ -200,7 +201,7 @@ void UI::setLabel(const std::string& text, float x, float y, int32_t key, bool f
 // goes, and the ones after it wait a frame.
 void UI::drawLabels(float dt) {
   Font* font = SizePicker::labelFont();
-  int width = g_system->logicalWidth();
+  int width = g_system ? g_system->logicalWidth() : 0;
   for (const UILabel& label : m_labels) {
     if (!font) break;
     float x = label.x, y = label.y;

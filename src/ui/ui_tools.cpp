@@ -64,8 +64,8 @@ constexpr float TOOL_TEXT_GAP = 20.0f;
 
 UiToolStatics s_statics;
 
-float logicalWidth() { return static_cast<float>(g_system->logicalWidth()); }
-float logicalHeight() { return static_cast<float>(g_system->logicalHeight()); }
+float logicalWidth() { return g_system ? static_cast<float>(g_system->logicalWidth()) : 0.0f; }
+float logicalHeight() { return g_system ? static_cast<float>(g_system->logicalHeight()) : 0.0f; }
 float scrollX() { return g_location->m_camera.scrollX(); }
 float scrollY() { return g_location->m_camera.scrollY(); }
 
@@ -508,7 +508,7 @@ void UI::drawScaleEditor() {
   writeText(font, left, top, kz8_format("Player scale: %.3f", player->m_scale));
   writeText(font, left, top + 20.0f,
             kz8_format("Feet: %d, %d (MASTER)", static_cast<int>(player->m_feet.x), static_cast<int>(player->m_feet.y)));
-  Animation* sprite = g_resourceCaches->getAnimation(SCALE_SPRITE, 0);
+  Animation* sprite = g_resourceCaches ? g_resourceCaches->getAnimation(SCALE_SPRITE, 0) : nullptr;
   if (!sprite) return;
   const int w = sprite->frameWidth(sprite->currentFrame()), h = sprite->frameHeight(sprite->currentFrame());
   sprite->setPosition(kz8_screen_to_world_x(feetX - 0.5f * w), kz8_screen_to_world_y(feetY - h));
