@@ -340,7 +340,7 @@ TEST_F(WorldOpcodes, InteractedLeavesTheSumOfBothCountsInResult) {
 TEST_F(WorldOpcodes, IfMusicPlayingAsksTheGameMusic) {
   makeWorld(testScene("music", "if_music_playing"));
   StubMusic* music = new StubMusic();
-  delete g_audioManager;  // freed with the world's services, after the game
+  delete g_audioManager;  // the silent one; this one goes with the others, after the game
   g_audioManager = new AudioManager(nullptr, music, nullptr);
   music->play("audio/music/any.ogg", 1.0f, true, 0.0f);
   start("music");
