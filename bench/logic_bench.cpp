@@ -21,7 +21,7 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "kasm_assembler.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "tool.h"
@@ -52,7 +52,7 @@ calm:
 std::string s_root;  // the temporary data and user folders
 kz8test::HeadlessSystem* s_system = nullptr;
 // The process's services, kept for the whole run as a started engine keeps them.
-kz8test::ProcessParts* s_parts = nullptr;
+kz8test::ProcessServices* s_services = nullptr;
 
 void writeText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -144,7 +144,7 @@ bool startWorld(std::string* error) {
   g_modeStack = new ModeStack();
   g_playStatistics = new PlayStatistics(ticks);
   g_resourceCaches = new ResourceCaches(1280, 720);
-  s_parts = new kz8test::ProcessParts();
+  s_services = new kz8test::ProcessServices();
   newGame(LOCATION, 0);
   g_game->update(0.0f);
   for (int i = 1; i < OBJECTS; i += 2) {

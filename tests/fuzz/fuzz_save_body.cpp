@@ -27,7 +27,7 @@
 #include "fuzz_support.h"
 #include "graphics/resource_manager.h"
 #include "saves/restore_check.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "script/script_format.h"
 #include "system/system.h"
 #include "ui/minigame_cuneform.h"
@@ -40,7 +40,7 @@
 namespace {
 
 // Kept for the whole run, as a started engine keeps them.
-kz8test::ProcessParts* s_parts = nullptr;
+kz8test::ProcessServices* s_services = nullptr;
 
 // Music goes nowhere; the restore only starts and pauses it.
 class SilentMusic : public MusicPlayer {
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A restored location evicts the last one's layer images.
   g_resourceCaches = new ResourceCaches(1280, 720);
   // The rest of what a started engine keeps.
-  s_parts = new kz8test::ProcessParts();
+  s_services = new kz8test::ProcessServices();
   return 0;
 }
 

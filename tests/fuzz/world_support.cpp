@@ -15,7 +15,7 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "script/script_format.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "system/texture_file.h"
 #include "world/cue_manager.h"
 #include "world/hints.h"
@@ -28,7 +28,7 @@ const char* const FUZZ_GLOBALS[] = {"chapter", "result", "found_key", "current_p
 namespace {
 
 // Kept for the whole run, as a started engine keeps them.
-kz8test::ProcessParts* s_parts = nullptr;
+kz8test::ProcessServices* s_services = nullptr;
 
 // A compiled script without scripts and its function list without functions.
 const uint8_t EMPTY_SCRIPT[] = {0, 0};
@@ -96,7 +96,7 @@ void initWorld() {
   // No data is mounted yet to read the hints from: none are defined.
   g_hints = new Hints("<hints></hints>");
   // The rest of what a started engine keeps.
-  s_parts = new kz8test::ProcessParts();
+  s_services = new kz8test::ProcessServices();
 }
 
 const std::vector<uint8_t>& standInPicture() {

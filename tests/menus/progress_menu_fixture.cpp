@@ -113,7 +113,7 @@ void ProgressMenuTest::startGame() {
   // The fixture's hints before the other process services, which would make empty ones.
   g_hints = new Hints(
       "<hints><hint id=\"H_DOOR\"><equals global=\"door\" value=\"0\"/></hint></hints>");
-  m_process = std::make_unique<ProcessParts>();
+  m_process = std::make_unique<ProcessServices>();
   g_game = new Game(g_system);
   delete g_achievements;  // the game's own, from the game's data, replaced by these
   g_achievements = new Achievements(

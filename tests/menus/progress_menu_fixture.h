@@ -9,7 +9,7 @@
 #include <string>
 
 #include "menu_fixture.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 
 namespace kz8test {
 
@@ -60,7 +60,7 @@ class ProgressMenuTest : public MenuTest {
   // g_globalVars, g_hints and a Game; the game owns the globals.
   void startGame();
   bool m_started = false;
-  std::unique_ptr<ProcessParts> m_process;  // the rest of the process's services, from startGame on
+  std::unique_ptr<ProcessServices> m_process;  // the rest of the process's services, from startGame on
   LargeDisplaySystem m_large;
 };
 

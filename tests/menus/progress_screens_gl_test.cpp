@@ -67,14 +67,14 @@ class ProgressScreensGl : public ::testing::Test {
   std::unique_ptr<uint8_t, FreeDeleter> m_pixels;  // malloc'd by screenshot
   TempDir m_user;
   bool m_started = false;
-  std::unique_ptr<ProcessParts> m_process;  // made by the tests that make a Game
+  std::unique_ptr<ProcessServices> m_process;  // made by the tests that make a Game
 };
 
 // Glyphs are 6 x 14 rectangles 4 below the pen: the question's first one at
 // (64, 36 + 4), the first answer's at (64, 90 + 4), over the background.
 TEST_F(ProgressScreensGl, TheHintScreenShowsTheQuestionAndTheRevealedAnswer) {
   g_hints = new Hints("<hints><hint id=\"H_DOOR\"><equals global=\"door\" value=\"0\"/></hint></hints>");
-  m_process = std::make_unique<ProcessParts>();  // the services a Game reaches
+  m_process = std::make_unique<ProcessServices>();  // the services a Game reaches
   g_game = new Game(g_system);
   g_hints->setStartHint("H_DOOR");
   g_hints->refresh();

@@ -106,7 +106,7 @@ void SavesTest::SetUp() {
   g_pushedMegas = new PushedMegaLocation();
   m_music = new RecordingMusicPlayer();
   g_audioManager = new AudioManager(nullptr, m_music, nullptr);
-  m_process = std::make_unique<ProcessParts>();
+  m_process = std::make_unique<ProcessServices>();
 }
 
 void SavesTest::TearDown() {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/music_player.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -62,7 +62,7 @@ class SavesTest : public ::testing::Test {
   RecordingMusicPlayer* m_music = nullptr;  // owned by the audio manager
   // The process's other services, after the fixture's own; a test that wants
   // its own hints, history or puzzles replaces the one made here.
-  std::unique_ptr<ProcessParts> m_process;
+  std::unique_ptr<ProcessServices> m_process;
 };
 
 }  // namespace kz8test

@@ -18,7 +18,7 @@
 #include "world/hints.h"
 #include "world/location.h"
 #include "support/fake_world_events.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 
 namespace kz8test {
 
@@ -79,7 +79,7 @@ void SceneTest::TearDown() {
   g_game = nullptr;
   delete g_location;
   g_location = nullptr;
-  m_parts.reset();
+  m_services.reset();
   delete g_sceneManager;
   g_sceneManager = nullptr;
   delete g_hints;
@@ -139,7 +139,7 @@ void SceneTest::mount() {
   packArchive(m_data.file("general.kz8a"), m_data.file("stage"));
   setDataFolder(m_data.path());
   DataManager::init();
-  if (!m_parts) m_parts = std::make_unique<ProcessParts>();
+  if (!m_services) m_services = std::make_unique<ProcessServices>();
 }
 
 void SceneTest::standardWorld(const std::string& yardScript, const std::string& globalsScript,

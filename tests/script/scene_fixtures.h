@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "script/scene_manager.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 
@@ -80,7 +80,7 @@ class SceneTest : public ::testing::Test {
   TempDir m_user;
   TempDir m_data;
   HeadlessSystem* m_system = nullptr;
-  std::unique_ptr<ProcessParts> m_parts;  // made with the data, after the fixture's own services
+  std::unique_ptr<ProcessServices> m_services;  // made with the data, after the fixture's own services
 };
 
 }  // namespace kz8test

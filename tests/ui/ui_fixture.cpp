@@ -311,7 +311,7 @@ void UiTest::start() {
   g_audioManager = new AudioManager(m_driver, nullptr, nullptr);
   g_sceneManager = new SceneManager();
   g_playerHistory = new PlayerHistoryManager();
-  m_process = std::make_unique<ProcessParts>();
+  m_process = std::make_unique<ProcessServices>();
 
   kz8_install_scene_functions();
   kz8_install_object_functions();

@@ -16,7 +16,7 @@
 
 #include "audio/audio_driver_openal.h"
 #include "support/fake_game_services.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "ui/ui.h"
@@ -103,7 +103,7 @@ class UiTest : public ::testing::Test {
   bool m_started = false;
   // The process's other services, made in start() after the fixture's own
   // sound, so that its recording driver stays the one that plays.
-  std::unique_ptr<ProcessParts> m_process;
+  std::unique_ptr<ProcessServices> m_process;
   FakeGameServices m_services;  // the game's saves and menus; tests that count them bring their own
 };
 

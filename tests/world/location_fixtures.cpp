@@ -63,7 +63,7 @@ void WorldTest::TearDown() {
   g_location = nullptr;
   delete g_globalVars;
   g_globalVars = nullptr;
-  m_parts.reset();
+  m_services.reset();
   // The engine's world-layer services a test made.
   delete g_sceneManager;
   g_sceneManager = nullptr;
@@ -183,7 +183,7 @@ void WorldTest::addShadowMap(const std::string& path, int width, int height, con
 void WorldTest::mount() {
   for (const auto& [path, bytes] : interfaceRingFiles(m_graphics)) addFile(path, bytes);
   m_data.mount();
-  if (!m_parts) m_parts = std::make_unique<kz8test::ProcessParts>();
+  if (!m_services) m_services = std::make_unique<kz8test::ProcessServices>();
 }
 
 Game& WorldTest::startGame() {

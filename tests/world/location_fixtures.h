@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "system/gl_fixture.h"
@@ -92,7 +92,7 @@ class WorldTest : public ::testing::Test {
   kz8test::TempDir m_scripts;  // kasm sources and assembler output
   kz8test::ArchiveData m_data;
   kz8test::HeadlessSystem* m_system = nullptr;
-  std::unique_ptr<kz8test::ProcessParts> m_parts;
+  std::unique_ptr<kz8test::ProcessServices> m_services;
 };
 
 // WorldTest on a real window of GL_TEST_WIDTH x GL_TEST_HEIGHT (logical, render

@@ -123,7 +123,7 @@ ObjectWorld::~ObjectWorld() {
   if (m_started) {
     delete g_game;
     g_game = nullptr;
-    m_parts.reset();
+    m_services.reset();
     delete g_screenEffects;
     g_screenEffects = nullptr;
     delete g_resourceCaches;
@@ -183,7 +183,7 @@ void ObjectWorld::start(const std::string& descriptionBody) {
   g_configManager = new ConfigManager();
   g_resourceCaches = new ResourceCaches(1280, 720);
   g_screenEffects = new ScreenEffects();
-  m_parts = std::make_unique<kz8test::ProcessParts>();
+  m_services = std::make_unique<kz8test::ProcessServices>();
   g_game = new Game(g_system);
   g_location->load(LOCATION, false);
 }

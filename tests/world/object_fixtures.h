@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "script/scene_manager.h"
-#include "support/process_parts.h"
+#include "support/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "world/mega.h"
@@ -83,7 +83,7 @@ class ObjectWorld {
  private:
   kz8test::TempDir m_dir;
   std::unique_ptr<kz8test::HeadlessSystem> m_system;
-  std::unique_ptr<kz8test::ProcessParts> m_parts;
+  std::unique_ptr<kz8test::ProcessServices> m_services;
   bool m_started = false;
 };
 

@@ -1,4 +1,4 @@
-#include "support/process_parts.h"
+#include "support/process_services.h"
 
 #include "audio/audio_driver_silent.h"
 #include "audio/audio_manager.h"
@@ -31,7 +31,7 @@ void provide(T*& slot, std::vector<void (*)()>& release, void (*free)(), Make ma
 
 }  // namespace
 
-ProcessParts::ProcessParts() {
+ProcessServices::ProcessServices() {
   provide(g_playStatistics, m_release, [] { delete g_playStatistics; g_playStatistics = nullptr; },
           [] { return new PlayStatistics(stoppedClock); });
   provide(g_pushedMegas, m_release, [] { delete g_pushedMegas; g_pushedMegas = nullptr; },
@@ -57,7 +57,7 @@ ProcessParts::ProcessParts() {
   }
 }
 
-ProcessParts::~ProcessParts() {
+ProcessServices::~ProcessServices() {
   for (auto it = m_release.rbegin(); it != m_release.rend(); ++it) (*it)();
 }
 
