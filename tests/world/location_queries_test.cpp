@@ -72,7 +72,9 @@ class FootstepTest : public QueryTest {
     QueryTest::TearDown();
   }
 
+  // Takes the place of the silent audio the world's services made.
   void startAudio() {
+    delete g_audioManager;
     m_driver = new RecordingDriver();
     g_audioManager = new AudioManager(m_driver, new MusicPlayer_OpenAL(), new MusicPlayer_OpenAL());
   }

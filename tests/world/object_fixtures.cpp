@@ -8,6 +8,7 @@
 #include "core/config_manager.h"
 #include "core/data_manager.h"
 #include "core/folders.h"
+#include "core/mode_stack.h"
 #include "engine/game.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
@@ -124,6 +125,8 @@ ObjectWorld::~ObjectWorld() {
     delete g_game;
     g_game = nullptr;
     m_services.reset();
+    delete g_modeStack;
+    g_modeStack = nullptr;
     delete g_screenEffects;
     g_screenEffects = nullptr;
     delete g_resourceCaches;
@@ -183,6 +186,8 @@ void ObjectWorld::start(const std::string& descriptionBody) {
   g_configManager = new ConfigManager();
   g_resourceCaches = new ResourceCaches(1280, 720);
   g_screenEffects = new ScreenEffects();
+  // A game's frame asks the mode stack whether a step handed over to another mode.
+  g_modeStack = new ModeStack();
   m_services = std::make_unique<kz8test::ProcessServices>();
   g_game = new Game(g_system);
   g_location->load(LOCATION, false);
