@@ -21,7 +21,7 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "kasm_assembler.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "tool.h"

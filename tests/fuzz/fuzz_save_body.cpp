@@ -27,7 +27,7 @@
 #include "fuzz_support.h"
 #include "graphics/resource_manager.h"
 #include "saves/restore_check.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "script/script_format.h"
 #include "system/system.h"
 #include "ui/minigame_cuneform.h"

@@ -15,7 +15,7 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "script/script_format.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "system/texture_file.h"
 #include "world/cue_manager.h"
 #include "world/hints.h"

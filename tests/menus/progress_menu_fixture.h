@@ -9,7 +9,7 @@
 #include <string>
 
 #include "menu_fixture.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 
 namespace kz8test {
 

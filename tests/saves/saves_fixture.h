@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/music_player.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 

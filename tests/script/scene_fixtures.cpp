@@ -18,7 +18,7 @@
 #include "world/hints.h"
 #include "world/location.h"
 #include "support/fake_world_events.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 
 namespace kz8test {
 

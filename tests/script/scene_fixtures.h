@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "script/scene_manager.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 

@@ -16,7 +16,7 @@
 
 #include "audio/audio_driver_openal.h"
 #include "support/fake_game_services.h"
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "ui/ui.h"

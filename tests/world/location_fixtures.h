@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 #include "support/system/headless_system.h"
 #include "support/test_support.h"
 #include "system/gl_fixture.h"

@@ -1,4 +1,4 @@
-#include "support/process_services.h"
+#include "support/services/process_services.h"
 
 #include "audio/audio_driver_silent.h"
 #include "audio/audio_manager.h"
