@@ -1,5 +1,7 @@
 #include "support/services/process_services.h"
 
+#include <type_traits>
+
 #include "audio/audio_driver_silent.h"
 #include "audio/audio_manager.h"
 #include "audio/music_player_silent.h"
@@ -21,39 +23,39 @@ namespace {
 // through the game, not the statistics.
 uint32_t stoppedClock() { return 0; }
 
-// Makes *slot when it is empty and notes how to free it again.
-template <typename T, typename Make>
-void provide(T*& slot, std::vector<void (*)()>& release, void (*free)(), Make make) {
+// Frees the service in one slot.
+template <auto& slot>
+void release() {
+  delete slot;
+  slot = nullptr;
+}
+
+// Fills the slot with a new service unless it holds one, and notes how to free it.
+template <auto& slot, typename... Args>
+void provide(std::vector<void (*)()>& releases, Args... args) {
+  using Service = std::remove_reference_t<decltype(*slot)>;
   if (slot) return;
-  slot = make();
-  release.push_back(free);
+  slot = new Service(args...);
+  releases.push_back(&release<slot>);
 }
 
 }  // namespace
 
 ProcessServices::ProcessServices() {
-  provide(g_playStatistics, m_release, [] { delete g_playStatistics; g_playStatistics = nullptr; },
-          [] { return new PlayStatistics(stoppedClock); });
-  provide(g_pushedMegas, m_release, [] { delete g_pushedMegas; g_pushedMegas = nullptr; },
-          [] { return new PushedMegaLocation(); });
-  provide(g_speechColours, m_release, [] { delete g_speechColours; g_speechColours = nullptr; },
-          [] { return new GlobalSpeechColours(); });
-  provide(g_playerHistory, m_release, [] { delete g_playerHistory; g_playerHistory = nullptr; },
-          [] { return new PlayerHistoryManager(); });
-  provide(g_hints, m_release, [] { delete g_hints; g_hints = nullptr; }, [] { return new Hints(); });
-  provide(g_notices, m_release, [] { delete g_notices; g_notices = nullptr; }, [] { return new NoticeQueue(); });
-  provide(g_minigame_encryption, m_release, [] { delete g_minigame_encryption; g_minigame_encryption = nullptr; },
-          [] { return new MinigameEncryption(); });
-  provide(g_minigame_cuneform, m_release, [] { delete g_minigame_cuneform; g_minigame_cuneform = nullptr; },
-          [] { return new MinigameCuneform(); });
-  provide(g_sceneManager, m_release, [] { delete g_sceneManager; g_sceneManager = nullptr; },
-          [] { return new SceneManager(); });
-  SoundRecord* record = &m_sound;
+  provide<g_playStatistics>(m_release, stoppedClock);
+  provide<g_pushedMegas>(m_release);
+  provide<g_speechColours>(m_release);
+  provide<g_playerHistory>(m_release);
+  provide<g_hints>(m_release);
+  provide<g_notices>(m_release);
+  provide<g_minigame_encryption>(m_release);
+  provide<g_minigame_cuneform>(m_release);
+  provide<g_sceneManager>(m_release);
   if (!g_audioManager) {
-    g_audioManager = new AudioManager(new AudioDriver_Silent(record),
-                                      new MusicPlayer_Silent(record, SoundSource::GAME_MUSIC),
-                                      new MusicPlayer_Silent(record, SoundSource::MENU_MUSIC));
-    m_release.push_back([] { delete g_audioManager; g_audioManager = nullptr; });
+    g_audioManager = new AudioManager(new AudioDriver_Silent(&m_sound),
+                                      new MusicPlayer_Silent(&m_sound, SoundSource::GAME_MUSIC),
+                                      new MusicPlayer_Silent(&m_sound, SoundSource::MENU_MUSIC));
+    m_release.push_back(&release<g_audioManager>);
   }
 }
 

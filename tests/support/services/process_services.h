@@ -23,12 +23,8 @@ class ProcessServices {
   ProcessServices(const ProcessServices&) = delete;
   ProcessServices& operator=(const ProcessServices&) = delete;
 
-  // What the silent sound made here played (empty when the fixture brought
-  // its own audio manager).
-  SoundRecord& sound() { return m_sound; }
-
  private:
-  SoundRecord m_sound;
+  SoundRecord m_sound;  // what the silent sound made here plays into
   std::vector<void (*)()> m_release;  // one entry per service made here
 };
 
