@@ -523,6 +523,7 @@ void kz8_cycle() {
   if (mode == MODE_NONE || mode > MODE_RETURN_TO_GAME) kz8_fatal("activeMode: unhandled mode");
   bool keep = kz8_mode_update(mode, dt);
 
+  g_system->setDrawing(s_runOptions.drawEveryFrame);
   g_system->beginFrame();
   g_system->clear(Colour());
   kz8_mode_render(mode, dt);
@@ -530,6 +531,7 @@ void kz8_cycle() {
   g_screenEffects->update(dt);
   if (mode != MODE_GAME && mode != MODE_MOVIE) g_screenEffects->draw();
   g_system->swapBuffers();
+  g_system->setDrawing(true);
 
   if (!keep) {
     if (mode == MODE_MOVIE) movieUnload();

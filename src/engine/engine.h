@@ -48,6 +48,12 @@ struct RunOptions {
   // seed; otherwise from the clock.
   bool seeded = false;
   uint32_t seed = 0;
+  // Off, kz8_cycle draws and shows no frame: each still runs its render pass
+  // (which also moves modes on and lays out text), and the platform skips the
+  // drawing (System::setDrawing). A test then draws the frames it reads back
+  // itself; on Mesa's software renderer the tests spent most of their time
+  // drawing frames that no check read.
+  bool drawEveryFrame = true;
 };
 void kz8_set_run_options(const RunOptions& options);
 const RunOptions& kz8_run_options();

@@ -221,7 +221,7 @@ void Game::render(float dt) {
   renderOverlay();
 
   if (g_ui && g_ui->takeScreenshotRequest()) {
-    free(m_system->screenshot());
+    if (m_system->drawing()) free(m_system->screenshot());
   } else if (m_activePlayerName == NO_ACTIVE_PLAYER) {
     const float x = static_cast<float>(m_system->logicalWidth() / 2);
     const float y = static_cast<float>(m_system->logicalHeight() / 2);

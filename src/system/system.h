@@ -186,6 +186,17 @@ class System {
   // The rectangle of the last setOrtho (sprites are culled against it).
   const OrthoRect& ortho() const { return m_ortho; }
 
+  // Whether draws reach the back buffer and frames are shown. A run that reads
+  // back only some frames turns it off around the others: their render pass
+  // still runs (it also moves modes on and lays out text) but the platform
+  // draws and shows nothing, and reading such a frame back is fatal (until a
+  // clear starts a drawn one).
+  void setDrawing(bool on) {
+    m_drawing = on;
+    if (!on) m_backBufferDrawn = false;
+  }
+  bool drawing() const { return m_drawing; }
+
   // The platform owns the player from now on (a previous one is deleted). The
   // game's platform deletes it before its OpenGL context goes; any other
   // platform at the latest in ~System.
@@ -205,6 +216,8 @@ class System {
   OrthoRect m_ortho;
   DisplayReapplyHook m_displayReapply = nullptr;
   MoviePlayer* m_moviePlayer = nullptr;  // owned
+  bool m_drawing = true;
+  bool m_backBufferDrawn = true;  // false from a skipped frame to the next clear
 };
 
 extern System* g_system;

@@ -305,6 +305,8 @@ void System_GL::setOrtho(float left, float right, float bottom, float top) {
 const char* System_GL::resolutionString() { return m_resolution.c_str(); }
 
 void System_GL::clear(Colour c) {
+  if (!m_drawing) return;
+  m_backBufferDrawn = true;
   GL_CHECK(glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f));
   GL_CHECK(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
   GL_CHECK(glClear(GL_COLOR_BUFFER_BIT));
@@ -312,6 +314,7 @@ void System_GL::clear(Colour c) {
 }
 
 uint8_t* System_GL::screenshot() {
+  if (!m_drawing || !m_backBufferDrawn) kz8_fatal("screenshot() of a frame that was not drawn");
   const int width = displayWidth();
   const int height = displayHeight();
   const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -369,21 +372,25 @@ bool System_GL::shouldQuit() { return m_quit; }
 // --- Drawing -----------------------------------------------------------------
 
 void System_GL::drawLine(float x1, float y1, float x2, float y2, Colour colour) {
+  if (!m_drawing) return;
   if (m_shadersAvailable) drawLineShader(x1, y1, x2, y2, colour);
   else drawLineLegacy(x1, y1, x2, y2, colour);
 }
 
 void System_GL::fillRect(float x1, float y1, float x2, float y2, Colour colour) {
+  if (!m_drawing) return;
   if (m_shadersAvailable) fillRectShader(x1, y1, x2, y2, colour);
   else fillRectLegacy(x1, y1, x2, y2, colour);
 }
 
 void System_GL::drawTriangles(const float* positions, const float* texCoords, Colour colour, int count) {
+  if (!m_drawing) return;
   if (m_shadersAvailable) drawTrianglesShader(positions, texCoords, colour, count);
   else drawTrianglesLegacy(positions, texCoords, colour, count);
 }
 
 void System_GL::drawQuad(const float* positions, const float* texCoords, const SpriteParams& params) {
+  if (!m_drawing) return;
   if (m_shadersAvailable) drawQuadShader(positions, texCoords, params);
   else drawQuadLegacy(positions, texCoords, params);
 }

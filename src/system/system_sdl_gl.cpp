@@ -133,7 +133,7 @@ int System_SDL_GL::monitor() { return m_config.monitor; }
 void System_SDL_GL::beginFrame() {}
 
 void System_SDL_GL::swapBuffers() {
-  if (m_window) SDL_GL_SwapWindow(m_window);
+  if (m_window && m_drawing) SDL_GL_SwapWindow(m_window);
 }
 
 void System_SDL_GL::toggleFullscreen() {

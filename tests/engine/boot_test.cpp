@@ -60,6 +60,9 @@ Pixels screenshot() {
 // Windowed at the render size, so the screenshots are 1280 x 720.
 class Boot : public DemoWindowTest {
  protected:
+  // What these read back is the frame as the cycle draws and shows it.
+  Boot() { m_run.drawEveryFrame = true; }
+
   void SetUp() override {
     DemoWindowTest::SetUp();
     if (IsSkipped()) return;

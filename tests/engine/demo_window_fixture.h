@@ -129,8 +129,10 @@ class DemoWindowTest : public ::testing::Test {
   std::string m_userFolder;
   // How the run goes: by default one fixed step a frame, the silent sound
   // back ends (what they play is in kz8_sound_record()) and seeded random
-  // draws, so that frame N of a test is the same on every machine at any load.
-  // A test of the real clock or of OpenAL's output sets its own before start().
+  // draws, so that frame N of a test is the same on every machine at any load;
+  // and no frame drawn but those a check draws itself (drawGame, drawMenu) and
+  // reads back. A test of the real clock or of OpenAL's output sets its own
+  // before start().
   RunOptions m_run = repeatableRun();
   bool m_started = false;
 
@@ -140,6 +142,7 @@ class DemoWindowTest : public ::testing::Test {
     options.silentSound = true;
     options.seeded = true;
     options.seed = 20261213;
+    options.drawEveryFrame = false;
     return options;
   }
 

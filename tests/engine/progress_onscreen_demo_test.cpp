@@ -68,9 +68,15 @@ bool screenShows(int type) {
 Pixels s_captured;
 void capture() { s_captured = readFrame(); }
 Pixels drawnFrame() {
+  // The run draws no frame of its own accord; this one it draws.
+  const RunOptions run = kz8_run_options();
+  RunOptions drawn = run;
+  drawn.drawEveryFrame = true;
+  kz8_set_run_options(drawn);
   setFrameSteps(nullptr, capture);
   kz8_cycle();
   setFrameSteps(nullptr);
+  kz8_set_run_options(run);
   return std::move(s_captured);
 }
 

@@ -407,6 +407,34 @@ TEST_F(GLRenderer, ScreenshotIsTheRightWayUp) {
   EXPECT_EQ((Pixel{last[0], last[1], last[2], last[3]}), (Pixel{0, 0, 255, 255}));
 }
 
+// A run that reads back only some frames turns drawing off for the others:
+// nothing they draw reaches the back buffer, and reading one back is an error
+// in the caller, fatal until a clear starts a drawn frame.
+TEST_F(GLRenderer, WithDrawingOffNothingIsDrawnAndTheFrameCannotBeReadBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Colour blue{0, 0, 255, 255};
+  m_system->clear(blue);
+  m_system->setDrawing(false);
+  m_system->clear(Colour{0, 255, 0, 255});
+  m_system->fillRect(0, 0, 40, 40, Colour{255, 0, 0, 255});
+  m_system->drawLine(0, 50, 100, 50, Colour{255, 0, 0, 255});
+  const float quad[8] = {0, 60, 40, 60, 0, 100, 40, 100};
+  m_system->drawTriangles(quad, nullptr, Colour{255, 0, 0, 255}, 3);
+  m_system->swapBuffers();
+  EXPECT_EQ(pixel(10, 10), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(10, 50), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(5, 65), (Pixel{0, 0, 255, 255}));
+  EXPECT_EXIT(free(m_system->screenshot()), ::testing::ExitedWithCode(1), "screenshot\\(\\) of a frame that was not drawn");
+
+  m_system->setDrawing(true);
+  EXPECT_EXIT(free(m_system->screenshot()), ::testing::ExitedWithCode(1), "screenshot\\(\\) of a frame that was not drawn");
+  m_system->clear(BLACK);
+  m_system->fillRect(0, 0, 40, 40, Colour{255, 0, 0, 255});
+  std::unique_ptr<uint8_t, decltype(&free)> shot(m_system->screenshot(), &free);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ((Pixel{shot.get()[0], shot.get()[1], shot.get()[2], shot.get()[3]}), (Pixel{255, 0, 0, 0}));
+}
+
 TEST_F(GLRenderer, ResolutionAndMouseScaleFollowTheDisplay) {
   EXPECT_STREQ(m_system->resolutionString(), "320x180");
   EXPECT_FLOAT_EQ(m_system->mouseScaleX(), 1.0f);
