@@ -13,5 +13,5 @@ if(KZ8_DEMO)
   # The install check: scripts/install-check.sh.
   add_test(NAME install_check
            COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/install-check.sh ${CMAKE_BINARY_DIR} ${KZ8_DEMO_INSTALL_DIR})
-  set_tests_properties(install_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  set_tests_properties(install_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS install)
 endif()

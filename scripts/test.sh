@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the normal build
-# and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test once: those that play
+# the demo on a real window in the normal build, every other one under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 # Tests never touch the real user folder (HOME is a temporary folder), never
 # block on an error box (KZ8_NO_MESSAGE_BOX), draw on Xvfb with Mesa's software
@@ -60,8 +61,16 @@ failed_tests() {
 }
 
 stage "normal build"
-bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs") || stage_failed "normal build"
+# Every test runs once. The normal build runs the tests that play the demo on a
+# real window (too slow under the sanitizers) and the install check; every
+# other test runs in the sanitizer build below, which checks more. So this
+# build compiles the game, the tools, the demo data, the benchmarks and the
+# test programs holding window tests, not the other test programs:
+# `bash scripts/build.sh build` builds them all, and `ctest` in build/ runs
+# every test in the normal build.
+bash scripts/build.sh build -- kz8 kz8-data kz8-soak kz8-screenshots demo-data \
+  kz8_window_test_programs kz8_benchmarks
+(cd build && ctest --output-on-failure -j "$jobs" -L 'demo_window|install') || stage_failed "normal build"
 
 stage "fuzzing targets over their corpora"
 # Builds the targets with clang and replays every committed input and the
@@ -81,10 +90,9 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 bash scripts/build.sh build-asan -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF -DKZ8_TEST_SHARDS=4 \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DKZ8_DEMO_DATA_DIR="$root/build/demo-data" -DKZ8_FIXTURE_TOOL_DIR="$root/build"
-# The tests labelled demo_window play the demo on a real window for tens of
-# seconds each; the normal build has run them. Every headless test, and the
-# short real-window runs of the demo (start-up, the intro, Ctrl+Q in a movie),
-# run here.
+# The tests labelled demo_window play the demo on a real window; the normal
+# build has run them. Every other test, headless or on a window (start-up,
+# the intro, Ctrl+Q in a movie among them), runs only here.
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE demo_window) || stage_failed "sanitizer build"
 
 stage "one minute of the soak: the demo played with random input"
