@@ -129,6 +129,22 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }
 
+// A run that draws only the frames its checks draw: the cycle's own frames
+// run their render pass but are not drawn, and reading one back is fatal.
+class BootUndrawn : public Boot {
+ protected:
+  BootUndrawn() { m_run.drawEveryFrame = false; }
+};
+
+TEST_F(BootUndrawn, TheCyclesFramesAreNotDrawnAndCannotBeReadBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  waitForMainMenu();
+  EXPECT_EQ(g_modeStack->topMode(), MODE_MENU);
+  onscreen::frame();
+  EXPECT_TRUE(g_system->drawing());  // on again for what the test draws itself
+  EXPECT_EXIT(free(g_system->screenshot()), ::testing::ExitedWithCode(1), "of a frame that was not drawn");
+}
+
 // The whole entry, as the process runs it: a step of the platform's frame
 // presses Ctrl+Q once the main menu is up, and the entry answers the exit
 // status.
