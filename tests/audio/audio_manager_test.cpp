@@ -29,8 +29,6 @@ using namespace kz8test;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 30.0;
-constexpr int FRAME_SAMPLES = RENDER_RATE / 30;
 constexpr double EFFECT_TONE = 441.0, SPEECH_TONE = 441.0, MUSIC_TONE = 330.0, MENU_TONE = 770.0;
 
 std::string lipSyncLine() {

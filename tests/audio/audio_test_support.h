@@ -13,6 +13,9 @@
 namespace kz8test {
 
 constexpr int RENDER_RATE = 44100;  // frames per second of the loopback output (stereo float)
+// One game frame at 30 a second, and the loopback output it renders.
+inline constexpr double FRAME = 1.0 / 30.0;
+inline constexpr int FRAME_SAMPLES = RENDER_RATE / 30;
 
 class LoopbackDriver : public AudioDriver_OpenAL {
  public:
@@ -42,6 +45,9 @@ std::string sineDescription(int rate, int channels, double seconds, double frequ
 std::string corpusFile(const char* target, const char* name);
 
 std::string asString(const std::vector<uint8_t>& bytes);
+
+// The archive path of a music track, by name.
+inline std::string track(const char* name) { return std::string("audio/music/") + name + ".ogg"; }
 
 // The pages of an Ogg file, as byte ranges.
 struct OggPage {

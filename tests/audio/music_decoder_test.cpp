@@ -64,11 +64,11 @@ TEST(MusicDecoder, OpeningALongTrackReadsItsHeadersNotTheWholeTrack) {
   fclose(file);
 }
 
-std::string corpusFile(const char* name) { return kz8test::corpusFile("fuzz_music_stream", name); }
+std::string musicCorpusFile(const char* name) { return kz8test::corpusFile("fuzz_music_stream", name); }
 
 TEST(MusicDecoder, AChainedTrackIsRefusedWhenALaterStreamCannotDecode) {
   const std::string good = asString(encodeOgg(sineDescription(22050, 1, 1.0, 440, 0.5)));
-  const std::string refused = readFile(corpusFile("codebook-refused-then-decoded.ogg"));
+  const std::string refused = readFile(musicCorpusFile("codebook-refused-then-decoded.ogg"));
   ASSERT_FALSE(refused.empty());
   struct Case {
     std::string bytes;

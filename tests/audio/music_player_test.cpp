@@ -17,8 +17,6 @@ using namespace kz8test;
 
 namespace {
 
-constexpr double FRAME = 1.0 / 30.0;
-constexpr int FRAME_SAMPLES = RENDER_RATE / 30;
 constexpr double LOW = 330.0, HIGH = 550.0;  // the two test tracks' tones
 
 std::string stereoSine(double seconds, double frequency) { return sineDescription(44100, 2, seconds, frequency, 0.5); }
@@ -78,8 +76,6 @@ class MusicPlayerTest : public testing::Test {
 };
 
 kz8test::TempDir* MusicPlayerTest::s_data = nullptr;
-
-std::string track(const char* name) { return std::string("audio/music/") + name + ".ogg"; }
 
 }  // namespace
 

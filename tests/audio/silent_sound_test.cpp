@@ -194,8 +194,6 @@ class SilentMusicTest : public testing::Test {
 
 TempDir* SilentMusicTest::s_data = nullptr;
 
-std::string track(const char* name) { return std::string("audio/music/") + name + ".ogg"; }
-
 TEST_F(SilentMusicTest, ACrossFadesGainsFollowTheFadeExactlyWithNoGap) {
   MusicPlayer_Silent player(&record, SoundSource::GAME_MUSIC);
   ASSERT_TRUE(player.init());

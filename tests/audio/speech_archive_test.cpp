@@ -32,7 +32,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 
 std::vector<uint8_t> text(const char* t) { return std::vector<uint8_t>(t, t + strlen(t)); }
 
-SpeechArchive* openArchive(const std::string& path) {
+SpeechArchive* openSpeechArchive(const std::string& path) {
   FILE* fp = fopen(path.c_str(), "rb");
   EXPECT_NE(fp, nullptr) << path;
   return new SpeechArchive(fp, path);
@@ -56,7 +56,7 @@ TEST(SpeechArchive, RoundTripFindsIdsOnBothSidesOfTheSignBit) {
   kz8test::CommandResult result = kz8test::runTool({"speech", dir.file("lines"), dir.file("english.kzs")});
   ASSERT_EQ(result.status, 0) << result.output;
 
-  std::unique_ptr<SpeechArchive> archive(openArchive(dir.file("english.kzs")));
+  std::unique_ptr<SpeechArchive> archive(openSpeechArchive(dir.file("english.kzs")));
   EXPECT_EQ(archive->count(), lines.size());
   for (const auto& [key, payload] : lines) {
     SCOPED_TRACE(key);
@@ -75,7 +75,7 @@ TEST(SpeechArchive, RoundTripFindsIdsOnBothSidesOfTheSignBit) {
 TEST(SpeechArchive, AnEmptyArchiveOpensAndFindsNothing) {
   TempDir dir;
   kz8test::writeFile(dir.file("empty.kzs"), text("AUFS") + u32le({0}));
-  std::unique_ptr<SpeechArchive> archive(openArchive(dir.file("empty.kzs")));
+  std::unique_ptr<SpeechArchive> archive(openSpeechArchive(dir.file("empty.kzs")));
   EXPECT_EQ(archive->count(), 0u);
   for (uint32_t id : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
     EXPECT_EQ(archive->find(id), nullptr);
@@ -125,7 +125,7 @@ TEST(SpeechArchiveDeathTest, DamagedArchivesAreRefusedWhenTheyOpen) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     kz8test::writeFile(dir.file("bad.kzs"), c.bytes);
-    EXPECT_EXIT(delete openArchive(dir.file("bad.kzs")), testing::ExitedWithCode(1), "bad.kzs");
+    EXPECT_EXIT(delete openSpeechArchive(dir.file("bad.kzs")), testing::ExitedWithCode(1), "bad.kzs");
   }
 }
 
@@ -134,7 +134,7 @@ TEST(SpeechArchiveDeathTest, ARecordingCutShortAfterOpeningIsFatal) {
   // Larger than the stream's buffer, so the read goes to the file.
   const uint32_t size = 1 << 16;
   kz8test::writeFile(dir.file("cut.kzs"), text("AUFS") + u32le({1, 7, 20, size}) + std::vector<uint8_t>(size, 'x'));
-  std::unique_ptr<SpeechArchive> archive(openArchive(dir.file("cut.kzs")));
+  std::unique_ptr<SpeechArchive> archive(openSpeechArchive(dir.file("cut.kzs")));
   ASSERT_EQ(truncate(dir.file("cut.kzs").c_str(), 100), 0);
   EXPECT_EXIT(free(archive->read(7)), testing::ExitedWithCode(1), "cut.kzs");
 }

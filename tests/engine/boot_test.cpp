@@ -23,7 +23,7 @@
 namespace kz8test {
 namespace {
 
-struct Pixels {
+struct Screenshot {
   std::unique_ptr<uint8_t, void (*)(void*)> data{nullptr, free};
   int width = 0;
   int height = 0;
@@ -49,8 +49,8 @@ void pushKeyDown(SDL_Keycode key, uint16_t modifiers) {
   SDL_PushEvent(&press);
 }
 
-Pixels screenshot() {
-  Pixels shot;
+Screenshot screenshot() {
+  Screenshot shot;
   shot.data.reset(g_system->screenshot());
   shot.width = g_system->displayWidth();
   shot.height = g_system->displayHeight();
@@ -79,7 +79,7 @@ TEST_F(Boot, TheSplashShowsTheLogoInTheMiddleOfTheScreen) {
   Splash splash;
   splash.start();  // fades the logo in and leaves it drawn
   g_system->beginFrame();
-  Pixels shot;
+  Screenshot shot;
   // start() swapped its last frame: draw it again to read it back.
   splash.step();
   shot = screenshot();
@@ -100,7 +100,7 @@ TEST_F(Boot, StartUpFadesIntoTheMainMenuAndCtrlQEndsIt) {
   // The frame just shown holds the menu: a lot of the screen is lit.
   g_system->beginFrame();
   onscreen::frame();
-  Pixels shot = screenshot();
+  Screenshot shot = screenshot();
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 
   pushKeyDown(SDLK_q, KMOD_LCTRL);
@@ -125,7 +125,7 @@ TEST_F(Boot, AltReturnTwiceRebuildsTheDisplayAndKeepsDrawingTheMenu) {
   EXPECT_EQ(g_system->displayWidth(), 1280);
   g_system->beginFrame();
   onscreen::frame();
-  Pixels shot = screenshot();
+  Screenshot shot = screenshot();
   EXPECT_GT(shot.lit(0, 0, shot.width, shot.height), shot.width * shot.height / 4);
 }
 

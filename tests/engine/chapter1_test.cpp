@@ -14,6 +14,7 @@
 
 #include "audio/audio_manager.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
@@ -25,11 +26,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
-const char* const ARCHIVE = "scene_02_archive";
-
-int global(const char* name) { return g_globalVars->getGVar(name); }
 
 class ChapterOne : public ChapterTest {
  protected:

@@ -6,6 +6,7 @@
 #include "core/folders.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
+#include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
@@ -92,6 +93,8 @@ int achievementPercent(const char* id) {
     if (g_achievements->entry(i).id == id) return g_achievements->entry(i).percent;
   return -1;
 }
+
+int global(const char* name) { return g_globalVars->getGVar(name); }
 
 void ChapterTest::step(uint32_t ms) {
   frame(ms);

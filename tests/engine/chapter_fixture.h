@@ -38,6 +38,9 @@ void noteSpeechLines(std::set<std::string>* lines);
 // The percentage the achievement id stands at; -1 for an unknown id.
 int achievementPercent(const char* id);
 
+// The value of a script global of the running game.
+int global(const char* name);
+
 class ChapterTest : public DemoInterfaceTest {
  protected:
   void SetUp() override;

@@ -18,6 +18,7 @@
 #include "audio/audio_manager.h"
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "graphics/screen_transform.h"
 #include "menus/game_services.h"
@@ -39,11 +40,7 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
-const char* const ROOF = "scene_03_observatory_roof";
 constexpr int SLOT = 3;
-
-int global(const char* name) { return g_globalVars->getGVar(name); }
 
 // The story's state when the map is marked: the hall's and the archive's
 // puzzles done, the tablet read, three fifths of the game.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -23,11 +24,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
-const char* const ARCHIVE = "scene_02_archive";
-const char* const ROOF = "scene_03_observatory_roof";
-const char* const CLOSEUP = "scene_00_map_velmo_closeup";
 
 bool noticeShown() {
   if (!g_notices) return false;

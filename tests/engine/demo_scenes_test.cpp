@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/demo_characters.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -29,15 +31,10 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
-const char* const ARCHIVE = "scene_02_archive";
-
-bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
-
 Mega* tamsel() { return g_location ? static_cast<Mega*>(g_location->findObject("tamsel")) : nullptr; }
 
 // A frame's pixels, RGBA rows from the top.
-using Pixels = std::vector<uint8_t>;
+using DrawnPixels = std::vector<uint8_t>;
 
 // On the engine's default display (full screen).
 class DemoScenes : public DemoWindowTest {
@@ -71,19 +68,19 @@ class DemoScenes : public DemoWindowTest {
     return runUntil([] { return g_sceneManager->runnerCount() == 0 && tamsel() && resting(*tamsel()); }, seconds);
   }
 
-  static Pixels drawGame() {
+  static DrawnPixels drawGame() {
     g_system->beginFrame();
     g_system->clear(Colour{0, 0, 0, 0});
     g_game->render(0.0f);
     uint8_t* pixels = g_system->screenshot();
     const size_t bytes = static_cast<size_t>(g_system->displayWidth()) * g_system->displayHeight() * 4;
-    Pixels copy(pixels, pixels + bytes);
+    DrawnPixels copy(pixels, pixels + bytes);
     free(pixels);
     return copy;
   }
 
   // r + g + b of the pixel at a world point (the archive does not scroll).
-  static int brightnessAt(const Pixels& pixels, float x, float y) {
+  static int brightnessAt(const DrawnPixels& pixels, float x, float y) {
     const float sx = kz8_world_to_screen_x(x) + g_location->m_camera.scrollX();
     const float sy = kz8_world_to_screen_y(y);
     const int px = static_cast<int>(sx * g_system->displayWidth() / g_system->logicalWidth());
@@ -98,9 +95,9 @@ class DemoScenes : public DemoWindowTest {
     const float feetY = kz8_world_to_screen_y(mega.m_feet.y) * g_system->displayHeight() / g_system->logicalHeight();
     const size_t rowBytes = static_cast<size_t>(g_system->displayWidth()) * 4;
     const size_t end = static_cast<size_t>(std::max(0.0f, feetY - 20.0f)) * rowBytes;
-    const Pixels with = drawGame();
+    const DrawnPixels with = drawGame();
     mega.m_rendered = false;
-    const Pixels without = drawGame();
+    const DrawnPixels without = drawGame();
     mega.m_rendered = true;
     double sum = 0.0;
     size_t count = 0;
@@ -224,7 +221,7 @@ TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack)
   tamsel()->queueTurnToDirection("n");
   ASSERT_TRUE(settle());
   tamsel()->m_rendered = false;
-  const Pixels dark = drawGame();
+  const DrawnPixels dark = drawGame();
   tamsel()->m_rendered = true;
   const double darkFigure = figureBrightness(*tamsel());
   const uint8_t darkShade = shadeAt(1300.0f, 820.0f);
@@ -233,7 +230,7 @@ TEST_F(DemoScenes, TheArchiveDoorLeadsToTheArchiveWhoseLampAndDrawerWorkAndBack)
   EXPECT_TRUE(g_location->m_lights[0].m_on);
   EXPECT_EQ(g_globalVars->getGVar("archive_lit"), 1);
   tamsel()->m_rendered = false;
-  const Pixels lit = drawGame();
+  const DrawnPixels lit = drawGame();
   tamsel()->m_rendered = true;
   // Where the lamp shines: the flame, the desk and the wall in its pool are
   // far brighter; the far corner by the back stairs hardly changes.

@@ -12,6 +12,7 @@
 
 #include "core/folders.h"
 #include "core/mode_stack.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -26,8 +27,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
 
 struct ToolKey {
   SDL_Keycode key;

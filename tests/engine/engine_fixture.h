@@ -18,6 +18,9 @@ class MenuButton;
 
 namespace kz8test {
 
+// Modes of the mode stack, bottom first (as EngineTest::stack() answers).
+using Modes = std::vector<int>;
+
 // The engine's start on a demo data folder for a test, the one place every
 // test that plays the demo starts it: the developer tools off, the data and
 // user folders, the platform the factory makes (null: the real SDL window),

@@ -52,7 +52,7 @@ class StepNotingMovie : public MoviePlayer {
   int m_left = 0;
 };
 
-std::string describe(const std::vector<int>& modes) {
+std::string describeModes(const std::vector<int>& modes) {
   std::ostringstream text;
   for (int mode : modes) text << mode << ' ';
   return text.str();
@@ -89,7 +89,7 @@ TEST_F(FinaleModes, TheEndingMovieShowsBeforeTheCreditsAndTheCreditsLeadToTheMai
   ASSERT_TRUE(g_screenEffects->isBlack()) << state();
   ASSERT_TRUE(m_movie->loaded.empty()) << "the fade down comes before the movie";
   const std::vector<int> before = stack();
-  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME) << describe(before);
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME) << describeModes(before);
 
   const int32_t firstStep = g_game->m_logicFrames;
   frameOfSteps(2);
@@ -97,7 +97,7 @@ TEST_F(FinaleModes, TheEndingMovieShowsBeforeTheCreditsAndTheCreditsLeadToTheMai
   ASSERT_EQ(m_movie->loadedAtStep, firstStep) << "the movie starts in the frame's first step";
   std::vector<int> covered = before;
   covered.push_back(MODE_MOVIE);
-  EXPECT_EQ(stack(), covered) << "the movie alone over the game, the end not yet pushed: " << describe(stack());
+  EXPECT_EQ(stack(), covered) << "the movie alone over the game, the end not yet pushed: " << describeModes(stack());
   EXPECT_EQ(g_game->m_logicFrames, firstStep + 1) << "no game step under the movie";
 
   // The movie plays out, the game ends into the credits, the credits end by
@@ -109,13 +109,13 @@ TEST_F(FinaleModes, TheEndingMovieShowsBeforeTheCreditsAndTheCreditsLeadToTheMai
         return !g_game && stack() == std::vector<int>({MODE_MENU}) && !g_screenEffects->inEffect();
       },
       20000))
-      << "the main menu after the credits; top modes " << describe(tops) << "; stack " << describe(stack())
+      << "the main menu after the credits; top modes " << describeModes(tops) << "; stack " << describeModes(stack())
       << (g_game ? "with" : "without") << " a game";
   EXPECT_GE(m_movie->renders, MOVIE_FRAMES - 2) << "the movie was drawn";
   ASSERT_GE(tops.size(), 3u);
   EXPECT_EQ(tops[0], MODE_MOVIE);
-  EXPECT_EQ(tops[1], MODE_GAME) << "the scene resumes after the movie: " << describe(tops);
-  EXPECT_EQ(tops[2], MODE_END_GAME) << describe(tops);
+  EXPECT_EQ(tops[1], MODE_GAME) << "the scene resumes after the movie: " << describeModes(tops);
+  EXPECT_EQ(tops[2], MODE_END_GAME) << describeModes(tops);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/mode_stack.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -22,8 +23,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
 
 struct Rgb {
   int r, g, b;

@@ -20,6 +20,8 @@
 #include "audio/sound_record.h"
 #include "core/mode_stack.h"
 #include "core/run_clock.h"
+#include "engine/demo_characters.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "engine/playthrough_sound.h"
@@ -34,8 +36,6 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
-
 // The hall's floor line: scale 0.62 at y 760, 1.0 at y 1060.
 float floorScale(float y) { return 0.62f + (y - 760.0f) * (0.38f / 300.0f); }
 
@@ -48,8 +48,6 @@ struct Report {
   }
   void note(const std::string& text) { notes.push_back(text); }
 };
-
-bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
 
 std::string shownEntry(const Mega& mega) {
   PackedAnimation* pack = g_resourceCaches->getPackedAnimation(mega.m_animPath.c_str(), 0);

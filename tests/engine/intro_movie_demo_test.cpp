@@ -62,14 +62,14 @@ bool dark(const uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] < 60; }
 // pixels that differ with and without it, the mean colour of those pixels
 // that are light (the box) and the dark pixels well inside the bounds (the
 // text).
-struct Box {
+struct SubtitleBox {
   int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
   int changed = 0, text = 0;
   double r = 0, g = 0, b = 0;
 };
 
-Box findBox(const Pixels& with, const Pixels& without) {
-  Box box;
+SubtitleBox findBox(const Pixels& with, const Pixels& without) {
+  SubtitleBox box;
   int light = 0;
   for (int y = 0; y < height(); ++y) {
     for (int x = 0; x < width(); ++x) {
@@ -94,7 +94,7 @@ Box findBox(const Pixels& with, const Pixels& without) {
 }
 
 // The share of the box's area drawn in the box's colour.
-double boxShare(const Pixels& frame, const Box& box) {
+double boxShare(const Pixels& frame, const SubtitleBox& box) {
   int inColour = 0, all = 0;
   for (int y = box.top; y <= box.bottom; ++y) {
     for (int x = box.left; x <= box.right; ++x) {
@@ -150,7 +150,7 @@ TEST_F(IntroMovieDemo, TheFirstCuesBoxAndVoiceComeAndGoWithIt) {
   drawMovie(movie, false);  // a frame due now is taken before the pair is drawn
   Pixels without = drawMovie(movie, false);
   Pixels with = drawMovie(movie, true);
-  const Box box = findBox(with, without);
+  const SubtitleBox box = findBox(with, without);
 
   // The pause after it, before the next cue shows.
   ASSERT_TRUE(onscreen::runUntil([&] { return movie->currentCue() == 1 && !movie->cues()[1].shown; }))

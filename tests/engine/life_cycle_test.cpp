@@ -18,8 +18,6 @@
 namespace kz8test {
 namespace {
 
-using Modes = std::vector<int>;
-
 // A movie that plays until the test ends it, noting what the frame cycle
 // asked of it.
 class TestMovie : public MoviePlayer {

@@ -31,8 +31,6 @@
 namespace kz8test {
 namespace {
 
-using Modes = std::vector<int>;
-
 // A movie of a fixed number of frames that records what the cycle asks of it.
 class CountedMovie : public MoviePlayer {
  public:
@@ -177,7 +175,7 @@ TEST(MovieQuit, CtrlQInTheMiddleOfAMovieEndsTheEngineWithStatusZero) {
 // The demo's intro on a real window
 // ---------------------------------------------------------------------------
 
-void pushMouse(int x, int y, Uint32 buttonEvent) {
+void pushMouseAt(int x, int y, Uint32 buttonEvent) {
   SDL_Event motion = {};
   motion.type = SDL_MOUSEMOTION;
   motion.motion.x = x;
@@ -222,15 +220,15 @@ TEST_F(DemoIntro, NewGamePlaysTheIntroWithItsVoicedSubtitleAndTwoClicksSkipIt) {
 
   // Two clicks on the skip button in the bottom-right corner end the movie.
   const int x = g_system->logicalWidth() - 20, y = g_system->logicalHeight() - 10;
-  pushMouse(x, y, 0);
+  pushMouseAt(x, y, 0);
   onscreen::frame();
-  pushMouse(x, y, SDL_MOUSEBUTTONDOWN);
+  pushMouseAt(x, y, SDL_MOUSEBUTTONDOWN);
   onscreen::frame();
   EXPECT_TRUE(movie->skipButtonVisible());
   EXPECT_EQ(movie->clickCount(), 1);
-  pushMouse(x, y, SDL_MOUSEBUTTONUP);
+  pushMouseAt(x, y, SDL_MOUSEBUTTONUP);
   onscreen::frame();
-  pushMouse(x, y, SDL_MOUSEBUTTONDOWN);
+  pushMouseAt(x, y, SDL_MOUSEBUTTONDOWN);
   onscreen::frame();
   EXPECT_NE(g_modeStack->topMode(), MODE_MOVIE);
   ASSERT_TRUE(onscreen::runUntil([] { return g_modeStack->topMode() == MODE_GAME; }));

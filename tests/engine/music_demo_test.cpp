@@ -28,13 +28,12 @@
 namespace kz8test {
 namespace {
 
-const SoundSource MUSIC = SoundSource::GAME_MUSIC;
 // The hall's music fades in over 2.5 s: four seconds of the hall hear it whole.
 constexpr double HALL_SECONDS = 4.0;
 // The archive's audio script: the hall's track fades out from its volume while
 // the archive's fades in to its own over two seconds.
 const CrossFade HALL_TO_ARCHIVE = {"gallery_night", 0.8f, "archive_clock", 0.7f, 2.0};
-const std::map<std::string, float> TRACK_VOLUMES = {{"gallery_night", 0.8f}, {"archive_clock", 0.7f}};
+const std::map<std::string, float> HALL_AND_ARCHIVE_TRACK_VOLUMES = {{"gallery_night", 0.8f}, {"archive_clock", 0.7f}};
 constexpr float MUSIC_SETTING = 1.0f;  // SilentDemoTest's volume_music
 constexpr int SPEECH_FRAMES = 5;
 // The hall's opening (the prologue, the camera and its lines) is over well
@@ -68,7 +67,7 @@ TEST_F(MusicDemo, GoingFromTheHallToTheArchiveCrossFadesTheMusic) {
   EXPECT_EQ(playingStream(faded), sourceAt(record(), MUSIC, 1, change).since == change ? 1 : 0)
       << "the archive's track alone once the hall's has faded";
   EXPECT_EQ(playingStream(g_runClock.frame()), playingStream(faded)) << "and on to the end";
-  expectDucking(record(), TRACK_VOLUMES, MUSIC_SETTING, 1, g_runClock.frame());
+  expectDucking(record(), HALL_AND_ARCHIVE_TRACK_VOLUMES, MUSIC_SETTING, 1, g_runClock.frame());
 }
 
 TEST_F(MusicDemo, SpeechDucksTheMusicToNineTenthsOfItsVolume) {
@@ -108,7 +107,8 @@ TEST_F(MusicDemo, SpeechDucksTheMusicToNineTenthsOfItsVolume) {
   const float ducked = sourceAt(record(), MUSIC, stream, spoken + 1).gain;
   EXPECT_GT(20.0 * std::log10(ducked / full), -1.0) << "less than 1 dB down";
   // And so under the opening's lines before it.
-  EXPECT_GT(expectDucking(record(), TRACK_VOLUMES, MUSIC_SETTING, 1, g_runClock.frame()), SPEECH_FRAMES);
+  EXPECT_GT(expectDucking(record(), HALL_AND_ARCHIVE_TRACK_VOLUMES, MUSIC_SETTING, 1, g_runClock.frame()),
+            SPEECH_FRAMES);
 }
 
 // ---------------------------------------------------------------------------

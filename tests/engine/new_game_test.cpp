@@ -24,8 +24,6 @@
 namespace kz8test {
 namespace {
 
-using Modes = std::vector<int>;
-
 // The gallery hall's objects in slot order, as the demo's design lists them.
 const std::vector<std::string> HALL_OBJECTS = {
     "tamsel",      "zarin",        "pim",           "door_archive",   "door_staff",     "arch_east",

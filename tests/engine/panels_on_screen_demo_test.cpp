@@ -12,6 +12,7 @@
 
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -25,8 +26,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
 
 bool playable() {
   return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY &&
@@ -46,7 +45,7 @@ bool hasEntry(const char* name) {
 
 // A click at a logical point, through the window's pixels (the full screen
 // shows the logical screen enlarged).
-void clickAt(float x, float y) {
+void clickLogical(float x, float y) {
   const float perLogical = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
   onscreen::clickAt(static_cast<int>(std::lround(x * perLogical)), static_cast<int>(std::lround(y * perLogical)));
 }
@@ -55,7 +54,7 @@ void clickEntry(const char* name) {
   for (int i = 0; i < g_inventory->slotCount(); ++i) {
     const InventorySlot& slot = g_inventory->slot(i);
     if (slot.name != name) continue;
-    clickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+    clickLogical(slot.x + slot.width / 2, slot.y + slot.height / 2);
     return;
   }
 }
@@ -66,7 +65,7 @@ void clickZarin() {
   Camera& camera = g_location->m_camera;
   camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
   onscreen::runFor(200);
-  clickAt(kz8_world_to_screen_x(hotspot->x) + camera.scrollX() + 2,
+  clickLogical(kz8_world_to_screen_x(hotspot->x) + camera.scrollX() + 2,
           kz8_world_to_screen_y(hotspot->y) + camera.scrollY() + 1);
   camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
 }

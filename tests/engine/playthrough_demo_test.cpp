@@ -36,6 +36,7 @@
 #include "core/run_clock.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/playthrough_process.h"
@@ -55,13 +56,7 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = STORY_HALL;
-const char* const ARCHIVE = STORY_ARCHIVE;
-const char* const CLOSEUP = STORY_CLOSEUP;
-const char* const TELEGRAM = STORY_TELEGRAM;
-const char* const ROOF = STORY_ROOF;
-
-const char* const CHILD_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
+const char* const PLAYTHROUGH_FOLDER_VARIABLE = "KZ8_PLAYTHROUGH_FOLDER";
 // Limits, not waits: the whole story takes a few minutes on a quiet machine.
 constexpr int STORY_CHILD_SECONDS = 2400;
 constexpr int SHORT_CHILD_SECONDS = 1200;
@@ -71,8 +66,6 @@ constexpr int QUIT_FRAMES = 300;  // 20 s of the fixed step
 // volumes), effects and speech at none.
 const char* const FULL_MUSIC_SETTINGS = "fullscreen=0\nvolume_music=100\nvolume_sfx=0\nvolume_speech=0\n";
 const char* const SETTINGS_COPY = "kz8.ini";
-
-int global(const char* name) { return storyGlobal(name); }
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool LEAK_CHECKED_BUILD = true;
@@ -361,19 +354,19 @@ int expectPartSound(const std::vector<SoundEvent>& events, int part) {
 }
 
 TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
-  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  const std::string inherited = playthroughChildFolder(PLAYTHROUGH_FOLDER_VARIABLE);
   if (!inherited.empty()) {
     const char* part = getenv(CHILD_PART_VARIABLE);
     return playPart(inherited, part ? atoi(part) : 0);
   }
 
   TempDir shared;
-  const ChildRun first = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "0"}},
+  const ChildRun first = runTestAsChild(PLAYTHROUGH_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "0"}},
                                         STORY_CHILD_SECONDS);
   ASSERT_FALSE(first.skipped) << "the first process played nothing; " << childReport(first);
   EXPECT_EQ(first.status, 0) << "New game to the archive's save and Quit; " << childReport(first);
   ASSERT_TRUE(fileExists(shared.file(SAVED_GAME_FILE))) << "the first process saved no game";
-  const ChildRun second = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "1"}},
+  const ChildRun second = runTestAsChild(PLAYTHROUGH_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, "1"}},
                                          STORY_CHILD_SECONDS);
   ASSERT_FALSE(second.skipped) << "the second process played nothing; " << childReport(second);
   EXPECT_EQ(second.status, 0) << "the archive restored, to the credits and Quit; " << childReport(second);
@@ -415,7 +408,7 @@ TEST_F(DemoPlaythrough, TheStoryFromNewGameToTheMainMenuAfterTheCredits) {
 // A child exits 0 whether it played its test or skipped it (the demo data
 // or the display missing where it runs); the parent tells the two apart.
 TEST(PlaythroughChild, ASkippedTestIsToldFromAPassedOne) {
-  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  const std::string inherited = playthroughChildFolder(PLAYTHROUGH_FOLDER_VARIABLE);
   if (!inherited.empty()) {
     if (std::string(getenv(CHILD_PART_VARIABLE)) == "skip") GTEST_SKIP() << "as a child without the demo data does";
     return;
@@ -423,7 +416,8 @@ TEST(PlaythroughChild, ASkippedTestIsToldFromAPassedOne) {
   for (const char* part : {"skip", "pass"}) {
     SCOPED_TRACE(part);
     TempDir shared;
-    const ChildRun child = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, part}}, 60);
+    const ChildRun child =
+        runTestAsChild(PLAYTHROUGH_FOLDER_VARIABLE, shared.path(), {{CHILD_PART_VARIABLE, part}}, 60);
     EXPECT_EQ(child.status, 0) << childReport(child);
     EXPECT_EQ(child.skipped, std::string(part) == "skip") << childReport(child);
   }
@@ -441,7 +435,7 @@ class PlaythroughExit : public ProcessStory {};
 // allocations are suppressed by its modules' names).
 TEST_F(PlaythroughExit, ChapterOneAndQuitLeaveNothingBehind) {
   if (!LEAK_CHECKED_BUILD) GTEST_SKIP() << "no LeakSanitizer in this build";
-  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  const std::string inherited = playthroughChildFolder(PLAYTHROUGH_FOLDER_VARIABLE);
   if (!inherited.empty()) {
     keepOpenGLDriverLoaded();
     start();
@@ -460,7 +454,7 @@ TEST_F(PlaythroughExit, ChapterOneAndQuitLeaveNothingBehind) {
   const std::string suppressions = leakSuppressionsFile();
   ASSERT_TRUE(fileExists(suppressions)) << suppressions;
   const ChildRun child = runTestAsChild(
-      CHILD_FOLDER_VARIABLE, shared.path(),
+      PLAYTHROUGH_FOLDER_VARIABLE, shared.path(),
       {{"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"},
        {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}},
       SHORT_CHILD_SECONDS);

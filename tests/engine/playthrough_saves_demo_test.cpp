@@ -112,7 +112,7 @@ std::vector<std::pair<int, int>> cuneformPlacements() {
   return result;
 }
 
-std::vector<Carried> carriedItems() {
+std::vector<Carried> carriedEntries() {
   std::vector<const InventoryItem*> present;
   for (const InventoryItem& entry : g_inventory->m_blocks[0])
     if (entry.present) present.push_back(&entry);
@@ -140,7 +140,7 @@ Snapshot takeSnapshot() {
   s.location = g_location->name();
   s.player = g_game->m_activePlayerName;
   s.feet = characterFeet();
-  s.carried = carriedItems();
+  s.carried = carriedEntries();
   for (const auto& [name, var] : g_globalVars->all()) s.globals[name] = var.value;
   for (const char* scratch : UNSAVED_GLOBALS) s.globals.erase(scratch);
   s.pushed = g_game->m_pushedLocations;

@@ -26,8 +26,6 @@ constexpr float DUCKED_SHARE = 0.9f;  // the game music's share of its volume un
 // were added up.
 constexpr float GAIN_ROUNDING = 1e-5f;
 
-const SoundSource MUSIC = SoundSource::GAME_MUSIC;
-
 bool stops(SoundChange change) { return change == SoundChange::STOP || change == SoundChange::END; }
 
 // The speech channel plays as the audio update of the frame finds it: it

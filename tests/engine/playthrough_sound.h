@@ -39,6 +39,9 @@ class SilentDemoTest : public DemoGameTest {
   static const std::vector<SoundEvent>& record() { return kz8_sound_record().events(); }
 };
 
+// The source of the game music's streams.
+inline constexpr SoundSource MUSIC = SoundSource::GAME_MUSIC;
+
 // One line of text per event, and the events read back from such lines.
 std::string soundEventsText(const std::vector<SoundEvent>& events);
 std::vector<SoundEvent> readSoundEvents(const std::string& text);

@@ -18,6 +18,7 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "engine/playthrough_story.h"
 #include "engine/tutorial_screen.h"
@@ -39,19 +40,11 @@
 namespace kz8test {
 namespace {
 
-constexpr const char* TUTORIAL = "tutorial_mouse_1";
 constexpr const char* ACH_TUTORIAL = "ACH_TUTORIAL";
 
-int tutStep() { return storyGlobal("tut_step"); }
-
-bool continueWaits() {
+bool continueClickable() {
   return g_ui && g_ui->m_mode == UI_MODE_TUTORIAL && g_ui->m_tutorialContinueButton &&
          g_ui->m_tutorialContinueButton->isEnabled() && !g_screenEffects->inEffect();
-}
-
-// The carried inventory is open and takes clicks, with no scene running.
-bool inventoryReady() {
-  return g_ui->m_mode == UI_MODE_INVENTORY && g_inventory->isOpen() && g_sceneManager->runnerCount() == 0;
 }
 
 // The open menu screen shows a text with the key's words.
@@ -112,7 +105,7 @@ class TutorialPlaythrough : public DemoStory {
   // Until a lesson waits on its Continue button; true when its lines are
   // these keys' texts.
   ::testing::AssertionResult lessonWaits(std::initializer_list<const char*> keys, int seconds = 60) {
-    if (!run(continueWaits, seconds)) return ::testing::AssertionFailure() << "no Continue: " << where();
+    if (!run(continueClickable, seconds)) return ::testing::AssertionFailure() << "no Continue: " << where();
     if (tutorialLines() != textsOf(keys)) return ::testing::AssertionFailure() << "other lines: " << where();
     return ::testing::AssertionSuccess();
   }
@@ -205,7 +198,7 @@ void TutorialPlaythrough::lessonsOneToSeven() {
     SCOPED_TRACE(item);
     ASSERT_TRUE(clickObject(item)) << where();
     // The second pickup ends in the inventory lesson, which waits at once.
-    ASSERT_TRUE(run([item] { return g_inventory->playerHolds(item) && (playable() || continueWaits()); }, 60))
+    ASSERT_TRUE(run([item] { return g_inventory->playerHolds(item) && (playable() || continueClickable()); }, 60))
         << where();
   }
 

@@ -12,6 +12,8 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "core/xml.h"
+#include "engine/achievement_banners.h"
+#include "engine/demo_places.h"
 #include "engine/engine_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -30,10 +32,6 @@
 
 namespace kz8test {
 namespace {
-
-using Modes = std::vector<int>;
-constexpr const char* HALL = "scene_01_gallery_interior";
-constexpr float ICON_ROW = 1.1f * 64;  // the demo's achievement icons are 64 high
 
 class ProgressEngine : public EngineTest {
  protected:

@@ -19,6 +19,7 @@
 
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/achievement_banners.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -44,8 +45,6 @@ namespace {
 
 using namespace onscreen;
 
-constexpr int ICON_HEIGHT = 64;                          // the demo's achievement icons
-constexpr float ICON_ROW = 1.1f * ICON_HEIGHT;           // a banner's row
 constexpr int TOP_BAND_Y = 4;                            // inside the band that opens the system menu
 constexpr int STRIP_GREY = 50;                           // the banner strip's colour and opacity
 constexpr int STRIP_ALPHA = 196;

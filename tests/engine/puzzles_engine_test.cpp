@@ -13,6 +13,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/xml.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
@@ -83,8 +84,6 @@ TEST_F(PuzzlesEngine, TheBodyHoldsAPuzzleOnlyWhileItIsOpenAndRestoresIntoThePuzz
 // ---------------------------------------------------------------------------
 // The demo's reading table, on a real window (Xvfb, Mesa)
 // ---------------------------------------------------------------------------
-
-const char* const CLOSEUP = "scene_00_map_velmo_closeup";
 
 // On the engine's default display (full screen): the platform's mouse below
 // scales screen points to the window's.

@@ -34,14 +34,14 @@
 namespace kz8test {
 namespace {
 
-const char* const CHILD_FOLDER_VARIABLE = "KZ8_REAL_CLOCK_FOLDER";
+const char* const REAL_CLOCK_FOLDER_VARIABLE = "KZ8_REAL_CLOCK_FOLDER";
 // A limit, not a wait: the run takes well under a minute on a quiet machine.
 constexpr int CHILD_SECONDS = 1200;
 // Play seconds (see onscreen::PlayClock) for the opening's first line to
 // start and end, and for the Quit to reach the platform.
 constexpr int LINE_SECONDS = 90;
 constexpr int QUIT_SECONDS = 30;
-constexpr int MENU_SECONDS = 20;
+constexpr int MENU_LIMIT_SECONDS = 20;
 
 // Speech alone is heard: the music (the menu's, the hall's and the movie's
 // sound follow its volume) and the effects are silent, so the stretch before
@@ -64,7 +64,7 @@ constexpr double SILENCE_SECONDS = 1.0;
 // can read you.") in about four seconds.
 constexpr double LINE_LEAST_SECONDS = 1.0;
 
-uint64_t fileSize(const std::string& path) {
+uint64_t diskFileSize(const std::string& path) {
   std::error_code error;
   const uint64_t size = std::filesystem::file_size(path, error);
   return error ? 0 : size;
@@ -105,7 +105,7 @@ void RealClockRun::hearTheOpeningLine() {
   uint64_t last = 0;
   const bool heard = run(
       [&] {
-        const uint64_t now = fileSize(m_wav);
+        const uint64_t now = diskFileSize(m_wav);
         const bool speaking = g_audioManager->isSpeechPlaying();
         if (!m_line.start) {
           if (speaking && quiet) {
@@ -133,12 +133,13 @@ void RealClockRun::quitFromTheMenuOverTheGame() {
   ASSERT_TRUE(untilPlayable(LINE_SECONDS)) << "the opening ends; " << state();
   key(SDLK_ESCAPE);
   const auto menuShows = [] { return g_modeStack->topMode() == MODE_MENU && onscreen::keyButton("main_menu_quit"); };
-  ASSERT_TRUE(run(menuShows, MENU_SECONDS)) << "the menu over the game; " << state();
+  ASSERT_TRUE(run(menuShows, MENU_LIMIT_SECONDS)) << "the menu over the game; " << state();
   ASSERT_TRUE(onscreen::keyButton("main_menu_save")) << "the menu over a game offers to save it";
   const int width = g_system->displayWidth();
   key(SDLK_RETURN, KMOD_LALT);
-  ASSERT_TRUE(run([width] { return g_system->displayWidth() != width; }, MENU_SECONDS)) << "to full screen; " << state();
-  ASSERT_TRUE(run(menuShows, MENU_SECONDS)) << "the menu in full screen; " << state();
+  ASSERT_TRUE(run([width] { return g_system->displayWidth() != width; }, MENU_LIMIT_SECONDS))
+      << "to full screen; " << state();
+  ASSERT_TRUE(run(menuShows, MENU_LIMIT_SECONDS)) << "the menu in full screen; " << state();
 
   const std::string settings = m_userFolder + CONFIG_FILE_NAME;
   ASSERT_EQ(std::remove(settings.c_str()), 0) << settings;
@@ -154,7 +155,7 @@ void RealClockRun::playOnTheRealClock(const std::string& folder) {
   m_wav = routeOpenALToWaveFile(m_user);
   start();
   if (!HasFatalFailure()) newGame();
-  if (!HasFatalFailure()) m_hallBytes = fileSize(m_wav);
+  if (!HasFatalFailure()) m_hallBytes = diskFileSize(m_wav);
   if (!HasFatalFailure()) hearTheOpeningLine();
   if (!HasFatalFailure()) quitFromTheMenuOverTheGame();
   if (m_started) stop();  // closes the device, which completes the file
@@ -223,11 +224,11 @@ void expectTheSettingsWritten(const std::string& folder) {
 }
 
 TEST_F(RealClockRun, NewGameALineHeardInTheRecordingAndQuitWritesTheSettings) {
-  const std::string inherited = playthroughChildFolder(CHILD_FOLDER_VARIABLE);
+  const std::string inherited = playthroughChildFolder(REAL_CLOCK_FOLDER_VARIABLE);
   if (!inherited.empty()) return playOnTheRealClock(inherited);
 
   TempDir shared;
-  const ChildRun child = runTestAsChild(CHILD_FOLDER_VARIABLE, shared.path(), {}, CHILD_SECONDS);
+  const ChildRun child = runTestAsChild(REAL_CLOCK_FOLDER_VARIABLE, shared.path(), {}, CHILD_SECONDS);
   EXPECT_EQ(child.status, 0) << "New game to the hall's first line and Quit; " << childReport(child);
   // What the child heard and wrote is checked as far as its run got.
   expectTheLineHeard(shared.path());

@@ -15,6 +15,7 @@
 #include "core/hash.h"
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
@@ -34,9 +35,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const ROOF = "scene_03_observatory_roof";
-const char* const HALL = "scene_01_gallery_interior";
 
 // The story so far: chapters 1 to 3 played, Zarin sent up the ladder.
 const char* const STORY_SO_FAR[] = {"game_started",  "pim_moved",   "pim_fed",    "archive_open",  "archive_lit",

@@ -15,6 +15,7 @@
 #include "audio/audio_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/carried_items.h"
 #include "engine/engine_fixture.h"
 #include "engine/game.h"
 #include "engine/save_body.h"
@@ -57,19 +58,7 @@ const SavedLocation LOCATIONS[] = {
 };
 
 // Taken in this order on purpose: neither by name nor by the data's order.
-const std::vector<std::string> ITEMS = {"sardine_tin", "archive_key", "pencil"};
-
-// The carried items in the order the inventory keeps them (their timestamps).
-std::vector<std::string> carriedItems() {
-  std::vector<const InventoryItem*> present;
-  for (int i = 0; i < MAX_inv_items; ++i)
-    if (g_inventory->item(0, i).present) present.push_back(&g_inventory->item(0, i));
-  std::sort(present.begin(), present.end(),
-            [](const InventoryItem* a, const InventoryItem* b) { return a->order < b->order; });
-  std::vector<std::string> names;
-  for (const InventoryItem* item : present) names.push_back(item->name);
-  return names;
-}
+const std::vector<std::string> CARRIED_ITEMS = {"sardine_tin", "archive_key", "pencil"};
 
 class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInterface<SavedLocation> {
  protected:
@@ -125,7 +114,7 @@ class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInter
     g_globalVars->setGVar("last_dropped_x", 321 + shift);
     g_globalVars->setGVar("last_dropped_y", 77 + shift);
     g_inventory->clear();
-    for (const std::string& item : ITEMS) g_inventory->addItem("tamsel", item.c_str(), INV_TYPE_OBJECT, false);
+    for (const std::string& item : CARRIED_ITEMS) g_inventory->addItem("tamsel", item.c_str(), INV_TYPE_OBJECT, false);
     if (changed) g_inventory->removeItem("tamsel", "sardine_tin");
     if (at.hasPlayer) player()->setPositionAndDirection(at.x + shift, at.y, "sw");
     g_game->m_pushedLocations = at.returnStack;
@@ -140,7 +129,7 @@ class SavesInEveryLocation : public EngineTest, public ::testing::WithParamInter
     EXPECT_EQ(g_location->name(), at.location);
     EXPECT_EQ(g_globalVars->getGVar("last_dropped_x"), 321);
     EXPECT_EQ(g_globalVars->getGVar("last_dropped_y"), 77);
-    EXPECT_EQ(carriedItems(), ITEMS);
+    EXPECT_EQ(carriedItems(), CARRIED_ITEMS);
     EXPECT_EQ(g_game->m_pushedLocations, at.returnStack);
     EXPECT_EQ(g_game->m_percent, PERCENT);
     if (at.hasPlayer) {

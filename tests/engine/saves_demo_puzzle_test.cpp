@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -28,9 +29,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const ARCHIVE = "scene_02_archive";
-const char* const TELEGRAM = "scene_02_telegram_closeup";
 
 // The guesses of the cipher table: (cipher letter, guess) of each guessed entry.
 std::vector<std::pair<uint16_t, uint16_t>> guesses(const MinigameEncryption& puzzle) {

@@ -18,6 +18,7 @@
 #include "core/mode_stack.h"
 #include "core/safe_file.h"
 #include "core/text_table.h"
+#include "engine/carried_items.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
 #include "engine/game.h"
@@ -39,8 +40,6 @@
 
 namespace kz8test {
 namespace {
-
-using Modes = std::vector<int>;
 
 // The lines a restore changes on purpose: the play time, the session count
 // and the idle counters it resets. Besides, the restored hall starts its
@@ -127,18 +126,6 @@ class SavesEngine : public EngineTest {
 
   Mega& tamsel() { return *dynamic_cast<Mega*>(g_location->findObject("tamsel")); }
 };
-
-// The carried items in the order the inventory keeps them (their timestamps).
-std::vector<std::string> carriedItems() {
-  std::vector<const InventoryItem*> present;
-  for (int i = 0; i < MAX_inv_items; ++i)
-    if (g_inventory->item(0, i).present) present.push_back(&g_inventory->item(0, i));
-  std::sort(present.begin(), present.end(),
-            [](const InventoryItem* a, const InventoryItem* b) { return a->order < b->order; });
-  std::vector<std::string> names;
-  for (const InventoryItem* item : present) names.push_back(item->name);
-  return names;
-}
 
 TEST_F(SavesEngine, ARestoredGameSavesTheSameBodyAndItsSoundsWaitForTheGame) {
   start();

@@ -16,6 +16,7 @@
 
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -32,15 +33,14 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
 const char* const LINE = "Four thousand years old, and still no one can read you.";
 constexpr Colour BACKGROUND = {40, 40, 90, 255};
 constexpr int TILE = 16;  // the demo's box tiles, logical pixels
 
 // The back buffer as RGBA rows from the top.
-class Frame {
+class BackBuffer {
  public:
-  Frame() : m_width(g_system->displayWidth()), m_height(g_system->displayHeight()) {
+  BackBuffer() : m_width(g_system->displayWidth()), m_height(g_system->displayHeight()) {
     uint8_t* p = g_system->screenshot();
     if (p) m_pixels.assign(p, p + static_cast<size_t>(m_width) * m_height * 4);
     free(p);
@@ -75,14 +75,14 @@ struct Rect {
 };
 
 // The box alone on the plain background.
-Frame drawBox(float x, float y, int style) {
+BackBuffer drawBox(float x, float y, int style) {
   g_system->beginFrame();
   g_system->clear(BACKGROUND);
   drawSpeechBox(x, y, LINE, style, SPEECH_TAIL_CENTRE, SPEECH_BIAS_NONE);
-  return Frame();
+  return BackBuffer();
 }
 
-Rect boxArea(const Frame& frame) {
+Rect boxArea(const BackBuffer& frame) {
   Rect area;
   for (int y = 0; y < frame.height(); ++y) {
     for (int x = 0; x < frame.width(); ++x) {
@@ -116,7 +116,7 @@ Edge bottomEdge(const Rect& box) {
 
 // The first pixel of the edge that differs from the one `step` columns to its
 // left ("" when none does).
-std::string firstBreak(const Frame& frame, const Edge& edge, int step) {
+std::string firstBreak(const BackBuffer& frame, const Edge& edge, int step) {
   for (int y = edge.rowFrom; y <= edge.rowTo; ++y)
     for (int x = edge.from + step; x <= edge.to; ++x)
       if (!frame.same(x, y, x - step, y)) return std::to_string(x) + "," + std::to_string(y);
@@ -136,13 +136,13 @@ class SpeechBoxEdges : public DemoWindowTest {
       const float x = 600.0f + static_cast<float>(i) / 6.0f;
       const float y = 300.0f + static_cast<float>(i) / 6.0f;
       SCOPED_TRACE("box at " + std::to_string(x) + ", " + std::to_string(y));
-      Frame tailed = drawBox(x, y, SPEECH_SPEAK);
+      BackBuffer tailed = drawBox(x, y, SPEECH_SPEAK);
       ASSERT_TRUE(tailed.valid());
       const Rect box = boxArea(tailed);
       ASSERT_GT(box.right - box.left, 8 * tilePixels()) << "a box a few tiles wide";
       EXPECT_EQ(firstBreak(tailed, topEdge(box), 1), "") << "each row of the top edge is one colour";
 
-      Frame monologue = drawBox(x, y, SPEECH_VOICEOVER);
+      BackBuffer monologue = drawBox(x, y, SPEECH_VOICEOVER);
       const Rect dashed = boxArea(monologue);
       ASSERT_GT(dashed.right - dashed.left, 8 * tilePixels());
       EXPECT_EQ(firstBreak(monologue, topEdge(dashed), tilePixels()), "") << "the top edge repeats tile by tile";
@@ -168,17 +168,17 @@ TEST_F(SpeechBoxEdges, RunWithoutSeamsOnTheEnlargedFullScreen) {
 // The opening's lines
 // ---------------------------------------------------------------------------
 
-Frame drawGame() {
+BackBuffer drawGameBuffer() {
   g_system->beginFrame();
   g_system->clear(Colour{0, 0, 0, 0});
   g_game->render(0.0f);
-  return Frame();
+  return BackBuffer();
 }
 
 // The pixels the speaker's line adds to the frame.
-Rect lineArea(GameObject* speaker, const Frame& with) {
+Rect lineArea(GameObject* speaker, const BackBuffer& with) {
   speaker->m_speaking = false;
-  Frame without = drawGame();
+  BackBuffer without = drawGameBuffer();
   speaker->m_speaking = true;
   Rect area;
   for (int y = 0; y < with.height(); ++y) {
@@ -209,7 +209,7 @@ TEST_F(DemoOpeningLines, NoTwoBoxesOverlap) {
         }
         for (GameObject* speaker : speakers) lines.insert(speaker->m_speechKey);
         if (speakers.size() > 1 && overlap.empty()) {
-          const Frame with = drawGame();
+          const BackBuffer with = drawGameBuffer();
           std::vector<Rect> areas;
           for (GameObject* speaker : speakers) areas.push_back(lineArea(speaker, with));
           for (size_t a = 0; a < areas.size(); ++a)

@@ -24,6 +24,8 @@
 #include "audio/sound_record.h"
 #include "core/mode_stack.h"
 #include "core/run_clock.h"
+#include "engine/demo_characters.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "engine/playthrough_sound.h"
@@ -40,7 +42,6 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "scene_01_gallery_interior";
 // The game track under the voices, at its full volume without a fade; the
 // hall's own track is another one.
 const char* const GAME_TRACK = "archive_clock";
@@ -60,39 +61,23 @@ class Results {
 };
 
 // The frame the run is in.
-double now() { return static_cast<double>(g_runClock.frame()); }
-
-Mega* character(const char* name) {
-  return g_location ? static_cast<Mega*>(g_location->findObject(name)) : nullptr;
-}
-
-struct FreePixels {
-  void operator()(uint8_t* p) const { free(p); }
-};
-using Pixels = std::unique_ptr<uint8_t, FreePixels>;
-
-Pixels drawGame() {
-  g_system->beginFrame();
-  g_system->clear(Colour{0, 0, 0, 0});
-  g_game->render(0.0f);
-  return Pixels(g_system->screenshot());
-}
+double frameNow() { return static_cast<double>(g_runClock.frame()); }
 
 // The pixels a line adds to the frame: the frame drawn with the line and
 // without it, compared. Bounds in logical coordinates; the tail is the span of
 // the changed pixels in the lowest rows; text: dark pixels well inside the box.
-struct Seen {
+struct LineSeen {
   int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
   int tailLeft = 1 << 20, tailRight = -1;
   int count = 0, dark = 0;
 };
 
-Seen lineSeen(GameObject* speaker) {
-  Pixels with = drawGame();
+LineSeen lineSeen(GameObject* speaker) {
+  onscreen::Pixels with = onscreen::drawGame();
   speaker->m_speaking = false;
-  Pixels without = drawGame();
+  onscreen::Pixels without = onscreen::drawGame();
   speaker->m_speaking = true;
-  Seen seen;
+  LineSeen seen;
   if (!with || !without) return seen;
   const int w = g_system->displayWidth(), h = g_system->displayHeight();
   const float sx = static_cast<float>(g_system->logicalWidth()) / w;
@@ -130,7 +115,7 @@ Seen lineSeen(GameObject* speaker) {
   return seen;
 }
 
-void putSeen(Results* out, const std::string& name, const Seen& seen) {
+void putSeen(Results* out, const std::string& name, const LineSeen& seen) {
   out->put(name + ".left", seen.left);
   out->put(name + ".top", seen.top);
   out->put(name + ".right", seen.right);
@@ -156,7 +141,7 @@ bool followLine(Results* out, const std::string& name, Mega* speaker, std::set<i
     ADD_FAILURE() << name << ": no line with its voice";
     return false;
   }
-  const double voiceStart = now();
+  const double voiceStart = frameNow();
   out->put(name + ".voiceStart", voiceStart);
   onscreen::runFor(350);
   float x, y;
@@ -168,7 +153,7 @@ bool followLine(Results* out, const std::string& name, Mega* speaker, std::set<i
   onscreen::runUntil(
       [&] {
         if (heads && speaker->m_talkState == 1) heads->insert(speaker->m_headFrame);
-        if (voiceEnd < 0.0 && !g_audioManager->isSpeechPlaying()) voiceEnd = now();
+        if (voiceEnd < 0.0 && !g_audioManager->isSpeechPlaying()) voiceEnd = frameNow();
         return !speaker->m_speaking;
       },
       60);

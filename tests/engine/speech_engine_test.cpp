@@ -11,6 +11,8 @@
 #include "audio/audio_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/demo_characters.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "world/world_events.h"
@@ -19,12 +21,6 @@
 
 namespace kz8test {
 namespace {
-
-const char* const HALL = "scene_01_gallery_interior";
-
-Mega* character(const char* name) {
-  return g_location ? static_cast<Mega*>(g_location->findObject(name)) : nullptr;
-}
 
 // On the engine's default display (full screen).
 class SpeechEngine : public DemoWindowTest {

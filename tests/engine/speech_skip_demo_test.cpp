@@ -11,6 +11,7 @@
 
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "script/global_vars.h"
@@ -25,7 +26,6 @@
 namespace kz8test {
 namespace {
 
-const char* const ARCHIVE = "scene_02_archive";
 const char* const DECODED_LINES[] = {"arc_tam_telegram_2", "arc_tam_telegram_3"};
 
 bool inSkipMode(int mode) {

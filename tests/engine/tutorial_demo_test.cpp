@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_places.h"
 #include "engine/game.h"
 #include "engine/tutorial_screen.h"
 #include "graphics/screen_effects.h"
@@ -34,16 +35,6 @@
 
 namespace kz8test {
 namespace {
-
-using Modes = std::vector<int>;
-constexpr const char* TUTORIAL = "tutorial_mouse_1";
-
-int tutStep() { return g_globalVars->getGVar("tut_step"); }
-
-// The carried inventory is open and takes clicks, with no scene running.
-bool inventoryReady() {
-  return g_ui->m_mode == UI_MODE_INVENTORY && g_inventory->isOpen() && g_sceneManager->runnerCount() == 0;
-}
 
 bool continueWaits() {
   return g_ui->m_mode == UI_MODE_TUTORIAL && g_ui->m_tutorialContinueButton &&

@@ -2,6 +2,9 @@
 
 #include "core/text_table.h"
 #include "menus/menu_element.h"
+#include "script/global_vars.h"
+#include "script/scene_manager.h"
+#include "ui/inventory.h"
 #include "ui/ui.h"
 
 namespace kz8test {
@@ -18,6 +21,12 @@ std::vector<std::string> textsOf(std::initializer_list<const char*> keys) {
   std::vector<std::string> texts;
   for (const char* key : keys) texts.push_back(TextTable::get(key));
   return texts;
+}
+
+int tutStep() { return g_globalVars->getGVar("tut_step"); }
+
+bool inventoryReady() {
+  return g_ui->m_mode == UI_MODE_INVENTORY && g_inventory->isOpen() && g_sceneManager->runnerCount() == 0;
 }
 
 }  // namespace kz8test

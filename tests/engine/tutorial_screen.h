@@ -1,5 +1,6 @@
 // What the tutorial shows, for the tests that play it: the lines on its
-// screen and the texts they should read.
+// screen and the texts they should read, its step, and when its inventory
+// takes clicks.
 #pragma once
 
 #include <initializer_list>
@@ -14,5 +15,11 @@ std::vector<std::string> tutorialLines();
 
 // The texts of the text keys, in order.
 std::vector<std::string> textsOf(std::initializer_list<const char*> keys);
+
+// The tutorial's step, as its scripts keep it in the global "tut_step".
+int tutStep();
+
+// The carried inventory is open and takes clicks, with no scene running.
+bool inventoryReady();
 
 }  // namespace kz8test

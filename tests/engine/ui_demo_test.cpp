@@ -36,8 +36,6 @@
 namespace kz8test {
 namespace {
 
-using Modes = std::vector<int>;
-
 class UiOnTheDemo : public DemoInterfaceTest {
  protected:
   void SetUp() override {
@@ -142,7 +140,7 @@ struct HallRow {
 };
 
 // Right clicks first: the pick-ups are gone after their left click.
-const HallRow HALL[] = {
+const HallRow HALL_ROWS[] = {
     {"zarin", "mouth", "object_name_scene_01_gallery_interior_zarin", "gal_tam_zarin_look_1", nullptr},
     {"door_archive", "hand_w", "object_name_scene_01_gallery_interior_door_archive", FALLBACK, "gal_tam_door_locked_1"},
     {"door_staff", "hand_n", "object_name_scene_01_gallery_interior_door_staff", FALLBACK, "gal_tam_staff_door_1"},
@@ -175,7 +173,7 @@ const HallRow HALL[] = {
 };
 
 TEST_F(UiOnTheDemo, EveryHallObjectShowsItsPointerAndNameAndItsClicksStartItsScripts) {
-  for (const HallRow& row : HALL) {
+  for (const HallRow& row : HALL_ROWS) {
     SCOPED_TRACE(row.object);
     GameObject* object = g_location->findObject(row.object);
     ASSERT_NE(object, nullptr);

@@ -16,8 +16,6 @@ using namespace kz8test;
 
 namespace {
 
-const Rgba RED{255, 0, 0, 255};
-
 class AnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -40,7 +40,7 @@ std::string description(int kerningCount = 1, bool question = true, int outline 
   return text;
 }
 
-const Colour WHITE{255, 255, 255, 255};
+const Colour WHITE_TEXT{255, 255, 255, 255};
 
 class FontTest : public ::testing::Test {
  protected:
@@ -123,7 +123,7 @@ TEST_F(FontTest, KerningOnlyWhenThePairListCountsPairs) {
 
   std::unique_ptr<Font> f = font(1);
   m_system.clearRecord();
-  f->drawText("AV", 10.0f, 0.0f, WHITE);
+  f->drawText("AV", 10.0f, 0.0f, WHITE_TEXT);
   EXPECT_EQ(glyphLefts(), (std::vector<float>{10 + 1, 10 + 9 - 3}));
 }
 
@@ -132,7 +132,7 @@ TEST_F(FontTest, OutlinesWidenEveryGlyph) {
   EXPECT_EQ(f->glyphAdvance('A'), 1 + 1 + 9);
   EXPECT_EQ(f->textWidth("AA"), 2 * (9 + 2));
   EXPECT_EQ(f->glyphHeight('A'), 11);
-  EXPECT_EQ(f->drawChar('A', 5.0f, 0.0f, WHITE), 5 + 1 + 9 + 1);
+  EXPECT_EQ(f->drawChar('A', 5.0f, 0.0f, WHITE_TEXT), 5 + 1 + 9 + 1);
 }
 
 TEST_F(FontTest, MissingGlyphsUseTheQuestionMark) {
@@ -140,7 +140,7 @@ TEST_F(FontTest, MissingGlyphsUseTheQuestionMark) {
   EXPECT_EQ(f->textWidth("Z"), 7);
   EXPECT_EQ(f->textWidth("\xC3\xA9"), 7);  // U+00E9, not in the font
   m_system.clearRecord();
-  f->drawText("Z", 0.0f, 0.0f, WHITE);
+  f->drawText("Z", 0.0f, 0.0f, WHITE_TEXT);
   std::vector<DrawCall> quads = m_system.drawsOf(DrawKind::Quad);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_FLOAT_EQ(quads[0].params.uLeft, 64.0f / 128);  // the "?" rectangle
@@ -156,7 +156,7 @@ TEST_F(FontTest, GlyphsLandOnTheRequestedScreenPixelsAtAnyScale) {
   std::unique_ptr<Font> f = font();
   setGraphicsScale(2.0f / 3.0f, 2.0f / 3.0f);
   m_system.clearRecord();
-  f->drawText("A", 30.0f, 40.0f, WHITE);
+  f->drawText("A", 30.0f, 40.0f, WHITE_TEXT);
   std::vector<DrawCall> quads = m_system.drawsOf(DrawKind::Quad);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_NEAR(quads[0].positions[0], 31.0f, 1e-4);
@@ -172,7 +172,7 @@ TEST_F(FontTest, WrapLimitIsInclusiveAtTheBoundary) {
   EXPECT_EQ(f->countLines("W W", 210), 1);
   EXPECT_EQ(f->countLines("W   W", 210), 1);  // runs of spaces are one separator
   EXPECT_EQ(f->countLines("W", 50), 1);       // a word wider than the limit keeps its own line
-  EXPECT_EQ(f->drawWrappedText("W W", 0, 0, 209, WHITE, ALIGN_LEFT), 24);
+  EXPECT_EQ(f->drawWrappedText("W W", 0, 0, 209, WHITE_TEXT, ALIGN_LEFT), 24);
 }
 
 TEST_F(FontTest, CentredAndRightAlignment) {
@@ -188,11 +188,11 @@ TEST_F(FontTest, CentredAndRightAlignment) {
   };
   for (const Case& c : cases) {
     m_system.clearRecord();
-    f->drawWrappedText("W", 20, 5, c.width, WHITE, c.alignment);
+    f->drawWrappedText("W", 20, 5, c.width, WHITE_TEXT, c.alignment);
     EXPECT_EQ(glyphLefts(), std::vector<float>{c.firstLeft}) << c.alignment;
   }
   m_system.clearRecord();
-  f->drawWrappedText("W A W", 0, 100, 111, WHITE, ALIGN_CENTRE);  // no two words fit in 111: three lines
+  f->drawWrappedText("W A W", 0, 100, 111, WHITE_TEXT, ALIGN_CENTRE);  // no two words fit in 111: three lines
   EXPECT_EQ(glyphTops(), (std::vector<float>{102, 114, 126}));
 }
 
@@ -200,11 +200,11 @@ TEST_F(FontTest, EmptyAndNullTexts) {
   std::unique_ptr<Font> f = font();
   EXPECT_EQ(f->textWidth(""), 0);
   EXPECT_EQ(f->textWidth(nullptr), 0);
-  EXPECT_EQ(f->drawWrappedText("", 0, 0, 100, WHITE, ALIGN_LEFT), 12);
-  EXPECT_EQ(f->drawWrappedText("   ", 0, 0, 100, WHITE, ALIGN_LEFT), 12);
+  EXPECT_EQ(f->drawWrappedText("", 0, 0, 100, WHITE_TEXT, ALIGN_LEFT), 12);
+  EXPECT_EQ(f->drawWrappedText("   ", 0, 0, 100, WHITE_TEXT, ALIGN_LEFT), 12);
   EXPECT_EQ(f->countLines("", 100), 1);
-  EXPECT_EQ(f->drawWrappedText(nullptr, 0, 0, 100, WHITE, ALIGN_LEFT), 0);
-  EXPECT_EQ(f->drawWrappedText("W", 0, 0, -1, WHITE, ALIGN_LEFT), 0);
+  EXPECT_EQ(f->drawWrappedText(nullptr, 0, 0, 100, WHITE_TEXT, ALIGN_LEFT), 0);
+  EXPECT_EQ(f->drawWrappedText("W", 0, 0, -1, WHITE_TEXT, ALIGN_LEFT), 0);
   EXPECT_EQ(f->countLines(nullptr, 100), 0);
 }
 
@@ -214,7 +214,7 @@ TEST_F(FontTest, AtMostSixtyFourLines) {
   for (int i = 0; i < 100; ++i) text += "W ";
   EXPECT_EQ(f->countLines(text.c_str(), 150), 64);
   m_system.clearRecord();
-  EXPECT_EQ(f->drawWrappedText(text.c_str(), 0, 0, 150, WHITE, ALIGN_LEFT), 64 * 12);
+  EXPECT_EQ(f->drawWrappedText(text.c_str(), 0, 0, 150, WHITE_TEXT, ALIGN_LEFT), 64 * 12);
   std::vector<float> tops = glyphTops();
   ASSERT_EQ(tops.size(), 64u);  // the words after the 64th line are dropped
   EXPECT_FLOAT_EQ(tops.back(), 63 * 12 + 2);
@@ -227,7 +227,7 @@ TEST_F(FontTest, LongTextsAreTakenWhole) {
   EXPECT_EQ(f->countLines(text.c_str(), 100000), 1);
   EXPECT_EQ(f->countLines(text.c_str(), 9), 64);
   m_system.clearRecord();
-  f->drawWrappedText(text.c_str(), 0, 0, 100000, WHITE, ALIGN_LEFT);
+  f->drawWrappedText(text.c_str(), 0, 0, 100000, WHITE_TEXT, ALIGN_LEFT);
   EXPECT_EQ(glyphLefts().size(), 1000u);
   EXPECT_FLOAT_EQ(glyphLefts().back(), 999 * 19 + 1);  // each "A " advances 9 + 10
 }
@@ -235,7 +235,7 @@ TEST_F(FontTest, LongTextsAreTakenWhole) {
 TEST_F(FontTest, TextBoxFillsBehindTheLine) {
   std::unique_ptr<Font> f = font();
   m_system.clearRecord();
-  f->drawTextBox("AV", 10, 20, WHITE, Colour{0, 0, 0, 150});
+  f->drawTextBox("AV", 10, 20, WHITE_TEXT, Colour{0, 0, 0, 150});
   std::vector<DrawCall> rects = m_system.drawsOf(DrawKind::Rect);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(std::vector<float>(rects[0].positions, rects[0].positions + 4), (std::vector<float>{7, 20, 28, 32}));
@@ -247,7 +247,7 @@ TEST_F(FontTest, FontWithoutTextureMeasuresButDrawsNothing) {
   Font f(description().c_str(), nullptr);
   EXPECT_EQ(f.textWidth("AV"), 15);
   m_system.clearRecord();
-  f.drawText("AV", 0, 0, WHITE);
+  f.drawText("AV", 0, 0, WHITE_TEXT);
   EXPECT_TRUE(m_system.draws().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "graphics/graphics_fixture.h"
+#include "graphics/little_endian_bytes.h"
 #include "graphics/packed_animation.h"
 #include "graphics/screen_transform.h"
 #include "graphics/strm_format.h"
@@ -19,15 +20,7 @@ using namespace kz8test;
 
 namespace {
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-void setLe16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-
-PackedAnimation* loadBytes(const std::vector<uint8_t>& bytes) {
+PackedAnimation* loadBadStream(const std::vector<uint8_t>& bytes) {
   char* copy = static_cast<char*>(malloc(bytes.size()));
   memcpy(copy, bytes.data(), bytes.size());
   PackedAnimation* animation = new PackedAnimation(copy, bytes.size(), "bad.stream");
@@ -77,7 +70,7 @@ TEST_F(StreamSizesTest, PagesBeyondATextureAndFramesBeyondTheirPixelsAreFatal) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = m_bytes;
     setLe16(bytes, (c.onRect ? m_rects : m_pack) + c.field, c.value);
-    EXPECT_EXIT(delete loadBytes(bytes), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(delete loadBadStream(bytes), ::testing::ExitedWithCode(1),
                 std::string("Damaged stream 'bad.stream': ") + c.message)
         << c.what;
   }
@@ -86,7 +79,7 @@ TEST_F(StreamSizesTest, PagesBeyondATextureAndFramesBeyondTheirPixelsAreFatal) {
 TEST_F(StreamSizesTest, PagesOfTheLargestSideStillLoadAndDraw) {
   std::vector<uint8_t> bytes = m_bytes;
   for (size_t field : {0, 2, 4, 6}) setLe16(bytes, m_pack + field, STREAM_MAX_PAGE_SIDE);
-  std::unique_ptr<PackedAnimation> animation(loadBytes(bytes));
+  std::unique_ptr<PackedAnimation> animation(loadBadStream(bytes));
   EXPECT_EQ(animation->stream().bodyPageWidth(), STREAM_MAX_PAGE_SIDE);
   EXPECT_EQ(animation->stream().unpackBytes(), size_t(STREAM_MAX_PAGE_SIDE) * STREAM_MAX_PAGE_SIDE);
   EXPECT_TRUE(animation->draw());

@@ -15,6 +15,8 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
+inline constexpr Rgba RED{255, 0, 0, 255};
+
 // An RGBA image, rows top first.
 struct TestImage {
   int width = 0;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "graphics/graphics_fixture.h"
+#include "graphics/little_endian_bytes.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_transform.h"
 #include "graphics/strm_format.h"
@@ -29,7 +30,7 @@ TestImage pattern(int w, int h, Rgba a, Rgba b) {
   return image;
 }
 
-const Rgba RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255};
+const Rgba GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255};
 const Rgba HALF{40, 80, 120, 128};
 
 // A stream file built by the data tool, with its bytes and a loader.
@@ -59,15 +60,8 @@ PackedAnimation* loadBytes(const std::vector<uint8_t>& bytes, const char* name =
   return animation;
 }
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
 void setLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void setLe16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
 }
 
 class PackedAnimationTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "menus/main_menu.h"
 #include "menus/menu_fixture.h"
 #include "menus/menu_manager.h"
+#include "menus/screen_rgb.h"
 #include "system/system_sdl_gl.h"
 
 namespace kz8test {
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-
-struct Rgb {
-  int r, g, b;
-};
 
 // A colour with alpha over another, as the blending of the renderer does it.
 Rgb over(Colour top, Rgb below) {

@@ -18,8 +18,8 @@ using kz8test::DrawKind;
 namespace kz8test {
 namespace {
 
-int s_fired = 0;
-void countFire(void*) { ++s_fired; }
+int s_buttonFires = 0;
+void countButtonFire(void*) { ++s_buttonFires; }
 
 using MenuScreenTest = MenuTest;
 using MenuManagerTest = MenuTest;
@@ -49,21 +49,21 @@ TEST_F(MenuScreenTest, TimeoutEndsTheScreenOnceItHasRunDown) {
 TEST_F(MenuScreenTest, UpdateStopsAtTheFirstElementThatTakesTheInputAndSkipsDisabledOnes) {
   MenuScreen screen;
   MenuButtonTextual* disabled = createMenuButton();
-  disabled->setCallback(countFire, nullptr);
+  disabled->setCallback(countButtonFire, nullptr);
   disabled->setEnabled(false);
   MenuButtonTextual* first = createMenuButton();  // same place: both are under the mouse
-  first->setCallback(countFire, nullptr);
+  first->setCallback(countButtonFire, nullptr);
   MenuButtonTextual* second = createMenuButton();
-  second->setCallback(countFire, nullptr);
+  second->setCallback(countButtonFire, nullptr);
   for (MenuElement* e : {static_cast<MenuElement*>(disabled), static_cast<MenuElement*>(first),
                          static_cast<MenuElement*>(second)})
     screen.addElement(e);
   EXPECT_EQ(first->getScreen(), &screen);
 
-  s_fired = 0;
+  s_buttonFires = 0;
   input(10, 10, INPUT_LEFT_UP);
   EXPECT_TRUE(screen.update(0.0f));
-  EXPECT_EQ(s_fired, 1);
+  EXPECT_EQ(s_buttonFires, 1);
   EXPECT_TRUE(first->isHovered());
   EXPECT_FALSE(second->isHovered());  // not updated this frame
   screen.close();

@@ -29,7 +29,7 @@ const char* const TEXTS =
     "ACH_P_TITLE\tRooms\n"
     "ACH_P_DESCRIPTION\tSeen\n";
 
-std::string fontXml(int lineHeight) {
+std::string progressFontXml(int lineHeight) {
   std::string xml = "<font><info face=\"fixture\" size=\"24\" outline=\"0\"/>";
   xml += "<common lineHeight=\"" + std::to_string(lineHeight) +
          "\" base=\"18\" scaleW=\"16\" scaleH=\"16\" pages=\"1\" packed=\"0\"/><chars count=\"95\">";
@@ -67,7 +67,8 @@ void build(const std::string& root, const char* credits, bool creditFonts) {
     std::string name = FontManager::fileName(id);
     // Fonts 7 and 11, and 6 and 12, share their files; the menu-text font
     // keeps the menu fixture's metrics.
-    writeFile(fonts + name + ".xml", fontXml(name == "century_gothic_24" ? TEXT_LINE_HEIGHT : lineHeightOf(id)));
+    writeFile(fonts + name + ".xml",
+              progressFontXml(name == "century_gothic_24" ? TEXT_LINE_HEIGHT : lineHeightOf(id)));
     writeFile(fonts + name + "_0.tex", rtexBytes(16, 16, 4, white));
   }
   writeFile(menu + "background.tex", rtexBytes(BACKGROUND_WIDTH, BACKGROUND_HEIGHT, 3, BACKGROUND_COLOUR));

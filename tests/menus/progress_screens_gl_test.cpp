@@ -12,15 +12,12 @@
 #include "menus/credits_menu.h"
 #include "menus/menu_manager.h"
 #include "progress_menu_fixture.h"
+#include "screen_rgb.h"
 #include "system/system_sdl_gl.h"
 #include "world/hints.h"
 
 namespace kz8test {
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
 
 class ProgressScreensGl : public ::testing::Test {
  protected:

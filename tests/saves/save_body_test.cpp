@@ -11,6 +11,7 @@
 #include "engine/game.h"
 #include "engine/save_body.h"
 #include "saves/restore_check.h"
+#include "save_body_text.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
 #include "ui/inventory.h"
@@ -25,10 +26,6 @@
 
 namespace kz8test {
 namespace {
-
-std::string body(const std::string& children) {
-  return "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n" + children + "</tl3_save_game>\n";
-}
 
 const char* const HINTS =
     "<hints><hint id=\"H_A\"><equals global=\"a\" value=\"0\"/></hint>"

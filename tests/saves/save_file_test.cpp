@@ -20,6 +20,7 @@
 #include "saves/save_file_manager.h"
 #include "saves/save_format.h"
 #include "saves/restore_check.h"
+#include "saves/save_body_text.h"
 #include "support/test_support.h"
 
 namespace kz8test {
@@ -40,10 +41,6 @@ uint32_t wordAt(const Bytes& bytes, size_t at) {
 
 void setWord(Bytes& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-std::string body(const std::string& children) {
-  return "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n" + children + "</tl3_save_game>\n";
 }
 
 const std::string RECORD = body(

@@ -22,6 +22,7 @@
 #include "engine/save_body.h"
 #include "saves/save_file.h"
 #include "saves/save_file_manager.h"
+#include "save_body_text.h"
 #include "saves_fixture.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -35,10 +36,6 @@
 
 namespace kz8test {
 namespace {
-
-std::string body(const std::string& children) {
-  return "<?xml version=\"1.0\" ?>\n<tl3_save_game>\n" + children + "</tl3_save_game>\n";
-}
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

@@ -27,9 +27,10 @@
 namespace kz8test {
 namespace {
 
-const char* const OBJECTS = "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>plain</object>";
+const char* const FLOW_OBJECTS =
+    "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>plain</object>";
 
-const char* const SCRIPTS =
+const char* const FLOW_SCRIPTS =
     ".script \"quit\"\n.scene\n    call end_game\n    end\n"
     ".script \"ending\"\n.scene\n    call end_game \"credits\"\n    end\n";
 
@@ -86,7 +87,7 @@ class FlowFunctions : public UiTest {
     UiTest::SetUp();
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     addObject("plain", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
-    setLocation(OBJECTS, SCRIPTS);
+    setLocation(FLOW_OBJECTS, FLOW_SCRIPTS);
     start();
     s_music.clear();
     // The fixture's sound has no music players: one that records takes their place.

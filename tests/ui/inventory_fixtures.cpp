@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* SHARED_VARIABLE = "KZ8_INVENTORY_FIXTURE_DATA";
 
-void mustRun(const std::vector<std::string>& args) {
-  CommandResult result = runTool(args);
-  ASSERT_EQ(result.status, 0) << result.output;
-}
-
 // One animation of frames filled squares (each frame with a stripe of its own).
 void buildAnimation(const std::string& root, const std::string& path, int frames, int size, const std::string& colour) {
   const std::string out = root + "graphics/1280x720/" + path;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_colours.h"
 #include "inventory_fixtures.h"
 #include "ui_gl_fixture.h"
 #include "world/location.h"
@@ -17,13 +18,11 @@ namespace kz8test {
 namespace {
 
 // The fixture's icon colours (inventory_fixtures.cpp) and the frame's paper.
-const Rgb MISSING = {0x28, 0x80, 0xC8};
 const Rgb PENCIL = {0x5E, 0x80, 0x9B};
 const Rgb OILCAN = {0x82, 0x80, 0x7D};
 const Rgb HANDSET = {0x94, 0x80, 0x6E};  // phone_tamsel_apple
 const Rgb PAPER = {0xF6, 0xEB, 0xD0};
 const Rgb YELLOW = {255, 255, 0};
-const Rgb BLACK = {0, 0, 0};
 
 class InventoryRenderGL : public DrawnForReal<InventoryTest> {
  protected:

@@ -19,7 +19,7 @@
 namespace kz8test {
 namespace {
 
-const char* const FALLBACKS =
+const char* const EMPTY_FALLBACKS =
     ".funct table\n"
     ".script \"default-interact-script-missing-tamsel\"\n.scene\n    end\n"
     ".script \"default-carry-fail-tamsel\"\n.scene\n    end\n"
@@ -56,7 +56,7 @@ class InventoryReopenAfterSkip : public InventoryTest, public testing::WithParam
     addFile("globals/inventory.xml",
             "<inventory><connectable-item>pencil</connectable-item>"
             "<connectable-item>blank_label</connectable-item></inventory>");
-    setGlobalsScript(FALLBACKS + combineScene(GetParam().dismiss));
+    setGlobalsScript(EMPTY_FALLBACKS + combineScene(GetParam().dismiss));
     world();
     kz8_install_speech_functions();
     give("tamsel", {"pencil", "blank_label"});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "logic_step_frame.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "ui/minigame_encryption.h"
@@ -17,8 +18,6 @@
 
 namespace kz8test {
 namespace {
-
-constexpr uint32_t STEP = 34;  // ms: one logic step a frame
 
 bool inSkipMode(int mode) {
   return mode == UI_MODE_SPEECH_SKIP || mode == UI_MODE_SPEECH_SKIPPED || mode == UI_MODE_SPEECH_SKIP_WAIT;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
+#include "logic_step_frame.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "speech_fixtures.h"
@@ -15,8 +16,6 @@
 
 namespace kz8test {
 namespace {
-
-constexpr uint32_t STEP = 34;  // ms: one logic step a frame
 
 class VoiceSkip : public UiTest {
  protected:

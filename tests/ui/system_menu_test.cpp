@@ -13,6 +13,7 @@
 #include "core/mode_stack.h"
 #include "engine/game.h"
 #include "engine/game_owner.h"
+#include "fixture_colours.h"
 #include "graphics/screen_effects.h"
 #include "inventory_fixtures.h"
 #include "menus/main_menu.h"
@@ -266,7 +267,6 @@ TEST_F(SystemMenu, AnEntryActsBesideTheReopenedModernInventory) {
 // Drawn (a window under Xvfb, Mesa's software renderer; skipped without X)
 // ---------------------------------------------------------------------------
 
-const Rgb MISSING = {0x28, 0x80, 0xC8};  // the fixture's "missing_icon"
 const Rgb CROSS_WHITE = {255, 255, 255};
 
 using SystemMenuGL = DrawnForReal<SystemMenu>;

@@ -28,7 +28,7 @@
 namespace kz8test {
 namespace {
 
-const char* const SCRIPTS =
+const char* const TUTORIAL_SCRIPTS =
     ".script \"lesson\"\n.scene\n    call reset_lineovers\n"
     "    call voiceover_wait \"tutorial_guide\" \"tut_a\"\n"
     "    call voiceover_wait \"tutorial_guide\" \"tut_b\"\n"
@@ -52,7 +52,7 @@ class TutorialText : public UiTest {
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     setTexts(TEXTS);
     setLocation("<active-player-name>tamsel</active-player-name><background>wide</background><object>tamsel</object>",
-                SCRIPTS);
+                TUTORIAL_SCRIPTS);
     start();
     kz8_install_speech_functions();
     g_game->m_tutorialMode = true;

@@ -23,11 +23,11 @@ namespace {
 
 // Three objects in a row at world y 450 (screen 300): a plain one, an examine
 // hotspot and a lift hotspot; the player stands far off.
-const char* const OBJECTS =
+const char* const CLICK_OBJECTS =
     "<active-player-name>tamsel</active-player-name>"
     "<object>tamsel</object><object>plain</object><object>exam</object><object>lifty</object>";
 
-const char* const SCRIPTS =
+const char* const CLICK_SCRIPTS =
     ".script \"action-tamsel-plain\"\n.scene\n    set $result = 1\n    end\n"
     ".script \"look-tamsel-plain\"\n.scene\n    set $result = 2\n    end\n"
     ".script \"action-tamsel-exam\"\n.scene\n    set $result = 1\n    end\n"
@@ -35,16 +35,17 @@ const char* const SCRIPTS =
     ".script \"floor\"\n.scene\n    inc $step\n    end\n";
 
 // Screen points of the objects: 10 pixels right of each hotspot.
-constexpr int PLAIN_X = 410, EXAM_X = 610, LIFT_X = 810, ROW_Y = 300;
+constexpr int CLICK_PLAIN_X = 410, EXAM_X = 610, LIFT_X = 810, CLICK_ROW_Y = 300;
 
 class UiClicks : public UiTest {
  protected:
-  void world(const std::string& more = "<floor-script>floor</floor-script>", const std::string& scripts = SCRIPTS) {
+  void world(const std::string& more = "<floor-script>floor</floor-script>",
+             const std::string& scripts = CLICK_SCRIPTS) {
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     addObject("plain", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
     addObject("exam", "<hotspot x=\"900\" y=\"450\" type=\"examine\"/>");
     addObject("lifty", "<hotspot x=\"1200\" y=\"450\" type=\"lift\"/>");
-    setLocation(std::string(OBJECTS) + more, scripts);
+    setLocation(std::string(CLICK_OBJECTS) + more, scripts);
     start();
   }
 
@@ -64,20 +65,20 @@ TEST_F(UiClicks, AClickMeansWhatItsButtonItsHoldAndTheHotspotSay) {
     int mode;         // the interface's mode after the click
   };
   const Row rows[] = {
-      {"left on a plain hotspot", PLAIN_X, false, 100, 1, 0, UI_MODE_PLAY},
-      {"right on a plain hotspot", PLAIN_X, true, 100, 2, 0, UI_MODE_PLAY},
+      {"left on a plain hotspot", CLICK_PLAIN_X, false, 100, 1, 0, UI_MODE_PLAY},
+      {"right on a plain hotspot", CLICK_PLAIN_X, true, 100, 2, 0, UI_MODE_PLAY},
       {"left on an examine hotspot looks", EXAM_X, false, 100, 2, 0, UI_MODE_PLAY},
       {"right on an examine hotspot", EXAM_X, true, 100, 2, 0, UI_MODE_PLAY},
-      {"held 0.49 s is a click", PLAIN_X, false, 490, 1, 0, UI_MODE_PLAY},
-      {"held 0.5 s is none", PLAIN_X, false, 500, 0, 0, UI_MODE_PLAY},
+      {"held 0.49 s is a click", CLICK_PLAIN_X, false, 490, 1, 0, UI_MODE_PLAY},
+      {"held 0.5 s is none", CLICK_PLAIN_X, false, 500, 0, 0, UI_MODE_PLAY},
       {"left on a lift hotspot lifts", LIFT_X, false, 100, 0, 0, UI_MODE_LIFT_DRAG},
       {"nothing hovered is a floor click", 200, false, 100, 0, 1, UI_MODE_PLAY},
   };
   for (const Row& row : rows) {
     g_globalVars->setGVar("result", 0);
     g_globalVars->setGVar("step", 0);
-    moveTo(row.x, ROW_Y);
-    click(row.x, ROW_Y, row.holdMs, row.right);
+    moveTo(row.x, CLICK_ROW_Y);
+    click(row.x, CLICK_ROW_Y, row.holdMs, row.right);
     EXPECT_EQ(ui().m_mode, row.mode) << row.what;
     settle();
     EXPECT_EQ(global("result"), row.result) << row.what;
@@ -100,8 +101,8 @@ TEST_F(UiClicks, APressAndItsReleaseInOneFrameAreAClick) {
     int mode;
   };
   const Row rows[] = {
-      {"left tap on a plain hotspot", PLAIN_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 1, 0, UI_MODE_PLAY},
-      {"right tap on a plain hotspot", PLAIN_X, INPUT_RIGHT_DOWN | INPUT_RIGHT_UP, 2, 0, UI_MODE_PLAY},
+      {"left tap on a plain hotspot", CLICK_PLAIN_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 1, 0, UI_MODE_PLAY},
+      {"right tap on a plain hotspot", CLICK_PLAIN_X, INPUT_RIGHT_DOWN | INPUT_RIGHT_UP, 2, 0, UI_MODE_PLAY},
       {"left tap on an examine hotspot", EXAM_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 2, 0, UI_MODE_PLAY},
       {"left tap on a lift hotspot", LIFT_X, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0, 0, UI_MODE_LIFT_DRAG},
       {"left tap on the floor", 200, INPUT_LEFT_DOWN | INPUT_LEFT_UP, 0, 1, UI_MODE_PLAY},
@@ -109,8 +110,8 @@ TEST_F(UiClicks, APressAndItsReleaseInOneFrameAreAClick) {
   for (const Row& row : rows) {
     g_globalVars->setGVar("result", 0);
     g_globalVars->setGVar("step", 0);
-    moveTo(row.x, ROW_Y);
-    system().queueInput({row.x, ROW_Y, row.flags, 0});
+    moveTo(row.x, CLICK_ROW_Y);
+    system().queueInput({row.x, CLICK_ROW_Y, row.flags, 0});
     frame();
     EXPECT_FALSE(ui().m_leftDown) << row.what;
     EXPECT_FLOAT_EQ(ui().m_pressX, row.x * 1.5f) << row.what;  // the press is recorded, in world units
@@ -128,8 +129,8 @@ TEST_F(UiClicks, AClickRecordsTheObjectAndTheVerbForTheScripts) {
   ASSERT_EQ(g_playerHistory->events().size(), 1u);
   EXPECT_EQ(g_playerHistory->events()[0].type, UIM_LOCATION) << "the location's load";
   EXPECT_EQ(g_playerHistory->events()[0].first, UI_LOCATION);
-  moveTo(PLAIN_X, ROW_Y);
-  click(PLAIN_X, ROW_Y, 100);
+  moveTo(CLICK_PLAIN_X, CLICK_ROW_Y);
+  click(CLICK_PLAIN_X, CLICK_ROW_Y, 100);
   EXPECT_EQ(ui().m_clickedObject, slotOf("plain"));
   ASSERT_FALSE(g_playerHistory->events().empty());
   EXPECT_EQ(g_playerHistory->events().back().type, UIM_ACTION);
@@ -166,7 +167,7 @@ TEST_F(UiClicks, FloorClicksNeedHalfASecondAndSomeDistanceFromTheLast) {
     // The click's own frames take 116 ms before its release.
     uint32_t now = system().ticks();
     if (last + row.afterMs > now + 116) frame(last + row.afterMs - now - 116);
-    click(x + row.dx, ROW_Y, 100);
+    click(x + row.dx, CLICK_ROW_Y, 100);
     settle();
     if (row.accepted) {
       ++accepted;
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UiClicks, AFloorClickEndsTheScenesHoldingThePlayerAndStandsItUp) {
   world("<floor-script>floor</floor-script>",
-        std::string(SCRIPTS) +
+        std::string(CLICK_SCRIPTS) +
             ".script \"hold\"\n.scene\n    call scene_waits_for \"tamsel\"\n"
             "    call scene_time_wait 100000\n    end\n");
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("hold"), false));
@@ -283,11 +284,11 @@ TEST_F(UiDrag, APressThatMovedBeforeTheDragBeganIsSpent) {
 }
 
 TEST_F(UiDrag, NoDragWhileAnObjectIsHovered) {
-  moveTo(PLAIN_X, ROW_Y);
-  press(PLAIN_X, ROW_Y);
+  moveTo(CLICK_PLAIN_X, CLICK_ROW_Y);
+  press(CLICK_PLAIN_X, CLICK_ROW_Y);
   frames(40);
   EXPECT_EQ(ui().m_mode, UI_MODE_PLAY) << "an object is hovered";
-  release(PLAIN_X, ROW_Y);
+  release(CLICK_PLAIN_X, CLICK_ROW_Y);
   frame();
 }
 

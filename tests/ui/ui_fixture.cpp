@@ -34,6 +34,11 @@ const std::vector<std::pair<std::string, double>> UI_FIXTURE_SOUNDS = {
     {"UI_item_inventory_inspect", 0.30}, {"UI_item_combine_success", 0.35}, {"UI_item_combine_fail", 0.40},
     {"UI_item_inventory_drop", 0.45}, {"UI_item_inventory_pickup", 0.50}, {"UI_item_received", 0.55}};
 
+void mustRun(const std::vector<std::string>& args) {
+  CommandResult result = runTool(args);
+  ASSERT_EQ(result.status, 0) << result.output;
+}
+
 namespace {
 
 constexpr float WORLD_SCALE = 2.0f / 3.0f;  // 1280 render pixels for 1920 world units
@@ -89,11 +94,6 @@ struct SharedData {
 SharedData& shared() {
   static SharedData data;
   return data;
-}
-
-void mustRun(const std::vector<std::string>& args) {
-  CommandResult result = runTool(args);
-  ASSERT_EQ(result.status, 0) << result.output;
 }
 
 void buildPicture(const std::string& root, const Picture& picture) {

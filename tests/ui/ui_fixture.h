@@ -110,4 +110,7 @@ class UiTest : public ::testing::Test {
 // The interface's sound names as the fixture builds them, with their lengths.
 extern const std::vector<std::pair<std::string, double>> UI_FIXTURE_SOUNDS;
 
+// Runs the data tool; a failure fails the test.
+void mustRun(const std::vector<std::string>& args);
+
 }  // namespace kz8test

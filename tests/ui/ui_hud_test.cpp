@@ -25,11 +25,11 @@
 namespace kz8test {
 namespace {
 
-const char* const OBJECTS =
+const char* const HUD_OBJECTS =
     "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>named</object>"
     "<object>unnamed</object><object>hidden</object><object>pin</object>";
 
-constexpr int NAMED_X = 410, UNNAMED_X = 610, HIDDEN_X = 810, PIN_X = 1010, ROW_Y = 300;
+constexpr int NAMED_X = 410, UNNAMED_X = 610, HIDDEN_X = 810, HUD_PIN_X = 1010, HUD_ROW_Y = 300;
 
 class UiHud : public UiTest {
  protected:
@@ -41,7 +41,7 @@ class UiHud : public UiTest {
     addObject("pin", "<hotspot x=\"1500\" y=\"450\" type=\"lift\"/>");
     setTexts("object_name_uitest_named\tThe named door\nobject_name_uitest_hidden\tSecret\n"
              "object_name_uitest_pin\tPin\n");
-    setLocation(OBJECTS + more, scripts);
+    setLocation(HUD_OBJECTS + more, scripts);
     start();
   }
 };
@@ -304,12 +304,12 @@ TEST_F(UiHud, TheHoverLabelNamesTheObjectFortyPixelsAboveThePointer) {
       {"a named object", NAMED_X, true, "The named door"},
       {"a key without a text: empty", UNNAMED_X, true, ""},
       {"a secret hotspot: none", HIDDEN_X, false, ""},
-      {"a lift hotspot: none", PIN_X, false, ""},
+      {"a lift hotspot: none", HUD_PIN_X, false, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ui().m_labels.clear();
-    moveTo(row.x, ROW_Y);
+    moveTo(row.x, HUD_ROW_Y);
     ASSERT_NE(ui().m_hoveredObject, NO_OBJECT);
     const UILabel* label = nullptr;
     for (const UILabel& l : ui().m_labels)
@@ -324,7 +324,7 @@ TEST_F(UiHud, TheHoverLabelNamesTheObjectFortyPixelsAboveThePointer) {
   // Carrying an item, the label tells what it will be used on.
   ui().m_labels.clear();
   ui().m_mode = UI_MODE_ITEM_CARRIED;
-  moveTo(NAMED_X, ROW_Y);
+  moveTo(NAMED_X, HUD_ROW_Y);
   ui().m_hoveredObject = slotOf("named");
   ui().m_hoveredType = 3;
   frame();

@@ -23,11 +23,11 @@ namespace kz8test {
 namespace {
 
 // "door" has every script name; "bare" none; both at screen row 300.
-const char* const OBJECTS =
+const char* const INTERACT_OBJECTS =
     "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>"
     "<object>bare</object>";
 
-constexpr int DOOR_X = 410, BARE_X = 610, ROW_Y = 300;
+constexpr int INTERACT_DOOR_X = 410, BARE_X = 610, INTERACT_ROW_Y = 300;
 
 std::string scene(const std::string& name) { return ".script \"" + name + "\"\n.scene\n    end\n"; }
 
@@ -43,11 +43,11 @@ class UiInteract : public UiTest {
     addObject("bare", "<hotspot x=\"900\" y=\"450\" type=\"cogs\"/>");
     std::string kasm;
     for (const std::string& name : localScripts) kasm += scene(name);
-    setLocation(OBJECTS, kasm);
+    setLocation(INTERACT_OBJECTS, kasm);
     start();
   }
 
-  void hover(int x) { moveTo(x, ROW_Y); }
+  void hover(int x) { moveTo(x, INTERACT_ROW_Y); }
   // The player carries the item and holds it on the pointer, as a pick-up
   // from the inventory leaves it.
   void hold(const char* item) {
@@ -74,7 +74,7 @@ TEST_P(UiChains, TheFirstScriptFoundStarts) {
   const ChainRow& row = GetParam();
   world(row.present);
   hold(HELD_ITEM);
-  hover(DOOR_X);
+  hover(INTERACT_DOOR_X);
   if (row.verb == UI_VERB_LIFT) {
     // The lifted object is "bare", dropped on the door.
     ui().m_liftedObject = slotOf("bare");
@@ -130,7 +130,7 @@ TEST_F(UiInteract, EachVerbPlaysItsSoundRecordsItsEventAndQueuesItsCount) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.verb);
     g_sceneManager->cancelAll();
-    hover(DOOR_X);
+    hover(INTERACT_DOOR_X);
     if (row.verb == UI_VERB_LIFT) ui().m_liftedObject = slotOf("bare");
     size_t events = g_playerHistory->events().size();
     takeSounds();
@@ -181,7 +181,7 @@ TEST_F(UiInteract, AMissingFallbackIsFatal) {
 
 TEST_F(UiInteract, AnObjectAnotherSceneHoldsCannotBeClicked) {
   world({"hold"});
-  hover(DOOR_X);
+  hover(INTERACT_DOOR_X);
   g_sceneManager->addScene(g_location->scriptEngine()->getScript("hold"), false);
   g_sceneManager->runner(0).addObject("door");
   EXPECT_EXIT(ui().interact(UI_VERB_ACTION), testing::ExitedWithCode(1),
@@ -207,7 +207,7 @@ TEST_F(UiInteract, AnInteractionStopsThePlayerAndClosesTheSpeechLoops) {
   player.pushAction(ACTION_ROUTE);
   player.nextAction();
   ASSERT_TRUE(player.isCurrentAction(ACTION_ROUTE));
-  hover(DOOR_X);
+  hover(INTERACT_DOOR_X);
   ui().interact(UI_VERB_ACTION);
   EXPECT_EQ(g_game->globalsScript()->loopDepth(), 0);
   EXPECT_EQ(g_location->scriptEngine()->loopDepth(), 0);
@@ -244,7 +244,7 @@ TEST_F(UiInteract, TheHoverSkipsObjectsThatCannotBeClicked) {
     door.m_hotspotType = 3;
     row.change(door);
     ui().m_mode = row.mode;
-    hover(DOOR_X);
+    hover(INTERACT_DOOR_X);
     EXPECT_EQ(ui().m_hoveredObject == slotOf("door"), row.hovered) << row.what;
     ui().m_mode = UI_MODE_PLAY;
   }
@@ -255,7 +255,7 @@ TEST_F(UiInteract, APolygonIsHoveredAnywhereInside) {
   addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
   addObject("door", "<hotspot x=\"600\" y=\"450\" type=\"n\"/>");
   addObject("bare", "<hotspot x=\"900\" y=\"450\" type=\"cogs\"/><hotspot-poly name=\"poly_bare\"/>");
-  setLocation(OBJECTS, "");
+  setLocation(INTERACT_OBJECTS, "");
   start();
   moveTo(sx(1350), sy(580));  // far from the hotspot point, inside the polygon
   EXPECT_EQ(ui().m_hoveredObject, slotOf("bare"));
@@ -267,10 +267,10 @@ TEST_F(UiInteract, APolygonIsHoveredAnywhereInside) {
 TEST_F(UiInteract, TheTelescopeHoversOnlyInsideItsCircle) {
   world({});
   g_game->m_telescopeMode = true;
-  hover(DOOR_X);  // the door is 230 px from the screen's centre
+  hover(INTERACT_DOOR_X);  // the door is 230 px from the screen's centre
   EXPECT_EQ(ui().m_hoveredObject, NO_OBJECT);
   g_game->m_telescopeMode = false;
-  hover(DOOR_X);
+  hover(INTERACT_DOOR_X);
   EXPECT_EQ(ui().m_hoveredObject, slotOf("door"));
 }
 

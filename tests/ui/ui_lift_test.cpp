@@ -19,12 +19,12 @@
 namespace kz8test {
 namespace {
 
-const char* const OBJECTS =
+const char* const LIFT_OBJECTS =
     "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>plain</object>"
     "<object>pin</object>";
 
 // The pin's hotspot is at screen (800, 300), the plain object's at (400, 300).
-constexpr int PIN_X = 810, PLAIN_X = 410, ROW_Y = 300;
+constexpr int LIFT_PIN_X = 810, LIFT_PLAIN_X = 410, LIFT_ROW_Y = 300;
 
 // What a script's lifted-object condition reads: the game's view of its
 // interface, the object named by the location.
@@ -39,13 +39,13 @@ class UiLift : public UiTest {
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     addObject("plain", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
     addObject("pin", "<hotspot x=\"1200\" y=\"450\" type=\"lift\"/>");
-    setLocation(OBJECTS + more, scripts);
+    setLocation(LIFT_OBJECTS + more, scripts);
     start();
   }
 
   void lift() {
-    moveTo(PIN_X, ROW_Y);
-    click(PIN_X, ROW_Y);
+    moveTo(LIFT_PIN_X, LIFT_ROW_Y);
+    click(LIFT_PIN_X, LIFT_ROW_Y);
     ASSERT_EQ(ui().m_mode, UI_MODE_LIFT_DRAG);
     ASSERT_EQ(ui().m_liftedObject, slotOf("pin"));
   }
@@ -63,7 +63,7 @@ TEST_F(UiLift, ThePointerMovesTheObjectOnTheSnapGrid) {
   lift();
   EXPECT_FLOAT_EQ(ui().m_liftStartX, 800.0f);
   EXPECT_FLOAT_EQ(ui().m_liftStartY, 280.0f);
-  EXPECT_FLOAT_EQ(ui().m_liftPointerX, PIN_X);
+  EXPECT_FLOAT_EQ(ui().m_liftPointerX, LIFT_PIN_X);
   EXPECT_EQ(ui().m_hoveredObject, NO_OBJECT) << "a lift object is not hovered while lifting";
   moveTo(905, 365);
   EXPECT_FLOAT_EQ(ui().liftSnapX(), 80.0f);
@@ -72,7 +72,7 @@ TEST_F(UiLift, ThePointerMovesTheObjectOnTheSnapGrid) {
   LiftDrag drag;
   ASSERT_TRUE(g_game->liftDrag(slotOf("pin"), &drag));
   EXPECT_FLOAT_EQ(drag.pointerX, 905.0f);
-  EXPECT_FLOAT_EQ(drag.offsetX, PIN_X);
+  EXPECT_FLOAT_EQ(drag.offsetX, LIFT_PIN_X);
   EXPECT_FLOAT_EQ(drag.snapX, 80.0f);
   EXPECT_FLOAT_EQ(drag.snapY, 80.0f);
   EXPECT_FALSE(g_game->liftDrag(slotOf("plain"), &drag));
@@ -116,13 +116,13 @@ TEST_P(UiDrop, APressDropsTheLiftedObject) {
   for (const std::string& name : row.scripts) kasm += ".script \"" + name + "\"\n.scene\n    end\n";
   world("", kasm);
   lift();
-  drop(row.x, ROW_Y);
+  drop(row.x, LIFT_ROW_Y);
   EXPECT_EQ(ui().m_mode, UI_MODE_LIFT_RELEASE);
   EXPECT_EQ(scenes(), row.started);
   EXPECT_EQ(ui().m_inputOn, row.inputOn);
   if (row.inputOn) {
     // Nothing answered: the release ends the drag.
-    release(row.x, ROW_Y);
+    release(row.x, LIFT_ROW_Y);
     frame();
     EXPECT_EQ(ui().m_mode, UI_MODE_PLAY);
   }
@@ -130,10 +130,10 @@ TEST_P(UiDrop, APressDropsTheLiftedObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, UiDrop,
-    testing::Values(DropRow{"on an object: its lift chain", PLAIN_X, {"lift-tamsel-plain-pin", "dropped_pin"},
+    testing::Values(DropRow{"on an object: its lift chain", LIFT_PLAIN_X, {"lift-tamsel-plain-pin", "dropped_pin"},
                             {"L:lift-tamsel-plain-pin"}, false},
-                    DropRow{"on an object without scripts: the fallback", PLAIN_X, {}, {"G:default-lift-fail-tamsel"},
-                            false},
+                    DropRow{"on an object without scripts: the fallback", LIFT_PLAIN_X, {},
+                            {"G:default-lift-fail-tamsel"}, false},
                     DropRow{"on the floor: dropped_ + the object", 200, {"dropped_pin", "generic-drop"},
                             {"L:dropped_pin"}, false},
                     DropRow{"on the floor: the generic drop", 200, {"generic-drop"}, {"L:generic-drop"}, false},

@@ -29,18 +29,18 @@
 namespace kz8test {
 namespace {
 
-const char* const OBJECTS =
+const char* const MODES_OBJECTS =
     "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>quiet</object>"
     "<object>busy</object>";
 
 // "busy" takes the game over (ui_off); "quiet" runs without it.
-const char* const SCRIPTS =
+const char* const MODES_SCRIPTS =
     ".script \"action-tamsel-quiet\"\n.scene\n    set $result = 1\n    end\n"
     ".script \"action-tamsel-busy\"\n.scene\n    call ui_off\n    set $result = 2\n    end\n"
     ".script \"wait\"\n.scene\n    call ui_off\n    call scene_time_wait 500\n    end\n"
     ".script \"linger\"\n.scene\n    call scene_time_wait 3000\n    end\n";
 
-constexpr int QUIET_X = 410, BUSY_X = 610, ROW_Y = 300;
+constexpr int QUIET_X = 410, BUSY_X = 610, MODES_ROW_Y = 300;
 constexpr int CUNEFORM_TILE = 64;
 
 class UiModes : public UiTest {
@@ -50,7 +50,7 @@ class UiModes : public UiTest {
     addObject("tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
     addObject("quiet", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
     addObject("busy", "<hotspot x=\"900\" y=\"450\" type=\"cogs\"/>");
-    setLocation(OBJECTS, SCRIPTS);
+    setLocation(MODES_OBJECTS, MODES_SCRIPTS);
     start();
   }
 
@@ -106,19 +106,19 @@ TEST_F(UiModes, TheWaitsForAReleaseEndOnceBothButtonsAreUpAndInputIsOn) {
 
 TEST_F(UiModes, PlayDoesNothingWhileInputIsOff) {
   ui().m_inputOn = false;
-  moveTo(QUIET_X, ROW_Y);
+  moveTo(QUIET_X, MODES_ROW_Y);
   EXPECT_EQ(ui().m_hoveredObject, NO_OBJECT);
   ui().m_inputOn = true;
-  moveTo(QUIET_X, ROW_Y);
+  moveTo(QUIET_X, MODES_ROW_Y);
   EXPECT_EQ(ui().m_hoveredObject, 1);
 }
 
 TEST_F(UiModes, LeavingTheGameModeGivesInputBackAndStops) {
-  moveTo(QUIET_X, ROW_Y);
-  press(QUIET_X, ROW_Y);
+  moveTo(QUIET_X, MODES_ROW_Y);
+  press(QUIET_X, MODES_ROW_Y);
   frame();
   g_modeStack->push(MODE_GAME_TO_MENU);
-  release(QUIET_X, ROW_Y);
+  release(QUIET_X, MODES_ROW_Y);
   frame();
   EXPECT_FALSE(ui().m_leftDown);
   EXPECT_EQ(ui().m_pressTimer, 0.0f) << "enable cleared the press: no click";
@@ -172,16 +172,16 @@ TEST_F(UiModes, EscapeInTheTutorialLeavesTheGame) {
 
 TEST_F(UiModes, AnInteractionsCountsStandOnlyWhenItsSceneTakesInputAway) {
   const std::string quietKey = "action-tamsel-quiet-uitest", busyKey = "action-tamsel-busy-uitest";
-  moveTo(QUIET_X, ROW_Y);
-  click(QUIET_X, ROW_Y);
+  moveTo(QUIET_X, MODES_ROW_Y);
+  click(QUIET_X, MODES_ROW_Y);
   EXPECT_EQ(g_speechHistory->pendingCount(), 2u) << "the interaction's and the scene's counts wait";
   frames(6, 34);
   EXPECT_EQ(global("result"), 1);
   EXPECT_FALSE(g_speechHistory->has(quietKey));
   EXPECT_EQ(g_speechHistory->pendingCount(), 0u);
 
-  moveTo(BUSY_X, ROW_Y);
-  click(BUSY_X, ROW_Y);
+  moveTo(BUSY_X, MODES_ROW_Y);
+  click(BUSY_X, MODES_ROW_Y);
   frames(6, 34);
   EXPECT_EQ(global("result"), 2);
   EXPECT_TRUE(g_speechHistory->has(busyKey));

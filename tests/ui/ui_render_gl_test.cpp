@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "fixture_colours.h"
 #include "graphics/font.h"
 #include "graphics/size_picker.h"
 #include "ui/ui_button.h"
@@ -18,7 +19,6 @@
 namespace kz8test {
 namespace {
 
-const Rgb BLACK = {0, 0, 0};
 const Rgb POINTER_RED = {255, 0, 0};
 const Rgb HAND_GREEN = {0, 255, 0};
 const Rgb INVENTORY = {0xC0, 0x80, 0x40};

@@ -9,6 +9,7 @@
 
 #include "audio/audio_manager.h"
 #include "engine/game.h"
+#include "logic_step_frame.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
 #include "speech_fixtures.h"
@@ -22,8 +23,6 @@
 
 namespace kz8test {
 namespace {
-
-constexpr uint32_t STEP = 34;  // ms: one logic step a frame
 
 class SpeechUi : public UiTest {
  protected:
@@ -302,7 +301,7 @@ struct Fallback {
   const char* message;
 };
 
-const Fallback FALLBACKS[] = {
+const Fallback SPEAKER_FALLBACKS[] = {
     {"named", {"tamsel", "zarin"}, "tamsel", "talkover \"zarin\" \"line\"", "zarin", nullptr},
     {"player", {"other", "tamsel", "tamsel_voiceover"}, "tamsel", "talkover \"nobody\" \"line\"", "tamsel", nullptr},
     {"tamsel_voiceover", {"other", "zarin_voiceover", "tamsel_voiceover"}, nullptr, "talkover \"nobody\" \"line\"",
@@ -355,7 +354,7 @@ TEST_P(SpeakerFallback, TheLineFindsItsSpeakerOrTheFunctionSaysWhy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, SpeakerFallback, ::testing::ValuesIn(FALLBACKS),
+INSTANTIATE_TEST_SUITE_P(Functions, SpeakerFallback, ::testing::ValuesIn(SPEAKER_FALLBACKS),
                          [](const ::testing::TestParamInfo<Fallback>& info) {
                            std::string name = info.param.name;
                            for (char& c : name)

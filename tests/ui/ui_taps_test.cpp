@@ -17,7 +17,7 @@
 namespace kz8test {
 namespace {
 
-const char* const GLOBALS =
+const char* const TAP_GLOBALS =
     ".funct table\n"
     ".script \"default-interact-script-missing-tamsel\"\n.scene\n    end\n"
     ".script \"default-carry-fail-tamsel\"\n.scene\n    end\n"
@@ -25,7 +25,7 @@ const char* const GLOBALS =
     ".script \"pencil_examine\"\n.scene\n    set $examined = 1\n    wait_global $step 1\n    end\n"
     ".script \"blank_label_pencil_combine\"\n.scene\n    set $combined = 1\n    wait_global $step 1\n    end\n";
 
-const char* const TALK =
+const char* const TWO_SUBJECT_TALK =
     ".script \"talk\"\n.scene\n"
     "    call new_custom_speech_menu_with_exit\n"
     "    call subject \"a\"\n    call subject \"b\"\n"
@@ -42,7 +42,7 @@ class Taps : public InventoryTest {
   void SetUp() override {
     InventoryTest::SetUp();
     addGlobals("tamsel_phone zarin_phone use_count examined combined took_a");
-    setGlobalsScript(GLOBALS);
+    setGlobalsScript(TAP_GLOBALS);
   }
   void tap(int x, int y, bool right = false) {
     const uint32_t flags = right ? INPUT_RIGHT_DOWN | INPUT_RIGHT_UP : INPUT_LEFT_DOWN | INPUT_LEFT_UP;
@@ -57,7 +57,7 @@ class Taps : public InventoryTest {
     addFile("globals/inventory.xml",
             "<inventory><connectable-item>pencil</connectable-item>"
             "<connectable-item>blank_label</connectable-item></inventory>");
-    world(TALK);
+    world(TWO_SUBJECT_TALK);
     give("tamsel", items);
     openCarried();
   }
@@ -84,7 +84,7 @@ TEST_F(Taps, ARightTapOnAnInventoryEntryExaminesIt) {
 }
 
 TEST_F(Taps, ASpeechMenuSubjectTappedIsChosen) {
-  world(TALK);
+  world(TWO_SUBJECT_TALK);
   g_sceneManager->addScene(g_location->scriptEngine()->getScript("talk"), false);
   for (int i = 0; i < 40 && !(ui().m_mode == UI_MODE_SPEECH_MENU && inv().isOpen()); ++i) frame();
   ASSERT_EQ(ui().m_mode, UI_MODE_SPEECH_MENU);

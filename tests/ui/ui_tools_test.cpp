@@ -279,7 +279,7 @@ TEST_F(ToolTest, TheHotspotEditorPicksMovesInsertsAndDeletesAVertexAndPrintsTheP
 
 constexpr Colour CYAN = {0, 255, 255, 255};
 constexpr Colour GREEN = {0, 255, 0, 255};
-constexpr Colour YELLOW = {255, 255, 0, 255};
+constexpr Colour PICKED_YELLOW = {255, 255, 0, 255};
 
 TEST_F(ToolTest, ThePolygonEditorsDrawTheirPolygonsWhereThePointerPicksThem) {
   startWith("");
@@ -300,7 +300,7 @@ TEST_F(ToolTest, ThePolygonEditorsDrawTheirPolygonsWhereThePointerPicksThem) {
   system().clearRecord();
   frame();
   EXPECT_TRUE(ui().m_tool.polygonSelected);
-  EXPECT_EQ(linesOf(system().draws(), YELLOW), edgesOf(BOX, scroll)) << "under the pointer";
+  EXPECT_EQ(linesOf(system().draws(), PICKED_YELLOW), edgesOf(BOX, scroll)) << "under the pointer";
   key(UI_KEY_F9);
 
   key(UI_KEY_F10);

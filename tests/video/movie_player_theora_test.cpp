@@ -22,7 +22,7 @@ using namespace kz8test;
 
 namespace {
 
-constexpr float FRAME = 1.0f / 15.0f;
+constexpr float MOVIE_FRAME = 1.0f / 15.0f;
 constexpr int GROUP_MS = 400;  // six frames of one colour at 15 frames per second
 
 // Colour writes leave the cleared alpha at 0.
@@ -85,9 +85,9 @@ class MoviePlayerTheoraTest : public GLTest {
 
   // One frame of the movie mode; answers update's keep.
   bool frame() {
-    bool keep = m_player->update(FRAME);
+    bool keep = m_player->update(MOVIE_FRAME);
     m_system->clear(Colour{0, 0, 0, 0});
-    m_player->render(FRAME);
+    m_player->render(MOVIE_FRAME);
     return keep;
   }
 
@@ -157,12 +157,12 @@ TEST_F(MoviePlayerTheoraTest, NothingAdvancesUntilHalfTheQueueIsReady) {
   // most the one the update saw.
   for (int i = 0; i < 200 && m_player->buffering(); ++i) {
     int ready = clip->countReadyFrames();
-    EXPECT_TRUE(m_player->update(FRAME));
+    EXPECT_TRUE(m_player->update(MOVIE_FRAME));
     if (m_player->buffering()) {
       EXPECT_LT(ready, 4);
       EXPECT_EQ(m_player->getTimeMs(), 0);
     }
-    m_player->render(FRAME);
+    m_player->render(MOVIE_FRAME);
     if (m_player->buffering()) waitFor([&] { return clip->countReadyFrames() > ready; });
   }
   EXPECT_FALSE(m_player->buffering());

@@ -15,7 +15,7 @@ using namespace kz8test;
 
 namespace {
 
-using Pixel = std::vector<int>;  // bytes of one pixel; -1 = never written (0xFF stays)
+using PixelBytes = std::vector<int>;  // bytes of one pixel; -1 = never written (0xFF stays)
 
 // A flat 4 × 2 picture of (y, cb, cr); with alpha, a mask of luma a to its right.
 struct Planes {
@@ -41,31 +41,31 @@ struct Planes {
   }
 };
 
-Pixel convertOne(int mode, int luma, int cb, int cr, int mask = 255) {
+PixelBytes convertOne(int mode, int luma, int cb, int cr, int mask = 255) {
   theoraInitPixelTables();
   const int bpp = TH_BYTES_PER_PIXEL[mode];
   Planes p(luma, cb, cr, mask, theoraModeHasAlpha(mode), bpp);
   theoraConvertPicture(mode, p.planes);
   // Every pixel of the flat picture must be the same.
   for (size_t i = 0; i < p.out.size(); i++) EXPECT_EQ(p.out[i], p.out[i % bpp]) << "mode " << mode << " byte " << i;
-  return Pixel(p.out.begin(), p.out.begin() + bpp);
+  return PixelBytes(p.out.begin(), p.out.begin() + bpp);
 }
 
 TEST(PixelFormat, Bt601EdgeCases) {
-  EXPECT_EQ(convertOne(TH_RGB, 16, 128, 128), (Pixel{0, 0, 0}));
+  EXPECT_EQ(convertOne(TH_RGB, 16, 128, 128), (PixelBytes{0, 0, 0}));
   // 219 × 9535.988 = 2,088,381 is shifted, not rounded.
-  EXPECT_EQ(convertOne(TH_RGB, 235, 128, 128), (Pixel{254, 254, 254}));
-  EXPECT_EQ(convertOne(TH_RGB, 81, 90, 240), (Pixel{254, 0, 0}));
+  EXPECT_EQ(convertOne(TH_RGB, 235, 128, 128), (PixelBytes{254, 254, 254}));
+  EXPECT_EQ(convertOne(TH_RGB, 81, 90, 240), (PixelBytes{254, 0, 0}));
   // Sums of 256 × 8192 and more clamp to 255, negative sums to 0.
-  EXPECT_EQ(convertOne(TH_RGB, 255, 255, 255), (Pixel{255, 125, 255}));
-  EXPECT_EQ(convertOne(TH_RGB, 0, 0, 0), (Pixel{0, 135, 0}));
-  EXPECT_EQ(convertOne(TH_GREY, 0, 90, 240), (Pixel{0}));  // raw luma, unscaled
+  EXPECT_EQ(convertOne(TH_RGB, 255, 255, 255), (PixelBytes{255, 125, 255}));
+  EXPECT_EQ(convertOne(TH_RGB, 0, 0, 0), (PixelBytes{0, 135, 0}));
+  EXPECT_EQ(convertOne(TH_GREY, 0, 90, 240), (PixelBytes{0}));  // raw luma, unscaled
 }
 
 TEST(PixelFormat, AlphaMaskThresholds) {
   struct Case {
     int mode, mask;
-    Pixel expected;
+    PixelBytes expected;
   } cases[] = {
       // RGB family: below 32 the whole pixel is zero.
       {TH_RGBA, 31, {0, 0, 0, 0}},
@@ -89,14 +89,14 @@ const char* const LAYOUT[TH_NUM_OUTPUT_MODES] = {
     "Y",    "YYY",  "YYYA", "YYYX", "AYYY", "XYYY", "YUV",  "YUVA", "YUVX", "AYUV", "XYUV",
 };
 
-struct Colour {
+struct ConvertedColour {
   int r, g, b;      // converted
   int y, cb, cr;    // raw
   int a;            // alpha after the thresholds
 };
 
-Pixel expectedPixel(int mode, const Colour& c) {
-  Pixel p;
+PixelBytes expectedPixel(int mode, const ConvertedColour& c) {
+  PixelBytes p;
   for (const char* l = LAYOUT[mode]; *l; l++) {
     switch (*l) {
       case 'R': p.push_back(c.r); break;
@@ -112,14 +112,14 @@ Pixel expectedPixel(int mode, const Colour& c) {
   return p;
 }
 
-const Colour RED = {254, 0, 0, 81, 90, 240, 200};
-const Colour WHITE = {254, 254, 254, 235, 128, 128, 255};
+const ConvertedColour CONVERTED_RED = {254, 0, 0, 81, 90, 240, 200};
+const ConvertedColour CONVERTED_WHITE = {254, 254, 254, 235, 128, 128, 255};
 
 TEST(PixelFormat, EveryModeOnHandMadePlanes) {
   for (int mode = 1; mode < TH_NUM_OUTPUT_MODES; mode++) {
     ASSERT_EQ(static_cast<int>(strlen(LAYOUT[mode])), TH_BYTES_PER_PIXEL[mode]) << mode;
-    EXPECT_EQ(convertOne(mode, 81, 90, 240, 200), expectedPixel(mode, RED)) << "mode " << mode;
-    EXPECT_EQ(convertOne(mode, 235, 128, 128, 225), expectedPixel(mode, WHITE)) << "mode " << mode;
+    EXPECT_EQ(convertOne(mode, 81, 90, 240, 200), expectedPixel(mode, CONVERTED_RED)) << "mode " << mode;
+    EXPECT_EQ(convertOne(mode, 235, 128, 128, 225), expectedPixel(mode, CONVERTED_WHITE)) << "mode " << mode;
   }
 }
 
@@ -152,7 +152,7 @@ TEST(PixelFormat, EveryModeOnDecodedClips) {
         continue;
       }
       ASSERT_EQ(frame->getFrameNumber(), shown);
-      const Pixel expected = expectedPixel(mode, shown % 2 ? WHITE : RED);
+      const PixelBytes expected = expectedPixel(mode, shown % 2 ? CONVERTED_WHITE : CONVERTED_RED);
       const int bpp = TH_BYTES_PER_PIXEL[mode];
       const unsigned char* p = frame->getBuffer();
       int wrong = 0;
@@ -187,12 +187,12 @@ TEST(PixelFormat, ChangingTheOutputModeRebuildsTheFrames) {
     TheoraVideoFrame* frame = nullptr;
     ASSERT_TRUE(waitFor([&] { return (frame = clip->getNextFrame()) != nullptr; }));
     EXPECT_EQ(frame->getFrameNumber(), 0);
-    Pixel expected = expectedPixel(mode, RED);
+    PixelBytes expected = expectedPixel(mode, CONVERTED_RED);
     const int bpp = TH_BYTES_PER_PIXEL[mode];
     const unsigned char* p = frame->getBuffer();
     // The last pixel: a frame of the old size would end short of it.
     const int last = (clip->getWidth() * clip->getHeight() - 1) * bpp;
-    EXPECT_EQ(Pixel(p + last, p + last + bpp), theoraModeHasAlpha(mode) ? expected : expectedPixel(mode, {214, 214, 214, 200, 128, 128, 0}));
+    EXPECT_EQ(PixelBytes(p + last, p + last + bpp), theoraModeHasAlpha(mode) ? expected : expectedPixel(mode, {214, 214, 214, 200, 128, 128, 0}));
     clip->popFrame();
   }
 }

@@ -20,7 +20,7 @@ using namespace kz8test;
 
 namespace {
 
-constexpr float FRAME = 1.0f / 25.0f;
+constexpr float CLIP_FRAME = 1.0f / 25.0f;
 
 std::vector<std::string> withArgs(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -32,7 +32,7 @@ void expectFramesFrom(const std::vector<ShownFrame>& shown, int first, size_t co
   for (size_t i = 0; i < shown.size(); i++) {
     int n = first + static_cast<int>(i);
     EXPECT_EQ(shown[i].number, n);
-    EXPECT_NEAR(shown[i].time, n * FRAME, 1e-4);
+    EXPECT_NEAR(shown[i].time, n * CLIP_FRAME, 1e-4);
     EXPECT_EQ(shown[i].y, lumaOfFrame(n)) << "frame " << n << " shows another picture";
   }
 }
@@ -106,7 +106,7 @@ TEST(VideoClip, ASeekLandsOnTheRequestedFrame) {
     clip->seekToFrame(target);
     std::vector<ShownFrame> shown = playThrough(clip, 2);
     expectFramesFrom(shown, target, target == 25 ? 1 : 2);
-    EXPECT_NEAR(clip->getPlaybackTime(), (target + shown.size() - 1) * FRAME, 1e-4);
+    EXPECT_NEAR(clip->getPlaybackTime(), (target + shown.size() - 1) * CLIP_FRAME, 1e-4);
   }
   // A seek by time truncates to the frame.
   clip->seek(0.41f);
@@ -164,7 +164,7 @@ TEST(VideoClip, AnUpdateDuringAWorkersSeekLeavesTheSeekInPlace) {
   clip->update(0.5f);
   clock.release();
   ASSERT_TRUE(waitFor([&] { return clip->countReadyFrames() > 0; }));
-  EXPECT_NEAR(clip->getPlaybackTime(), 13 * FRAME, 1e-4);
+  EXPECT_NEAR(clip->getPlaybackTime(), 13 * CLIP_FRAME, 1e-4);
   expectFramesFrom(playThrough(clip, 4), 13, 4);
   EXPECT_EQ(clip->getNumDroppedFrames(), 0);
 }
@@ -252,10 +252,10 @@ TEST(VideoClip, HeldPicturesPlayToTheFullDuration) {
     EXPECT_FALSE(clip->isDone());
     int steps = 0;
     while (!clip->isDone() && steps < 1000) {
-      clip->update(FRAME / 2);
+      clip->update(CLIP_FRAME / 2);
       steps++;
     }
-    EXPECT_GE(clip->getPlaybackTime(), c.duration - FRAME - 1e-4);
+    EXPECT_GE(clip->getPlaybackTime(), c.duration - CLIP_FRAME - 1e-4);
     EXPECT_LT(clip->getPlaybackTime(), c.duration);
     manager.destroyVideoClip(clip);
   }
@@ -269,7 +269,7 @@ TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
     size_t padding;  // zero bytes after the last page
     float duration;
   } cases[] = {
-      {"known length", 0, 12 * FRAME},
+      {"known length", 0, 12 * CLIP_FRAME},
       {"length out of reach of the tail", 210000, -1.0f},
   };
   TempDir dir;
@@ -292,7 +292,7 @@ TEST(VideoClip, ALoopingClipWrapsToItsFirstFrame) {
       // the worker rewinds for the next pass it holds the clock paused: wait for
       // that too, or the steps would run out in a burst of updates that do nothing.
       auto canAdvance = [&] { return clip->countReadyFrames() > 0 && !clip->isPaused(); };
-      if (canAdvance()) clip->update(FRAME);
+      if (canAdvance()) clip->update(CLIP_FRAME);
       else ASSERT_TRUE(waitFor(canAdvance)) << "stuck after frames " << numbers.size();
     }
     ASSERT_GE(numbers.size(), 30u);

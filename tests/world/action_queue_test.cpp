@@ -21,12 +21,6 @@ using kz8test::ScopedScreenTransform;
 
 namespace {
 
-void queue(GameObject& object, int kind, std::vector<int> ints = {}, std::vector<std::string> strings = {}) {
-  object.pushAction(kind);
-  for (int v : ints) object.addIntArg(v);
-  for (const std::string& s : strings) object.addStringArg(s.c_str());
-}
-
 // Beside pim's logic, a scene that gives pim two pauses, then stays.
 const char* const PIM_SCRIPT =
     ".script \"pim-logic\"\n    inc $ticks\n    restart\n"

@@ -37,12 +37,12 @@ const std::string FOLDER = std::string("locations/") + ARCHIVE + "/";
 const std::string GRAPHICS = std::string("graphics/1280x720/location/") + ARCHIVE + "/";
 
 
-struct Point {
+struct WalkPoint {
   float x, y;
 };
 
 // Even-odd test against a polygon's nodes.
-bool inside(const std::vector<Point>& poly, Point p) {
+bool inside(const std::vector<WalkPoint>& poly, WalkPoint p) {
   bool in = false;
   for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
     if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
@@ -162,7 +162,7 @@ TEST_F(DemoArchiveData, WalkPointsStandInsideTheWalkAreaOnFreeCells) {
   DemoXml walk, grid;
   ASSERT_TRUE(walk.load(FOLDER + "walk_archive.xml", "polygon") && walk.ok());
   ASSERT_TRUE(grid.load(FOLDER + "grid.xml", "grid") && grid.ok());
-  std::vector<Point> poly;
+  std::vector<WalkPoint> poly;
   for (const KZ8::XMLElement* node : walk.named("node")) poly.push_back({number(node, "x"), number(node, "y")});
   ASSERT_GE(poly.size(), 3u);
   std::set<std::pair<int, int>> blocked;
@@ -174,13 +174,13 @@ TEST_F(DemoArchiveData, WalkPointsStandInsideTheWalkAreaOnFreeCells) {
   const KZ8::XMLElement* router = s_description->named("router").at(0);
   const float top = number(router, "y");
   const int rows = static_cast<int>(number(router, "nodeDepth"));
-  const auto cell = [&](Point p) {
+  const auto cell = [&](WalkPoint p) {
     return std::make_pair(static_cast<int>(p.x / 96.0f), static_cast<int>((p.y - top) / 24.0f));
   };
   std::vector<const KZ8::XMLElement*> points = s_description->named("walk-position");
   EXPECT_EQ(points.size(), 10u);
   for (const KZ8::XMLElement* position : points) {
-    const Point p{number(position, "x"), number(position, "y")};
+    const WalkPoint p{number(position, "x"), number(position, "y")};
     SCOPED_TRACE(attribute(position, "name"));
     EXPECT_TRUE(inside(poly, p));
     EXPECT_FALSE(blocked.count(cell(p)));

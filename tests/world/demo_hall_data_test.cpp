@@ -22,6 +22,7 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "demo_data_support.h"
+#include "demo_hall.h"
 #include "support/test_support.h"
 #include "world/cue_manager.h"
 #include "world/poly_area.h"
@@ -31,10 +32,10 @@ namespace {
 using kz8test::attribute;
 using kz8test::demoText;
 using kz8test::DemoXml;
+using kz8test::HALL;
+using kz8test::HALL_FOLDER;
 using kz8test::number;
 
-const char* const HALL = "scene_01_gallery_interior";
-const std::string HALL_FOLDER = std::string("locations/") + HALL + "/";
 const std::string HALL_ANIMATIONS = std::string("graphics/1280x720/location/") + HALL + "/animation/";
 
 // The hotspot type texts an object definition may use; any other is fatal.

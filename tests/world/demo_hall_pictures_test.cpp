@@ -25,6 +25,7 @@
 #include "graphics/resource_manager.h"
 #include "support/system/headless_system.h"
 #include "demo_data_support.h"
+#include "demo_hall.h"
 #include "support/test_support.h"
 #include "world/light.h"
 #include "world/location.h"
@@ -39,16 +40,16 @@ namespace {
 using kz8test::attribute;
 using kz8test::demoText;
 using kz8test::DemoXml;
+using kz8test::HALL;
+using kz8test::HALL_FOLDER;
 using kz8test::number;
 
-const char* const HALL = "scene_01_gallery_interior";
-const std::string HALL_FOLDER = std::string("locations/") + HALL + "/";
 constexpr float WORLD_WIDTH = 1920.0f;  // the reference space of positions in location files
 // The hall's size in world units (the design's), over which its full-size
 // pictures (main layer, light mask, shadow map) lie.
 constexpr float HALL_WIDTH = 3840.0f;
 constexpr float HALL_HEIGHT = 1080.0f;
-constexpr float ROUTER_CELL_WIDTH = 96.0f;
+constexpr float WALK_CELL_WIDTH = 96.0f;  // the design's walk-grid cell
 
 // The render sizes whose "graphics/WxH/" folders the demo ships.
 struct Resolution {
@@ -427,7 +428,7 @@ TEST_F(DemoHallPictures, WalkPointsLieOnFreeCellsThatRoutesReach) {
     auto router = std::make_unique<Router>();
     router->reset();
     router->init(number(element, "y"), static_cast<int>(number(element, "nodeDepth")), background().x);
-    EXPECT_EQ(router->columns(), static_cast<int>(HALL_WIDTH / ROUTER_CELL_WIDTH));
+    EXPECT_EQ(router->columns(), static_cast<int>(HALL_WIDTH / WALK_CELL_WIDTH));
     ASSERT_TRUE(kz8_read_grid_file(*router, (HALL_FOLDER + attribute(element, "grid")).c_str()));
 
     PolyArea hall;

@@ -414,7 +414,7 @@ TEST(GameObjectPolygonsDeathTest, AThirtySecondPolygonIsFatal) {
 }
 
 // Three squares: A (0..100), B (50..150), C (25..125) on both axes.
-struct HitCase {
+struct OverlapHitCase {
   const char* name;
   std::vector<const char*> notLive;
   float x, y;
@@ -423,7 +423,7 @@ struct HitCase {
 };
 
 TEST(GameObjectPolygons, OverlappingLivePolygonsHitByTheEvenOddRule) {
-  const HitCase cases[] = {
+  const OverlapHitCase cases[] = {
       {"inside one", {}, 10, 10, true, 0},
       {"inside two", {}, 110, 110, false, -1},
       {"inside three", {}, 60, 60, true, 2},          // hit on the third
@@ -439,7 +439,7 @@ TEST(GameObjectPolygons, OverlappingLivePolygonsHitByTheEvenOddRule) {
   world.addDefinition("shape", squarePoly("A") + squarePoly("B") + squarePoly("C"));
   world.startWithObjects({"shape"});
   Mega& shape = world.object("shape");
-  for (const HitCase& c : cases) {
+  for (const OverlapHitCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"A", "B", "C"}) EXPECT_TRUE(shape.setHotspotPolyLive(kz8_hash(name)));
     for (const char* name : c.notLive) EXPECT_TRUE(shape.setHotspotPolyNotLive(kz8_hash(name)));

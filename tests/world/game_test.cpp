@@ -36,7 +36,6 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
 // Objects of "a" count their steps in $steps, those of "b" in $ticks. The
 // scene "stay" runs until it is cancelled; "wait" waits a second of scene time.
 const char* const COUNTING =
@@ -48,7 +47,7 @@ const char* const COUNTING =
 
 // H_EARLY holds once a developer start is over, H_LATER while it is on: a
 // refresh while "debug_start" is still 1 chooses H_LATER.
-const char* const HINTS =
+const char* const DEBUG_START_HINTS =
     "<hints><hint id=\"H_EARLY\"><equals global=\"debug_start\" value=\"0\"/></hint>"
     "<hint id=\"H_LATER\"><not-equals global=\"debug_start\" value=\"0\"/></hint></hints>";
 
@@ -242,7 +241,7 @@ TEST_F(GameTest, ALocationChangeRunsItsStepsInOrder) {
   g_globalVars->setGVar("debug_start", 1);
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("stay"), false));
   delete g_hints;
-  g_hints = new Hints(HINTS);
+  g_hints = new Hints(DEBUG_START_HINTS);
   g_hints->setStartHint("H_EARLY");
   g_pushedMegas->setLocationName("b");
   g_pushedMegas->add("counter", 700, 650, 3, true);

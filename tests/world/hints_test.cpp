@@ -14,7 +14,7 @@ namespace {
 
 // Answers in the text table: H_DOOR has 001, 002 and 004 (two answers), H_KEY
 // three, H_FREE and H_LAMP one each.
-const char* const TEXTS =
+const char* const HINT_TEXTS =
     "H_DOOR_QUESTION\tWhere is the door?\n"
     "H_DOOR_ANSWER_001\tLook left.\n"
     "H_DOOR_ANSWER_002\tLook harder.\n"
@@ -35,21 +35,21 @@ const char* const HINTS =
     "  <hint id=\"H_LAMP\"><equals global=\"lamp\" value=\"1\"/></hint>\n"
     "</hints>\n";
 
-const char* const GLOBALS =
+const char* const HINT_GLOBALS =
     "<globals><global name=\"door\" value=\"0\"/><global name=\"key\" value=\"0\"/>"
     "<global name=\"lamp\" value=\"0\"/></globals>";
 
 class HintsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kz8test::writeFile(m_tools.file("english.tsv"), TEXTS);
+    kz8test::writeFile(m_tools.file("english.tsv"), HINT_TEXTS);
     kz8test::CommandResult result =
         kz8test::runTool({"text", m_tools.file("english.tsv"), m_tools.file("english.txa")});
     ASSERT_EQ(result.status, 0) << result.output;
     m_data.add("languages/english.txa", kz8test::readFile(m_tools.file("english.txa")));
     m_data.mount();
     ASSERT_TRUE(TextTable::load("english"));
-    g_globalVars = new GlobalVars(GLOBALS);
+    g_globalVars = new GlobalVars(HINT_GLOBALS);
     m_hints = std::make_unique<Hints>(HINTS);
   }
   void TearDown() override {

@@ -249,7 +249,7 @@ TEST(Light, TheFeetShapeComesFromTheLayerImages) {
 // Drop-shadow mesh
 // ---------------------------------------------------------------------------
 
-struct Point {
+struct MeshPoint {
   float x = 0.0f, y = 0.0f;
 };
 
@@ -260,7 +260,7 @@ struct MeshCase {
   Light light;
   FootSegment foot;
   DropShadowCaster caster;
-  Point a, c, farA, e, farB, b;  // base corners and centre, far corners and centre
+  MeshPoint a, c, farA, e, farB, b;  // base corners and centre, far corners and centre
 };
 
 MeshCase meshCase(const char* what, const Light& light) {
@@ -348,7 +348,7 @@ TEST(DropShadowMesh, FourTrianglesFromTheBaseToTheFarEdge) {
     ScopedScreenTransform transform(m.scaleX, m.scaleY, m.offsetX, m.offsetY);
     DropShadowMesh mesh;
     ASSERT_TRUE(m.light.buildDropShadowMesh(m.foot, m.scrollX, m.scrollY, m.caster, &mesh)) << m.what;
-    const Point order[12] = {m.a, m.c, m.farA, m.farA, m.c, m.e, m.e, m.c, m.farB, m.farB, m.c, m.b};
+    const MeshPoint order[12] = {m.a, m.c, m.farA, m.farA, m.c, m.e, m.e, m.c, m.farB, m.farB, m.c, m.b};
     for (int i = 0; i < 12; ++i) {
       EXPECT_NEAR(mesh.positions[2 * i], order[i].x, 1e-3f) << m.what << ", vertex " << i;
       EXPECT_NEAR(mesh.positions[2 * i + 1], order[i].y, 1e-3f) << m.what << ", vertex " << i;

@@ -37,6 +37,8 @@ struct PageFrame {
 // The globals every fixture game defines ("result" and a few counters the
 // scripts below use); tests add their own beside them.
 constexpr const char* FIXTURE_GLOBALS = "result steps ticks terminated started current_player";
+// The smallest script a fixture game runs: "noop", whose logic ends at once.
+constexpr const char* NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
 
 class WorldTest : public ::testing::Test {
  protected:

@@ -38,7 +38,7 @@ void installInterface() {
   s_ui->ui.exists = true;
 }
 
-const char* const LOGIC = R"(
+const char* const NOOP_LOGIC = R"(
 .script "noop"
 .logic
     end
@@ -88,8 +88,8 @@ class LocationFunctions : public WorldTest {
     addGlobals(
         "tamsel_idle_counter zarin_idle_counter scene_count last_dropped_x last_dropped_y box_original box_now slot0 "
         "slot1 slot2 slot3 slot4");
-    addGlobalsScript(std::string(".funct table\n") + LOGIC);
-    std::string kasm = std::string(".funct table\n") + LOGIC;
+    addGlobalsScript(std::string(".funct table\n") + NOOP_LOGIC);
+    std::string kasm = std::string(".funct table\n") + NOOP_LOGIC;
     for (size_t i = 0; i < calls.size(); ++i)
       kasm += ".script \"c" + std::to_string(i) + "\"\n.scene\n    " + calls[i] + "\n    set $steps = 1\n    end\n";
     for (const Place& place : PLACES) {

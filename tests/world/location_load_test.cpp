@@ -18,7 +18,8 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n.script \"floor\"\n.logic\n    end\n";
+const char* const NOOP_AND_FLOOR =
+    ".funct table\n.script \"noop\"\n.logic\n    end\n.script \"floor\"\n.logic\n    end\n";
 
 // Pictures of the location "room": the main background is wider and taller
 // than the 1280 x 720 screen; a narrow one is smaller on both axes.
@@ -37,7 +38,7 @@ class LocationLoadTest : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     addGlobals("flag");
-    addGlobalsScript(NOOP);
+    addGlobalsScript(NOOP_AND_FLOOR);
   }
 
   // Pictures of every location these tests load, under the graphics location "room".
@@ -48,7 +49,7 @@ class LocationLoadTest : public WorldTest {
 
   // A location whose description begins by taking its pictures from "room".
   void addRoom(const std::string& name, const std::string& elements) {
-    addLocation(name, "<graphics-location>room</graphics-location>" + elements, NOOP);
+    addLocation(name, "<graphics-location>room</graphics-location>" + elements, NOOP_AND_FLOOR);
   }
 };
 
@@ -353,7 +354,7 @@ TEST_F(LocationLoadTest, WalkAreasFootstepsWalkPointsAndZonesAreKeptInOrder) {
       "<map-zone x=\"1260\" y=\"1560\" size=\"72\" width=\"5\" height=\"3\"/>"
       "<player-walking>no</player-walking><back-button>yes</back-button>"
       "<floor-script>floor</floor-script><back-button-script>nothing</back-button-script>";
-  addLocation("walks", description, NOOP);
+  addLocation("walks", description, NOOP_AND_FLOOR);
   mount();
   startGame();
 

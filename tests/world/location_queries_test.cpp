@@ -25,8 +25,6 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
-
 class QueryTest : public WorldTest {
  protected:
   void SetUp() override {

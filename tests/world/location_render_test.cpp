@@ -25,8 +25,6 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
-
 // "box": two frames of a page animation, both 20 wide with their bottoms at
 // y 430 and 440 (x offset 100). "dot": one 10 x 10 frame at the origin.
 constexpr float BOX_BOTTOM_0 = 430.0f;

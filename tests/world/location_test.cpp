@@ -18,8 +18,6 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
-
 // A location script with all three audio scripts: audio-init marks that it
 // ran, music-poll counts its steps, audio-terminate marks the location's end.
 const char* const AUDIO_SCRIPTS =

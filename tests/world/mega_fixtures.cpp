@@ -182,6 +182,8 @@ void leaveStart(ObjectWorld& world, const Mega& mega) {
   if (mega.m_currentAction == 0 && mega.m_actionCount > 1) world.step();
 }
 
+bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
+
 std::vector<std::string> traceSteps(ObjectWorld& world, const Mega& mega, int steps) {
   leaveStart(world, mega);
   std::vector<std::string> trace;

@@ -63,12 +63,17 @@ std::string walkerDefinition(const std::string& set, int x, int y, const char* d
 // flat at `scale`.
 void setUpWalkBand(float top, int rows, float width, float scale = 1.0f);
 
+// What a character shows step by step, as traceSteps answers it.
+using Trace = std::vector<std::string>;
+
 // What a character shows: "<direction> <entry name> <frame>", e.g.
 // "ne stand_turn_right_to_stand0 2".
 std::string shownFrame(const Mega& mega);
 // A character resting on its start action moves on to what was queued with a
 // plain step that shows nothing new: that step, when it is due.
 void leaveStart(ObjectWorld& world, const Mega& mega);
+// The queue has run dry: the character rests on its start action.
+bool resting(const Mega& mega);
 // After leaveStart, one logic step of the world per entry: what the character
 // shows after it.
 std::vector<std::string> traceSteps(ObjectWorld& world, const Mega& mega, int steps);

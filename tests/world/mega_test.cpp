@@ -19,17 +19,6 @@ using namespace kz8test;
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-void queue(GameObject& object, int kind, std::vector<int> ints = {}, std::vector<std::string> strings = {}) {
-  object.pushAction(kind);
-  for (int v : ints) object.addIntArg(v);
-  for (const std::string& s : strings) object.addStringArg(s.c_str());
-}
-
-// The queue has run dry: the character rests on its start action.
-bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
-
 int stepsUntilResting(ObjectWorld& world, const Mega& mega, int limit = 60) {
   leaveStart(world, mega);
   for (int n = 1; n <= limit; ++n) {

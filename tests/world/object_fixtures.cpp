@@ -78,6 +78,12 @@ std::vector<FrameRect> plainFrames(int n) {
   return frames;
 }
 
+void queue(GameObject& object, int kind, std::vector<int> ints, std::vector<std::string> strings) {
+  object.pushAction(kind);
+  for (int v : ints) object.addIntArg(v);
+  for (const std::string& s : strings) object.addStringArg(s.c_str());
+}
+
 std::string buildStream(const std::string& name, const std::vector<FrameRect>& frames,
                         const std::vector<FrameEvent>& events) {
   static std::map<std::string, std::string> s_built;

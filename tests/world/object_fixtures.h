@@ -39,6 +39,9 @@ std::string buildStream(const std::string& name, const std::vector<FrameRect>& f
 // n frames, frame i a (10 + i) x 10 rectangle at (i, 2 i).
 std::vector<FrameRect> plainFrames(int n);
 
+// Queues an action of this kind on the object, with its int and string arguments.
+void queue(GameObject& object, int kind, std::vector<int> ints = {}, std::vector<std::string> strings = {});
+
 // The events of the shared "globals/events.xml".
 constexpr int EVENT_A = 3;
 constexpr int EVENT_B = 4;

@@ -16,8 +16,7 @@
 namespace kz8test {
 namespace {
 
-const char* const HALL = "hall";
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
+const char* const START_LOCATION = "hall";
 
 // One element of the file: its name and its attributes in order.
 struct Element {
@@ -40,16 +39,16 @@ class PlayerHistoryTest : public WorldTest {
     WorldTest::SetUp();
     addGlobals();
     addGlobalsScript(NOOP);
-    addObject(HALL, "tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
-    addObject(HALL, "door", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
-    addLocation(HALL, "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>",
-                NOOP);
+    addObject(START_LOCATION, "tamsel", "<hotspot x=\"150\" y=\"900\" type=\"talk\" live=\"no\"/>");
+    addObject(START_LOCATION, "door", "<hotspot x=\"600\" y=\"450\" type=\"cogs\"/>");
+    addLocation(START_LOCATION,
+                "<active-player-name>tamsel</active-player-name><object>tamsel</object><object>door</object>", NOOP);
     mount();
     start();
   }
 
   void start() {
-    newGame(HALL, 0);
+    newGame(START_LOCATION, 0);
     g_game->update(0.0f);
   }
 
@@ -91,7 +90,7 @@ class PlayerHistoryTest : public WorldTest {
 TEST_F(PlayerHistoryTest, ANewGameWritesOnlyItsFirstLocation) {
   g_playerHistory->addEvent(UIM_START_INV);
   start();
-  EXPECT_EQ(written(), (std::vector<Element>{{"UIM_LOCATION", {{"cycle", "0"}, {"location", HALL}}}}));
+  EXPECT_EQ(written(), (std::vector<Element>{{"UIM_LOCATION", {{"cycle", "0"}, {"location", START_LOCATION}}}}));
 }
 
 TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
@@ -124,7 +123,7 @@ TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
       {"UIM_START_HELP", {{"cycle", "9"}}},
       {"UIM_SPEECH_CHOOSE", {{"cycle", "9"}, {"subject", "weather"}}},
       {"UIM_SPEECH_EXIT", {{"cycle", "9"}}},
-      {"UIM_LOCATION", {{"cycle", "9"}, {"location", HALL}}},
+      {"UIM_LOCATION", {{"cycle", "9"}, {"location", START_LOCATION}}},
       {"UIM_UNKNOWN", {{"cycle", "9"}}},
   };
   std::vector<Element> events = written();

@@ -14,8 +14,6 @@ using namespace kz8test;
 
 namespace {
 
-using Points = std::vector<std::pair<int, int>>;
-
 std::string polygonFile(const Points& points) {
   std::string text = "<?xml version=\"1.0\" ?>\n<polygon>\n";
   for (const auto& [x, y] : points)

@@ -18,8 +18,6 @@ using namespace kz8test;
 
 namespace {
 
-const char* const DIRECTION_NAMES[8] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
-
 std::string demoGrid() { return sourcePath("demo/locations/scene_01_gallery_interior/grid.xml"); }
 
 TEST(RouteTool, PrintsTheEngineRouteAcrossTheDemoHall) {
@@ -133,16 +131,6 @@ TEST(RouteTool, PolygonFilesItWritesLoadBackInTheEngine) {
 // The editor and the tool write the same files
 // ---------------------------------------------------------------------------
 
-using CellSet = std::set<std::pair<int, int>>;  // (column, row)
-
-CellSet blockedCells(const Router& router) {
-  CellSet cells;
-  for (int r = 0; r < router.rows(); ++r)
-    for (int c = 0; c < router.columns(); ++c)
-      if (router.isBlocked(c, r)) cells.insert({c, r});
-  return cells;
-}
-
 struct GridWriteCase {
   const char* name;
   std::vector<std::string> toolCells;  // the tool's arguments
@@ -195,8 +183,6 @@ TEST_P(GridWrites, EditorAndToolWriteTheSameBytesAndBothReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(RouteTool, GridWrites, ::testing::ValuesIn(GRID_WRITE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
-
-using Points = std::vector<std::pair<int, int>>;
 
 Points maximalPolygon() {
   Points points;

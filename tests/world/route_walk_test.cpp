@@ -19,8 +19,6 @@ using namespace kz8test;
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
 // The band: rows of 24 from y 400, 10 rows, 20 columns of 96; cell (c, r) has
 // its centre at (96 c + 48, 412 + 24 r).
 constexpr float TOP = 400.0f;
@@ -28,8 +26,6 @@ constexpr int ROWS = 10;
 
 float centreX(int column) { return 96.0f * static_cast<float>(column) + 48.0f; }
 float centreY(int row) { return TOP + 24.0f * static_cast<float>(row) + 12.0f; }
-
-bool resting(const Mega& mega) { return mega.m_currentAction == 0 && mega.m_actionCount == 1; }
 
 // Whether the feet stand in the box a walk to cell (column, row) ends in.
 ::testing::AssertionResult inBox(const Mega& mega, int column, int row) {

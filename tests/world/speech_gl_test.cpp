@@ -18,7 +18,6 @@
 namespace kz8test {
 namespace {
 
-const char* const NOOP = ".funct table\n.script \"noop\"\n.logic\n    end\n";
 constexpr int SPEAKER_X = 160;
 constexpr int SPEAKER_Y = 110;
 
@@ -38,7 +37,7 @@ struct Area {
 
 // What a frame shows: the light box (fill and white tiles), the red tails and
 // the dark text inside the box.
-struct Seen {
+struct ShownAreas {
   Area light, red, text;
 };
 
@@ -67,7 +66,7 @@ class SpeechPixels : public LocationDrawTest {
   }
 
   // border: the width of the box's border around its text area.
-  Seen show(int kind, int bias, int border, float outOfViewY = 0.0f) {
+  ShownAreas show(int kind, int bias, int border, float outOfViewY = 0.0f) {
     GameObject* speaker = g_location->findObject("speaker");
     speaker->m_speaking = true;
     speaker->m_speechText = "Hi";
@@ -77,7 +76,7 @@ class SpeechPixels : public LocationDrawTest {
     speaker->m_outOfViewBox = WorldPoint{0.0f, outOfViewY};
     drawFrame();
     std::vector<uint8_t> pixels = frame();
-    Seen seen;
+    ShownAreas seen;
     for (int y = 0; y < GL_TEST_HEIGHT; ++y) {
       for (int x = 0; x < GL_TEST_WIDTH; ++x) {
         const uint8_t* p = &pixels[(static_cast<size_t>(GL_TEST_HEIGHT - 1 - y) * GL_TEST_WIDTH + x) * 4];
@@ -97,7 +96,7 @@ class SpeechPixels : public LocationDrawTest {
 };
 
 TEST_F(SpeechPixels, ATailedBoxEndsWithItsTailAtTheSpeaker) {
-  Seen seen = show(SPEECH_SPEAK, SPEECH_BIAS_NONE, BOX_TILE);
+  ShownAreas seen = show(SPEECH_SPEAK, SPEECH_BIAS_NONE, BOX_TILE);
   ASSERT_GT(seen.light.count, 0);
   EXPECT_NEAR(seen.light.bottom, SPEAKER_Y - BOX_TILE - 1, 1) << "the border ends a tile above the speaker";
   ASSERT_GT(seen.red.count, 0) << "a tail";
@@ -108,7 +107,7 @@ TEST_F(SpeechPixels, ATailedBoxEndsWithItsTailAtTheSpeaker) {
 }
 
 TEST_F(SpeechPixels, AVoiceoverShowsTheMonologueBoxAtTheBottomCentre) {
-  Seen seen = show(SPEECH_VOICEOVER, SPEECH_BIAS_NONE, BOX_TILE);
+  ShownAreas seen = show(SPEECH_VOICEOVER, SPEECH_BIAS_NONE, BOX_TILE);
   ASSERT_GT(seen.light.count, 0);
   EXPECT_NEAR(seen.light.centreX(), GL_TEST_WIDTH / 2, 9);
   EXPECT_GT(seen.light.centreY(), GL_TEST_HEIGHT / 2) << "in the lower half";
@@ -118,7 +117,7 @@ TEST_F(SpeechPixels, AVoiceoverShowsTheMonologueBoxAtTheBottomCentre) {
 }
 
 TEST_F(SpeechPixels, APhoneLineShowsTheJaggedBoxBesideItsSpeaker) {
-  Seen seen = show(SPEECH_PHONE, SPEECH_BIAS_NONE, 20);
+  ShownAreas seen = show(SPEECH_PHONE, SPEECH_BIAS_NONE, 20);
   ASSERT_GT(seen.light.count, 0);
   EXPECT_NEAR(seen.light.centreX(), SPEAKER_X + 50, 6) << "shifted right of the speaker";
   EXPECT_NEAR(seen.light.centreY(), SPEAKER_Y, 6) << "centred on the point";
@@ -127,7 +126,7 @@ TEST_F(SpeechPixels, APhoneLineShowsTheJaggedBoxBesideItsSpeaker) {
 }
 
 TEST_F(SpeechPixels, AnOutOfViewLineStandsAgainstTheLeftEdgeWithItsSideTail) {
-  Seen seen = show(SPEECH_OUT_OF_VIEW, SPEECH_BIAS_LEFT, BOX_TILE, 90.0f);
+  ShownAreas seen = show(SPEECH_OUT_OF_VIEW, SPEECH_BIAS_LEFT, BOX_TILE, 90.0f);
   ASSERT_GT(seen.light.count, 0);
   EXPECT_EQ(seen.light.left, BOX_TILE) << "the border one tile in from the edge";
   ASSERT_GT(seen.red.count, 0);

@@ -20,16 +20,6 @@ using namespace kz8test;
 
 namespace {
 
-using CellSet = std::set<std::pair<int, int>>;
-
-CellSet blockedCells(const Router& router) {
-  CellSet cells;
-  for (int r = 0; r < router.rows(); ++r)
-    for (int c = 0; c < router.columns(); ++c)
-      if (router.isBlocked(c, r)) cells.insert({c, r});
-  return cells;
-}
-
 std::unique_ptr<Router> emptyGrid(int columns, int rows) {
   auto router = std::make_unique<Router>();
   router->reset();

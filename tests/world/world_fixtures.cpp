@@ -11,7 +11,6 @@ namespace kz8test {
 
 namespace {
 
-const char* const DIRECTION_NAMES[8] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
 const int COLUMN_STEP[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int ROW_STEP[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
@@ -93,6 +92,14 @@ std::vector<Step> routeOf(const Router& router) {
     steps.push_back({cell, DIRECTION_NAMES[waypoint.direction & 7], router.runLength(i)});
   }
   return steps;
+}
+
+CellSet blockedCells(const Router& router) {
+  CellSet cells;
+  for (int r = 0; r < router.rows(); ++r)
+    for (int c = 0; c < router.columns(); ++c)
+      if (router.isBlocked(c, r)) cells.insert({c, r});
+  return cells;
 }
 
 int walkRoute(const Router& router, Cell start, Cell goal) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,12 @@ class ArchiveData {
   kz8test::TempDir m_dir;
 };
 
+// The router's direction names, by direction number.
+inline constexpr const char* DIRECTION_NAMES[8] = {"n", "ne", "e", "se", "s", "sw", "w", "nw"};
+
+// A polygon's nodes.
+using Points = std::vector<std::pair<int, int>>;
+
 struct Cell {
   int column = 0;
   int row = 0;
@@ -82,6 +89,10 @@ struct Step {
 };
 std::ostream& operator<<(std::ostream& out, const Step& step);
 std::vector<Step> routeOf(const Router& router);
+
+// The blocked cells of the router's grid as (column, row).
+using CellSet = std::set<std::pair<int, int>>;
+CellSet blockedCells(const Router& router);
 
 // Checks that the merged route walks from start, run by run, only over free
 // cells of the grid, and ends on the goal; returns the number of grid steps.
