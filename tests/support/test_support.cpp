@@ -62,6 +62,13 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+void forkDeathTestsIfSingleThreaded() {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/self/task", error);
+  const auto threads = error ? 0 : std::distance(tasks, std::filesystem::directory_iterator());
+  GTEST_FLAG_SET(death_test_style, threads == 1 ? "fast" : "threadsafe");
+}
+
 namespace {
 
 std::string shellQuote(const std::string& arg) {

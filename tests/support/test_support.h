@@ -26,6 +26,14 @@ class TempDir {
   int m_owner = 0;  // the process that made it: a death test's child, which ends through exit, leaves it
 };
 
+// Makes the death tests that follow in this test fork the test process when it
+// runs no thread but its own, and start it afresh otherwise ("threadsafe").
+// Starting afresh runs the program and the test's fixture again for every
+// dying statement, seconds a case under the sanitizers; forking a process with
+// other threads could copy a lock one of them holds, or leave LeakSanitizer
+// warning about them after the message a test reads.
+void forkDeathTestsIfSingleThreaded();
+
 // A file of the source tree by its path from the tree's root ("demo/...").
 std::string sourcePath(const std::string& relative);
 

@@ -590,10 +590,6 @@ std::vector<Missing> missingCases() {
 // The message is the last thing written: a text that ends in a line break
 // ends the log line with two.
 TEST_F(ObjectFunctions, EveryFunctionThatNamesAMissingObjectSaysWhichAndWhere) {
-  // The dying process must start afresh: forked from a program that an earlier
-  // test left with threads (the OpenGL driver's), LeakSanitizer writes its
-  // warnings about them after the message.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<Missing> cases = missingCases();
   // Scene i is "miss-i"; the box's logic script runs logic case i when $which is i + 1.
   std::string scripts, logic;
@@ -607,6 +603,8 @@ TEST_F(ObjectFunctions, EveryFunctionThatNamesAMissingObjectSaysWhichAndWhere) {
     }
   }
   start(scripts + ".script \"box-logic\"\n.logic\ntop:\n" + logic + "    quit\n    goto @top\n", "box", "box-logic");
+  // An earlier test of this process may have left the OpenGL driver's threads.
+  forkDeathTestsIfSingleThreaded();
   for (size_t i = 0; i < cases.size(); ++i) {
     const Missing& c = cases[i];
     std::string name = "miss-" + std::to_string(i);
