@@ -88,7 +88,11 @@ fuzz_env() {
 
 do_build() {
   [ $# -gt 0 ] && dir=$(realpath -m "$1")
+  # -O1 and line tables only: the sanitizers' advice, and all a report's stack
+  # needs; full debug information made the links slow.
   cmake -S "$root" -B "$dir" -G Ninja -DKZ8_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
   # shellcheck disable=SC2046
   cmake --build "$dir" -j "$jobs" --target $(targets)
