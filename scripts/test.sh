@@ -69,7 +69,7 @@ stage "normal build"
 # `bash scripts/build.sh build` builds them all, and `ctest` in build/ runs
 # every test in the normal build.
 # Both builds compile the test files in batches (KZ8_UNITY_TESTS, in
-# tests/CMakeLists.txt): a third of the time of compiling them one by one.
+# tests/CMakeLists.txt): about a fifth of the time of compiling them one by one.
 unity=-DKZ8_UNITY_TESTS=16
 bash scripts/build.sh build "$unity" -- kz8 kz8-data kz8-soak kz8-screenshots demo-data \
   kz8_window_test_programs kz8_benchmarks
@@ -87,9 +87,9 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 # The tests read the normal build's demo data and write their fixtures with
 # its data tool. Each test program runs as four shards, a share of its tests
 # in one process each, instead of one process per test: under the sanitizers a
-# process's start and its leak scan at exit cost more than most tests. Programs
-# that open OpenGL windows and check leaks keep one process per test
-# (tests/CMakeLists.txt says why).
+# process's start and its leak scan at exit cost more than most tests. The
+# tests that open OpenGL windows in programs that check leaks keep one process
+# per test (GL_TESTS; tests/CMakeLists.txt says why).
 bash scripts/build.sh build-asan "$unity" -DKZ8_SANITIZE=ON -DKZ8_BENCH=OFF -DKZ8_DEMO=OFF -DKZ8_TEST_SHARDS=4 \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DKZ8_DEMO_DATA_DIR="$root/build/demo-data" -DKZ8_FIXTURE_TOOL_DIR="$root/build"
