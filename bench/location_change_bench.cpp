@@ -68,6 +68,7 @@ bool settledIn(const char* location) {
 bool startInHall(std::string* error) {
   if (!kz8bench::useDemoFolders("graphics.kz8a", true, error)) return false;
   DisplayConfig request;
+  kz8_set_run_options(kz8bench::unpacedRun());
   kz8_init(&request);
   for (int i = 0; i < 1000 && !mainMenuShown(); ++i) kz8_cycle();
   newGame(HALL, 1);

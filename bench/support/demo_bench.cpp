@@ -55,6 +55,12 @@ bool useDemoFolders(const char* archive, bool needsDisplay, std::string* error) 
 
 const std::string& userFolder() { return s_user; }
 
+RunOptions unpacedRun() {
+  RunOptions options;
+  options.paceFrames = false;
+  return options;
+}
+
 bool startDemo(const DemoStart& how, const char* archive, std::string* error) {
   if (!useDemoFolders(archive, how.system == nullptr, error)) return false;
   DisplayConfig request;
@@ -64,6 +70,7 @@ bool startDemo(const DemoStart& how, const char* archive, std::string* error) {
     request.displayHeight = request.logicalHeight = request.renderHeight = how.height;
   }
   kz8_set_system_factory(how.system);
+  kz8_set_run_options(unpacedRun());
   kz8_init(&request);
   return true;
 }

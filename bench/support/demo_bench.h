@@ -37,6 +37,11 @@ struct DemoStart {
   void (*frame)() = kz8_cycle;
 };
 
+// The run options of a benchmark: the real clock without the frame pacing, so
+// that a frame's time is the engine's own work and not the wait for the
+// display's refresh.
+RunOptions unpacedRun();
+
 // useDemoFolders for the archive, the settings the start asks for, then
 // kz8_init on the demo. Every benchmark that runs the demo starts it here.
 bool startDemo(const DemoStart& how, const char* archive, std::string* error);

@@ -5,8 +5,9 @@
 
 RunClock g_runClock;
 
-void RunClock::start(uint32_t stepMs) {
+void RunClock::start(uint32_t stepMs, bool paced) {
   m_stepMs = stepMs;
+  m_paced = paced;
   m_frame = 0;
   m_fixedMs = 0;
   m_realStartMs = kz8_os_ticks_ms();

@@ -11,9 +11,12 @@
 
 class RunClock {
  public:
-  // A new run: frame 0 at time 0. stepMs 0 keeps the real clock.
-  void start(uint32_t stepMs);
+  // A new run: frame 0 at time 0. stepMs 0 keeps the real clock; paced, the
+  // real clock's frames keep to the display's refresh (the platform waits out
+  // a frame that ends early).
+  void start(uint32_t stepMs, bool paced = true);
   bool fixed() const { return m_stepMs != 0; }
+  bool pacesFrames() const { return !fixed() && m_paced; }
   uint32_t stepMs() const { return m_stepMs; }
   // The frame being run: 0 during start-up, then 1, 2, ... one per frame cycle.
   uint64_t frame() const { return m_frame; }
@@ -28,6 +31,7 @@ class RunClock {
 
  private:
   uint32_t m_stepMs = 0;
+  bool m_paced = true;
   uint64_t m_frame = 0;
   uint32_t m_fixedMs = 0;      // the fixed clock's time
   uint32_t m_realStartMs = 0;  // kz8_os_ticks_ms() at the start of a run on the real clock

@@ -184,7 +184,7 @@ SoundRecord s_soundRecord;
 
 // The clock and the random draws the run asked for.
 void startRun() {
-  g_runClock.start(s_runOptions.fixedStepMs);
+  g_runClock.start(s_runOptions.fixedStepMs, s_runOptions.paceFrames);
   s_soundRecord.clear();
   if (!s_runOptions.seeded) {
     kz8_seed_crt_rand();

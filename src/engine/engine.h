@@ -54,6 +54,10 @@ struct RunOptions {
   // itself; on Mesa's software renderer the tests spent most of their time
   // drawing frames that no check read.
   bool drawEveryFrame = true;
+  // On the real clock each frame lasts at least one display refresh, also
+  // where the swap does not wait for it (System_SDL_GL); off for benchmarks,
+  // which time the engine's own work.
+  bool paceFrames = true;
 };
 void kz8_set_run_options(const RunOptions& options);
 const RunOptions& kz8_run_options();

@@ -112,6 +112,9 @@ void System_SDL_GL::initDisplay(const DisplayConfig* requested) {
     SDL_FreeSurface(icon);
   }
   SDL_GL_SetSwapInterval(1);
+  SDL_DisplayMode mode;
+  m_refreshHz = SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                         : DEFAULT_REFRESH_HZ;
   SDL_ShowCursor(SDL_DISABLE);
 
   GLenum glew = glewInit();
@@ -134,6 +137,25 @@ void System_SDL_GL::beginFrame() {}
 
 void System_SDL_GL::swapBuffers() {
   if (m_window && m_drawing) SDL_GL_SwapWindow(m_window);
+  paceFrame();
+}
+
+// The swap interval of 1 is what normally holds each frame to one display
+// refresh. Where the swap does not wait (a display or driver without vertical
+// sync, a virtual X server) the cycle would run hundreds of frames a second,
+// and all that moves a fixed step a frame (the credits' scroll, the notices,
+// the pointer's and the buttons' fades) would rush past unread. So a frame
+// that ends early waits out the rest of its refresh; with a working swap
+// interval there is nothing left to wait. The run's fixed clock has no
+// refresh to keep to, and a benchmark times the engine's own work.
+void System_SDL_GL::paceFrame() {
+  if (!g_runClock.pacesFrames()) return;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  if (m_lastSwap != 0 && frequency != 0) {
+    const uint64_t elapsedUs = (SDL_GetPerformanceCounter() - m_lastSwap) * 1000000u / frequency;
+    if (const uint32_t wait = kz8_frame_wait_ms(elapsedUs, m_refreshHz)) SDL_Delay(wait);
+  }
+  m_lastSwap = SDL_GetPerformanceCounter();
 }
 
 void System_SDL_GL::toggleFullscreen() {
@@ -210,5 +232,10 @@ void System_SDL_GL::delay(int ms) {
   if (g_runClock.fixed()) g_runClock.wait(wait);
   else SDL_Delay(wait);
 }
+uint32_t kz8_frame_wait_ms(uint64_t elapsedUs, int refreshHz) {
+  const uint64_t periodUs = 1000000u / static_cast<uint64_t>(refreshHz > 0 ? refreshHz : DEFAULT_REFRESH_HZ);
+  return elapsedUs < periodUs ? static_cast<uint32_t>((periodUs - elapsedUs) / 1000u) : 0;
+}
+
 const char* System_SDL_GL::platformName() { return "linux"; }
 int System_SDL_GL::random() { return rand(); }

@@ -18,6 +18,16 @@ constexpr const char* WINDOW_ICON_FILE = "icon.bmp";  // in the working director
 void kz8_window_position(const SDL_Rect* bounds, bool fullscreen, int width, int height, int* x,
                          int* y);
 
+// The display refresh the frame cycle keeps to when the display does not say
+// its own.
+constexpr int DEFAULT_REFRESH_HZ = 60;
+
+// Milliseconds still to wait after a frame that took elapsedUs so that it
+// lasts one refresh of a display at refreshHz (DEFAULT_REFRESH_HZ for 0 or
+// less); 0 once it has. Whole milliseconds, rounded down: a frame never waits
+// past its refresh.
+uint32_t kz8_frame_wait_ms(uint64_t elapsedUs, int refreshHz);
+
 class System_SDL_GL : public System_GL {
  public:
   System_SDL_GL();
@@ -43,10 +53,13 @@ class System_SDL_GL : public System_GL {
   void handleKeyDown(const SDL_KeyboardEvent& key);
   bool waitsForNextFrame(const SDL_Event& event) const;
   void toggleFullscreen();
+  void paceFrame();
 
   DisplayConfig m_config;  // the current display
   InputState m_input;
   SDL_Window* m_window = nullptr;
   SDL_GLContext m_context = nullptr;
   bool m_startedSDL = false;  // this object started SDL's video, so it shuts SDL down
+  int m_refreshHz = DEFAULT_REFRESH_HZ;  // the window's display, for paceFrame
+  Uint64 m_lastSwap = 0;                 // performance counter at the end of the last frame; 0 before it
 };

@@ -8,6 +8,7 @@
 
 #include "core/config_manager.h"
 #include "core/folders.h"
+#include "core/run_clock.h"
 #include "gl_fixture.h"
 #include "support/test_support.h"
 
@@ -240,6 +241,48 @@ TEST_F(Platform, FullScreenUsesTheDesktopAndScalesTheMouse) {
   EXPECT_EQ(m_system->input().mouseX, 666);
   EXPECT_EQ(m_system->input().mouseY, 666);
   EXPECT_TRUE(m_system->input().flags & INPUT_MOUSE_MOVED);
+}
+
+// A frame that ends early waits out the rest of its display's refresh, in
+// whole milliseconds rounded down; one that took a refresh or more goes on.
+TEST(FramePacing, AFrameWaitsOutTheRestOfItsRefresh) {
+  const struct {
+    uint64_t elapsedUs;
+    int refreshHz;
+    uint32_t waitMs;
+  } cases[] = {
+      {0, 60, 16},     {10000, 60, 6},  {15900, 60, 0}, {16667, 60, 0}, {40000, 60, 0},
+      {0, 144, 6},     {5000, 30, 28},  {0, 0, 16},     {0, -1, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.elapsedUs << " us at " << c.refreshHz << " Hz");
+    EXPECT_EQ(kz8_frame_wait_ms(c.elapsedUs, c.refreshHz), c.waitMs);
+  }
+}
+
+// On the real clock the frame cycle keeps to the display's refresh even where
+// the swap does not wait for it (Xvfb has no vertical sync): the frames after
+// the first last a refresh each, short of the wait's rounding. A loaded
+// machine can only make them slower.
+TEST_F(Platform, FramesOnTheRealClockLastARefreshEach) {
+  openDisplay(1280, 720, false);
+  ASSERT_FALSE(g_runClock.fixed());
+  SDL_DisplayMode mode;
+  const int refreshHz = SDL_GetWindowDisplayMode(m_system->window(), &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : DEFAULT_REFRESH_HZ;
+  constexpr int FRAMES = 20;
+  m_system->beginFrame();
+  m_system->swapBuffers();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  for (int i = 0; i < FRAMES; ++i) {
+    m_system->beginFrame();
+    m_system->clear(Colour{0, 0, 0, 0});
+    m_system->swapBuffers();
+  }
+  const double elapsedMs =
+      static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  EXPECT_GE(elapsedMs, FRAMES * (1000.0 / refreshHz - 1.0)) << "at " << refreshHz << " Hz";
 }
 
 TEST_F(Platform, AStaleMonitorIndexFallsBackToTheFirstDisplay) {
