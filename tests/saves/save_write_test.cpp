@@ -489,6 +489,9 @@ TEST_F(SaveSlots, ASlotThatFailsItsChecksLeavesTheRunningGame) {
       {"no location", body("\t<percent>4</percent>\n")},
       {"a location the data lacks", body("\t<location>cellar</location>\n")},
       {"a stray text node", body("\tstray\n\t<location>room</location>\n")},
+      {"a completion percentage above 100", body("\t<percent>101</percent>\n\t<location>room</location>\n")},
+      {"an achievement above 100",
+       body("\t<location>room</location>\n\t<achievement name=\"first\" percent=\"101\" />\n")},
   };
   startGame("attic");
   Game* running = g_game;
