@@ -236,6 +236,22 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   EXPECT_EQ(readFile(history), g_playerHistory->text());
 }
 
+// A history that cannot be written is not worth failing its save for: the
+// save stands, and the slot's next save writes the history, changed or not.
+TEST_F(SaveSlots, AHistoryThatCannotBeWrittenLeavesItsSaveAndComesWithTheNext) {
+  startGame("room");
+  makeManager();
+  const std::string history = slotPath(1) + HISTORY_FILE_SUFFIX;
+  // The history's temporary file's name is taken by a folder.
+  std::filesystem::create_directory(history + SAFE_FILE_TEMP_SUFFIX);
+  EXPECT_TRUE(kz8_save_game(1));
+  EXPECT_TRUE(g_saveFileManager->isSlotUsed(1));
+  EXPECT_FALSE(fileExists(history));
+  std::filesystem::remove(history + SAFE_FILE_TEMP_SUFFIX);
+  EXPECT_TRUE(kz8_save_game(1));
+  EXPECT_EQ(readFile(history), g_playerHistory->text());
+}
+
 // ---------------------------------------------------------------------------
 // Autosaves written off the main thread
 // ---------------------------------------------------------------------------
