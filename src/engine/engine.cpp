@@ -289,15 +289,15 @@ void kz8_init(const DisplayConfig* requested) {
   splashStep();
 
   g_pushedMegas = new PushedMegaLocation();
+  g_hints = new Hints();
   g_speechColours = new GlobalSpeechColours();
   g_playerHistory = new PlayerHistoryManager();
-  g_hints = new Hints();
-  g_notices = new NoticeQueue();
-  kz8_install_progress_functions();
   // Both puzzles live across games, to shutdown.
   g_minigame_encryption = new MinigameEncryption();
   g_minigame_cuneform = new MinigameCuneform();
   kz8_install_puzzle_functions();
+  g_notices = new NoticeQueue();
+  kz8_install_progress_functions();
   g_sceneManager = new SceneManager();
   kz8_install_scene_functions();
   kz8_install_object_functions();
@@ -335,9 +335,9 @@ void kz8_init(const DisplayConfig* requested) {
       {g_modeStack, "g_modeStack"},           {g_gameServices, "g_gameServices"},
       {g_menuManager, "g_menuManager"},       {g_audioManager, "g_audioManager"},
       {g_saveFileManager, "g_saveFileManager"}, {g_pushedMegas, "g_pushedMegas"},
-      {g_speechColours, "g_speechColours"},   {g_playerHistory, "g_playerHistory"},
-      {g_hints, "g_hints"},                   {g_notices, "g_notices"},
-      {g_minigame_encryption, "g_minigame_encryption"}, {g_minigame_cuneform, "g_minigame_cuneform"},
+      {g_hints, "g_hints"},                   {g_speechColours, "g_speechColours"},
+      {g_playerHistory, "g_playerHistory"},   {g_minigame_encryption, "g_minigame_encryption"},
+      {g_minigame_cuneform, "g_minigame_cuneform"}, {g_notices, "g_notices"},
       {g_sceneManager, "g_sceneManager"},
   };
   for (const auto& required : processServices) {
@@ -555,12 +555,12 @@ void kz8_shutdown() {
   // The movie goes first: its workers, sound and texture use what follows.
   movieUnload();
   destroy(g_sceneManager);
+  destroy(g_notices);
   destroy(g_minigame_encryption);
   destroy(g_minigame_cuneform);
-  destroy(g_notices);
-  destroy(g_hints);
   destroy(g_playerHistory);
   destroy(g_speechColours);
+  destroy(g_hints);
   destroy(g_pushedMegas);
   destroy(g_profileManager);
   destroy(g_playStatistics);

@@ -1,7 +1,6 @@
 // Writing and restoring the saved-game body (see save_body.h).
 #include "engine/save_body.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +35,6 @@ using Element = KZ8::XMLElement;
 // Effect channels whose looping sounds are saved.
 const int SAVED_SFX_CHANNELS = 4;
 const float RESTORE_MUSIC_FADE_SECONDS = 0.5f;
-const int MAX_PERCENT = 100;
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -154,9 +152,9 @@ int intText(const Element& element) { return atoi(text(element)); }
 double doubleAttribute(const Element& element, const char* name) { return strtod(attribute(element, name), nullptr); }
 
 void restorePlayTime(Game& game, const Element& e) { game.setPlayTime(intText(e)); }
-// Read as 100 above 100: the achievements never set more, and a hand-edited
-// file must not stop the engine.
-void restorePercent(Game& game, const Element& e) { game.setPercent(std::min(intText(e), MAX_PERCENT)); }
+// Above 100 (never written: the achievements stop the game's percent there)
+// the body is refused before its restore begins (saves/restore_check.h).
+void restorePercent(Game& game, const Element& e) { game.setPercent(intText(e)); }
 void restoreHints(Game& game, const Element& e) { game.m_hintsRevealed = intText(e); }
 void restoreSessions(Game& game, const Element& e) { game.m_sessions = intText(e); }
 void restoreGameUid(Game& game, const Element& e) { game.m_gameNum = intText(e); }

@@ -24,6 +24,9 @@ std::vector<CreditLine>* s_creditLine = nullptr;
 bool s_running = false;
 float s_lineStep = 0.0f;  // the heading font's line height
 
+// The archive the credits list belongs in, with the rest of "globals/".
+constexpr const char* CREDITS_ARCHIVE = "general";
+
 // The fonts' descriptions, where FontManager reads them.
 constexpr const char* FONT_FOLDER = "graphics/common/fonts/";
 
@@ -110,8 +113,10 @@ void loadCredits() {
   s_lineStep = static_cast<float>(heading->lineHeight());
   s_creditLine = new std::vector<CreditLine>();
   FileBuffer text(DataManager::loadFile(CREDITS_PATH));
-  // The message is the one players have always seen for a missing credits list.
-  if (!text) kz8_fatal("Couldn't open font file!");
+  // The message is the one players have always seen for a missing credits
+  // list, followed by the archive that lacks it.
+  if (!text)
+    kz8_fatal(kz8_format("Couldn't open font file! (%s)", DataManager::absence(CREDITS_PATH, CREDITS_ARCHIVE).c_str()));
   readLines(text.get());
   if (!s_creditLine->empty()) s_running = true;
 }

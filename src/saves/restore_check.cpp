@@ -23,6 +23,8 @@ namespace {
 
 using Element = KZ8::XMLElement;
 
+const int MAX_GAME_PERCENT = 100;
+
 const char* textOf(const Element& e) { return e.GetText() ? e.GetText() : ""; }
 const char* attributeOf(const Element& e, const char* name) { return e.Attribute(name) ? e.Attribute(name) : ""; }
 int intAttributeOf(const Element& e, const char* name) { return atoi(attributeOf(e, name)); }
@@ -55,6 +57,15 @@ bool playersAreCharacters(const Element& root) {
     for (const std::string& fallback : kz8_ui_player_fallbacks(textOf(*e))) {
       if (!globals->hasScript(fallback.c_str())) return false;
     }
+  }
+  return true;
+}
+
+// The game's completion percentage stops at 100 (GameRecord::setPercent
+// takes no more), as the achievements that set it keep it there.
+bool percentInRange(const Element& root) {
+  for (const Element* e = root.FirstChildElement("percent"); e; e = e->NextSiblingElement("percent")) {
+    if (atoi(textOf(*e)) > MAX_GAME_PERCENT) return false;
   }
   return true;
 }
@@ -104,6 +115,6 @@ bool kz8_save_body_restorable(const std::string& body) {
   KZ8::XMLDocument document;
   if (!kz8_parse_save_body(body, &document) || !kz8_save_children_valid(*document.RootElement())) return false;
   const Element& root = *document.RootElement();
-  return locationsExist(root) && playersAreCharacters(root) && achievementsRestorable(root) &&
-         carriedItemsFit(root) && phoneTypesExist(root);
+  return locationsExist(root) && percentInRange(root) && playersAreCharacters(root) &&
+         achievementsRestorable(root) && carriedItemsFit(root) && phoneTypesExist(root);
 }

@@ -12,6 +12,7 @@
 // comment, at least one "location" names a location of the data and every one
 // does (as every "pop_location" must: the game goes back there), and the
 // sections the restore hands on are ones their owners take:
+// - every "percent" (the game's completion) is at most 100;
 // - every "player_name" is a player character (the globals script holds
 //   the fallback scripts of its interactions);
 // - every "achievement" names an achievement of the data, with at most 100

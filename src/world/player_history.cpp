@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "core/folders.h"
-#include "core/safe_file.h"
 #include "core/xml.h"
 #include "world/game_object.h"
 #include "world/game_record.h"
@@ -118,13 +116,6 @@ void writeEventAttributes(const PlayerHistoryEvent& event, KZ8::XMLElement* elem
 }
 
 }  // namespace
-
-void PlayerHistoryManager::write(const char* fileName) const {
-  // Replaced whole or not at all; a history that cannot be written is not
-  // worth failing the save it belongs to.
-  const std::string contents = text();
-  kz8_replace_file(std::string(getUserDataFolder()) + fileName, contents.data(), contents.size());
-}
 
 std::string PlayerHistoryManager::text() const {
   KZ8::XMLDocument doc;

@@ -54,11 +54,8 @@ class PlayerHistoryManager {
   void addSpeechChoice(const char* subject);
   void addCombine(const char* touchedItem, const char* heldItem);
 
-  // Replaces the history file "<user folder><fileName>" (through the safe
-  // file replacement); when that fails the old file stays and nothing is
-  // reported.
-  void write(const char* fileName) const;
-  // The history file's text.
+  // The history file's text. A save writes it beside its save file, on the
+  // save writer's thread and in step with the save (saves/save_writer.h).
   std::string text() const;
   // Changes whenever the record does, and is never the same for two different
   // records of one run: a file written at one revision holds the record as it

@@ -329,4 +329,74 @@ TEST_F(SilentMusicTest, ATrackThatFadesInUnderALineIsDuckedToo) {
   g_configManager = nullptr;
 }
 
+// Fades that run on past the end of a line: a change of track begun before
+// the line or under it, and a stop under it. While the line plays every
+// fading track is ducked to 0.9 of where its fade has it, as a steady track
+// is; from the frame the line ends its fade goes on at the whole of it, so a
+// track that came in under the line reaches its whole volume.
+TEST_F(SilentMusicTest, FadesUnderALineAreDuckedUntilItEndsThenComeBack) {
+  enum class Change { NEW_TRACK, STOP };
+  const struct {
+    const char* name;
+    Change change;
+    int framesAfterLine;  // negative: before the line starts
+  } cases[] = {
+      {"a new track from before the line", Change::NEW_TRACK, -2},
+      {"a new track under the line", Change::NEW_TRACK, 1},
+      {"a stop under the line", Change::STOP, 1},
+  };
+  constexpr float MASTER = 0.5f, THEME = 0.6f, OTHER = 0.8f, FADE_SECONDS = 1.0f;
+  g_configManager = new ConfigManager();
+  g_textLanguage = "english";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record.clear();
+    AudioManager audio(new AudioDriver_Silent(&record), new MusicPlayer_Silent(&record, SoundSource::GAME_MUSIC),
+                       new MusicPlayer_Silent(&record, SoundSource::MENU_MUSIC));
+    auto frames = [&audio](int count) {
+      for (int k = 0; k < count; ++k) {
+        nextFrame();
+        audio.update(STEP_SECONDS);
+      }
+    };
+    uint64_t changed = 0, spoken = 0;
+    auto change = [&] {
+      if (c.change == Change::NEW_TRACK) ASSERT_TRUE(audio.playMusic("other", OTHER, true, FADE_SECONDS));  // stream 0
+      else audio.stopMusic(FADE_SECONDS);
+      changed = g_runClock.frame();
+    };
+    audio.setMusicVolume(MASTER);
+    ASSERT_TRUE(audio.playMusic("theme", THEME, true, 0.0f));  // stream 1
+    frames(1);
+    if (c.framesAfterLine < 0) {
+      change();
+      frames(-c.framesAfterLine);
+    }
+    ASSERT_TRUE(audio.playSpeech("line_half", 1.0f));  // 0.5 s: ends 8 frames on
+    spoken = g_runClock.frame();
+    if (c.framesAfterLine > 0) {
+      frames(c.framesAfterLine);
+      change();
+    }
+    frames(20);
+    ASSERT_EQ(record.of(SoundSource::CHANNEL, SPEECH_CHANNEL).back().frame, spoken + 8) << recordText(record);
+    // A fade of 1 s moves its track 0.066 of the way a step: 16 steps in all.
+    for (uint64_t f = changed; f <= changed + 17; ++f) {
+      const float share = std::min(1.0f, 0.066f * static_cast<float>(f - changed));
+      const float duck = f > spoken && f < spoken + 8 ? 0.9f : 1.0f;
+      EXPECT_NEAR(gainAt(record, SoundSource::GAME_MUSIC, 1, f), THEME * (1.0f - share) * duck * MASTER, 1e-5f)
+          << "the theme fading out in frame " << f << ", the line from " << spoken << "\n" << recordText(record);
+      if (c.change == Change::NEW_TRACK) {
+        EXPECT_NEAR(gainAt(record, SoundSource::GAME_MUSIC, 0, f), OTHER * share * duck * MASTER, 1e-5f)
+            << "the new track fading in in frame " << f << ", the line from " << spoken;
+      }
+    }
+    if (c.change == Change::NEW_TRACK) {
+      EXPECT_FLOAT_EQ(gainAt(record, SoundSource::GAME_MUSIC, 0, g_runClock.frame()), OTHER * MASTER);
+    }
+  }
+  delete g_configManager;
+  g_configManager = nullptr;
+}
+
 }  // namespace

@@ -313,6 +313,19 @@ TEST_F(LifeCycle, StartUpWritesItsSettingDefaults) {
   EXPECT_NE(ini.find("text_language="), std::string::npos);
 }
 
+// Start-up makes the process's services in a fixed order; two of them read
+// their files as they are made. With both files bad, the error shown is the
+// one of the service made first: the hints, before the speech colours.
+class LifeCycleStartUp : public EngineTest {};
+
+TEST_F(LifeCycleStartUp, TheHintsAreReadBeforeTheSpeechColours) {
+  TempDir data, stage;
+  writeFile(stage.file("globals/globals.xml"), "<globals/>");
+  writeFile(stage.file("globals/colours.xml"), "<speech-colours><speech-colour who=\"tamsel\"/></speech-colours>");
+  packArchive(data.file("general.kz8a"), stage.path());
+  EXPECT_EXIT(startEngine(data.path()), ::testing::ExitedWithCode(1), "can't find hints file \\[globals/hints.xml\\]");
+}
+
 TEST(LifeCycleStandalone, AFrameBeforeStartUpIsFatal) {
   EXPECT_EXIT(kz8_cycle(), ::testing::ExitedWithCode(1),
               "kz8_cycle\\(\\) called without calling kz8_init\\(\\) first!");

@@ -132,9 +132,15 @@ TEST_F(CreditsTest, WithoutRootOrFontsTheScreenClosesOnItsFirstFrame) {
   }
 }
 
-TEST_F(CreditsTest, AMissingCreditsFileIsFatalWithItsOldMessage) {
-  start(progressMenuData(nullptr));
-  EXPECT_EXIT(MenuManager::runMenu(MENU_TYPE_CREDITS), ::testing::ExitedWithCode(1), "Couldn't open font file!");
+// The players' message for it stays, followed by the archive that lacks the
+// list, as the other start-up and font errors name theirs.
+TEST_F(CreditsTest, AMissingCreditsFileIsFatalWithItsOldMessageAndTheArchive) {
+  const std::string& data = progressMenuData(nullptr);
+  start(data);
+  std::string pattern = "Couldn't open font file! (" + data + "general.kz8a holds no globals/credits.xml)";
+  for (size_t at = pattern.find_first_of(".()"); at != std::string::npos; at = pattern.find_first_of(".()", at + 2))
+    pattern.insert(at, "\\");
+  EXPECT_EXIT(MenuManager::runMenu(MENU_TYPE_CREDITS), ::testing::ExitedWithCode(1), pattern);
 }
 
 // Shutdown or a close of every menu deletes the credits while they scroll:

@@ -222,7 +222,7 @@ TEST_F(SaveBody, RestoresFollowTheDocumentAndSkipWhatTheyCannotUse) {
        [](const RestoreCase&) {
          EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>({"a", "b", "c"}));
        }},
-      {"a percent above 100 reads as 100", body("\t<percent>150</percent>\n\t<location>room</location>\n"),
+      {"the completion percentage", body("\t<percent>100</percent>\n\t<location>room</location>\n"),
        [](const RestoreCase&) { EXPECT_EQ(g_game->m_percent, 100); }},
       {"empty elements and missing attributes read as empty and 0",
        body("\t<time />\n\t<location>room</location>\n\t<player_name />\n\t<flag name=\"b\" />\n"
@@ -328,10 +328,10 @@ TEST_F(SaveBody, OnlyBodiesThatNameAnExistingLocationAreRestorable) {
 }
 
 // What the restore would stop the engine on, once the running game is gone,
-// is refused by the check before: a player that is no character, an
-// achievement the data lacks or above 100 (a percentage one may pass it),
-// more carried items than the inventory holds, a location to go back to that
-// does not exist, a phone type without a handset.
+// is refused by the check before: a completion percentage above 100, a
+// player that is no character, an achievement the data lacks or above 100 (a
+// percentage one may pass it), more carried items than the inventory holds, a
+// location to go back to that does not exist, a phone type without a handset.
 TEST_F(SaveBody, BodiesWhoseRestoreWouldStopTheEngineAreNotRestorable) {
   auto items = [](int count, const char* owner = "tamsel") {
     std::string text;
@@ -345,6 +345,9 @@ TEST_F(SaveBody, BodiesWhoseRestoreWouldStopTheEngineAreNotRestorable) {
       {room + "\t<player_name>zarin</player_name>\n", false},  // no fallbacks in this world
       {room + "\t<player_name>none</player_name>\n", false},
       {room + "\t<player_name></player_name>\n", false},
+      {room + "\t<percent>100</percent>\n", true},
+      {room + "\t<percent>101</percent>\n", false},
+      {"\t<percent>101</percent>\n" + room, false},
       {room + "\t<achievement name=\"first\" percent=\"100\" />\n", true},
       {room + "\t<achievement name=\"first\" percent=\"101\" />\n", false},
       {room + "\t<achievement name=\"count\" percent=\"250\" />\n", true},

@@ -236,6 +236,22 @@ TEST_F(SaveSlots, ASaveIsNeverLeftWithThePreviousGamesHistory) {
   EXPECT_EQ(readFile(history), g_playerHistory->text());
 }
 
+// A history that cannot be written is not worth failing its save for: the
+// save stands, and the slot's next save writes the history, changed or not.
+TEST_F(SaveSlots, AHistoryThatCannotBeWrittenLeavesItsSaveAndComesWithTheNext) {
+  startGame("room");
+  makeManager();
+  const std::string history = slotPath(1) + HISTORY_FILE_SUFFIX;
+  // The history's temporary file's name is taken by a folder.
+  std::filesystem::create_directory(history + SAFE_FILE_TEMP_SUFFIX);
+  EXPECT_TRUE(kz8_save_game(1));
+  EXPECT_TRUE(g_saveFileManager->isSlotUsed(1));
+  EXPECT_FALSE(fileExists(history));
+  std::filesystem::remove(history + SAFE_FILE_TEMP_SUFFIX);
+  EXPECT_TRUE(kz8_save_game(1));
+  EXPECT_EQ(readFile(history), g_playerHistory->text());
+}
+
 // ---------------------------------------------------------------------------
 // Autosaves written off the main thread
 // ---------------------------------------------------------------------------
@@ -489,6 +505,9 @@ TEST_F(SaveSlots, ASlotThatFailsItsChecksLeavesTheRunningGame) {
       {"no location", body("\t<percent>4</percent>\n")},
       {"a location the data lacks", body("\t<location>cellar</location>\n")},
       {"a stray text node", body("\tstray\n\t<location>room</location>\n")},
+      {"a completion percentage above 100", body("\t<percent>101</percent>\n\t<location>room</location>\n")},
+      {"an achievement above 100",
+       body("\t<location>room</location>\n\t<achievement name=\"first\" percent=\"101\" />\n")},
   };
   startGame("attic");
   Game* running = g_game;

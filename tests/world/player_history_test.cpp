@@ -1,10 +1,9 @@
-// The player history file: what a save writes beside it, read back as XML.
+// The player history file: the text a save writes beside it, read back as XML.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
 #include "core/xml.h"
 #include "engine/game.h"
 #include "location_fixtures.h"
@@ -52,12 +51,12 @@ class PlayerHistoryTest : public WorldTest {
     g_game->update(0.0f);
   }
 
-  // Writes the history and reads it back: the declaration is checked here,
-  // the root's first child must be <version>1</version>; the events follow.
-  std::vector<Element> written(const char* name = "TL3Save_0.001.history") {
-    g_playerHistory->write(name);
+  // The history file's text as XML: the declaration is checked here, the
+  // root's first child must be <version>1</version>; the events follow.
+  std::vector<Element> written() {
     KZ8::XMLDocument doc;
-    EXPECT_TRUE(doc.LoadFile((std::string(getUserDataFolder()) + name).c_str())) << doc.ErrorDesc();
+    doc.Parse(g_playerHistory->text().c_str());
+    EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
     const TiXmlDeclaration* declaration = doc.FirstChild() ? doc.FirstChild()->ToDeclaration() : nullptr;
     EXPECT_NE(declaration, nullptr);
     if (declaration) {
@@ -132,17 +131,12 @@ TEST_F(PlayerHistoryTest, EveryTypeWritesItsAttributesInOrder) {
 }
 
 TEST_F(PlayerHistoryTest, ALaterSaveWritesTheEarlierEventsFirst) {
-  std::vector<Element> first = written("TL3Save_0.001.history");
+  std::vector<Element> first = written();
   g_playerHistory->addFloor(1, 2);
-  std::vector<Element> second = written("TL3Save_0.002.history");
+  std::vector<Element> second = written();
   ASSERT_EQ(second.size(), first.size() + 1);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
   EXPECT_EQ(second.back(), (Element{"UIM_FLOOR", {{"cycle", "0"}, {"x", "1"}, {"y", "2"}}}));
-}
-
-TEST_F(PlayerHistoryTest, AFileThatCannotBeOpenedIsQuietlySkipped) {
-  g_playerHistory->write("no-such-folder/TL3Save_0.001.history");
-  EXPECT_FALSE(fileExists(std::string(getUserDataFolder()) + "no-such-folder/TL3Save_0.001.history"));
 }
 
 }  // namespace
