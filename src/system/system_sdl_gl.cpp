@@ -201,8 +201,11 @@ void System_SDL_GL::pollEvents() {
       case SDL_QUIT: m_quit = true; break;
       case SDL_KEYDOWN: handleKeyDown(event.key); break;
       case SDL_KEYUP:
+        // A release does not hide a press of the same frame: the interface
+        // reads the key only on a frame with a press, and "i" pressed as
+        // another key came up would be lost.
+        if (!(m_input.flags & INPUT_KEY_DOWN)) m_input.key = event.key.keysym.sym;
         m_input.flags |= INPUT_KEY_UP;
-        m_input.key = event.key.keysym.sym;
         break;
       case SDL_MOUSEMOTION:
         m_input.mouseX = static_cast<int32_t>(static_cast<float>(event.motion.x) / m_mouseScaleX);

@@ -150,11 +150,30 @@ TEST_F(Platform, EventsBecomeTheFrameInputFlags) {
     m_system->pollEvents();
     EXPECT_EQ(m_system->input().flags, c.flags) << c.what;
   }
+  // The key of a frame is its last press's: a key that comes up after it (or
+  // the pressed key's own release) does not hide it. A frame of releases
+  // alone names the last released key.
+  const struct {
+    SDL_Keycode first, then;
+    Uint32 firstType, thenType;
+    SDL_Keycode key;
+  } keys[] = {
+      {SDLK_i, SDLK_b, SDL_KEYDOWN, SDL_KEYUP, SDLK_i},
+      {SDLK_i, SDLK_i, SDL_KEYDOWN, SDL_KEYUP, SDLK_i},
+      {SDLK_b, SDLK_i, SDL_KEYUP, SDL_KEYDOWN, SDLK_i},
+      {SDLK_a, SDLK_i, SDL_KEYDOWN, SDL_KEYDOWN, SDLK_i},
+      {SDLK_a, SDLK_b, SDL_KEYUP, SDL_KEYUP, SDLK_b},
+  };
+  for (const auto& k : keys) {
+    pushKey(k.firstType, k.first, KMOD_NONE);
+    pushKey(k.thenType, k.then, KMOD_NONE);
+    m_system->pollEvents();
+    EXPECT_EQ(m_system->input().key, k.key) << SDL_GetKeyName(k.first) << " then " << SDL_GetKeyName(k.then);
+  }
   pushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
   pushKey(SDL_KEYUP, SDLK_b, KMOD_NONE);
   m_system->pollEvents();
   EXPECT_EQ(m_system->input().flags, INPUT_KEY_DOWN | INPUT_KEY_UP);
-  EXPECT_EQ(m_system->input().key, SDLK_b);  // the last key event's
 }
 
 // A press and its release in one frame stay in that frame (a tap, press
