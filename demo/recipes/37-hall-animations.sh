@@ -3,7 +3,9 @@
 # "STRM" streams under "graphics/1280x720/location/scene_01_gallery_interior/
 # animation/":
 #   door_archive_open  the archive door swinging open, 6 frames, SFX_DOOR on 2
-#   clock_hands        the wall clock striking the hours, 12 frames, SFX_CHIME on 0
+#   clock_to_one       the wall clock from ten to one, a frame a minute, 10 frames
+#   clock_hands        the clock striking one and on, 12 frames, SFX_CHIME on 0
+#   clock_past_one     the clock on to 1:59, 48 frames
 # Each frame is drawn on a canvas whose pixels are the hall's render pixels
 # (1.5 world units each) from its top-left corner, with the origin at (0, 0):
 # trimming leaves every frame registered to the background at its place, so the
@@ -19,7 +21,7 @@ pictures="$SRC/pictures"
 source "$pictures/location_pictures.sh"  # event_id
 
 # stream NAME EVENT-NAME EVENT-FRAME FRAME.png...: one entry whose main sequence
-# shows the frames and carries the event.
+# shows the frames and carries the event (none for the event name "-").
 stream() {
   local name=$1 event=$2 at=$3
   shift 3
@@ -27,7 +29,7 @@ stream() {
     echo '<stream version="4" flags="0x0">'
     echo "  <entry><main name=\"$name\">"
     for image in "$@"; do echo "    <frame image=\"$image\" origin=\"0,0\"/>"; done
-    echo "    <event frame=\"$at\" id=\"$(event_id "$event")\"/>"
+    if [ "$event" != - ]; then echo "    <event frame=\"$at\" id=\"$(event_id "$event")\"/>"; fi
     echo '  </main></entry>'
     echo '</stream>'
   } > "$work/$name.xml"
@@ -65,29 +67,44 @@ for k in 0 1 2 3 4 5; do
 done
 stream door_archive_open SFX_DOOR 2 "${frames[@]}"
 
-# --- clock_hands ---------------------------------------------------------------
-# The clock face at render (840, 220) (world 1260, 330), radius 36: the minute
-# hand stands on twelve, the hour hand moves one hour a frame, and frame 0 (twelve
-# o'clock) chimes.
-frames=()
-for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
-  awk -v k="$k" 'BEGIN {
-    pi = 3.14159265; cx = 840; cy = 220
-    print "size 880 260"
-    printf "ellipse %d %d 38 38 20303A\n", cx, cy
-    printf "ellipse %d %d 36 36 C9A34A\n", cx, cy
-    printf "ellipse %d %d 31 31 F6EBD0\n", cx, cy
-    for (h = 0; h < 12; h++) {
-      a = h * 30 * pi / 180
-      printf "line %.1f %.1f %.1f %.1f 2 3A2A1A\n", \
-        cx + 25 * sin(a), cy - 25 * cos(a), cx + 29 * sin(a), cy - 29 * cos(a)
-    }
-    a = k * 30 * pi / 180
-    printf "line %d %d %.1f %.1f 4 3A2A1A\n", cx, cy, cx + 16 * sin(a), cy - 16 * cos(a)
-    printf "line %d %d %d %d 2 3A2A1A\n", cx, cy, cx, cy - 26
-    printf "ellipse %d %d 3 3 8C6B22\n", cx, cy
-  }' > "$work/clock$k.recipe"
-  "$KZ8DATA" image "$work/clock$k.recipe" "$work/clock$k.png"
-  frames+=("clock$k.png")
-done
+# --- the clock ------------------------------------------------------------------
+# The clock face at render (840, 220) (world 1260, 330), radius 36, one frame a
+# minute: the hall's night begins at ten to one. Three streams, played one
+# after the other: clock_to_one (12:50 to 12:59), clock_hands (1:00 to 1:11,
+# SFX_CHIME on frame 0: the clock strikes one) and clock_past_one (1:12 to
+# 1:59).
+# clock_frames FIRST COUNT: the frames of COUNT minutes from FIRST minutes past
+# ten to one, as file names in the array frames.
+clock_frames() {
+  local first=$1 count=$2 t
+  frames=()
+  for ((t = first; t < first + count; ++t)); do
+    awk -v t="$t" 'BEGIN {
+      pi = 3.14159265; cx = 840; cy = 220
+      minutes = 12 * 60 + 50 + t; m = minutes % 60; h = int(minutes / 60) % 12
+      print "size 880 260"
+      printf "ellipse %d %d 38 38 20303A\n", cx, cy
+      printf "ellipse %d %d 36 36 C9A34A\n", cx, cy
+      printf "ellipse %d %d 31 31 F6EBD0\n", cx, cy
+      for (k = 0; k < 12; k++) {
+        a = k * 30 * pi / 180
+        printf "line %.1f %.1f %.1f %.1f 2 3A2A1A\n", \
+          cx + 25 * sin(a), cy - 25 * cos(a), cx + 29 * sin(a), cy - 29 * cos(a)
+      }
+      a = (h + m / 60) * 30 * pi / 180                 # the hour hand
+      printf "line %d %d %.1f %.1f 4 3A2A1A\n", cx, cy, cx + 16 * sin(a), cy - 16 * cos(a)
+      a = m * 6 * pi / 180                             # the minute hand
+      printf "line %d %d %.1f %.1f 2 3A2A1A\n", cx, cy, cx + 26 * sin(a), cy - 26 * cos(a)
+      printf "ellipse %d %d 3 3 8C6B22\n", cx, cy
+    }' > "$work/clock$t.recipe"
+    "$KZ8DATA" image "$work/clock$t.recipe" "$work/clock$t.png"
+    frames+=("clock$t.png")
+  done
+}
+
+clock_frames 0 10
+stream clock_to_one - - "${frames[@]}"
+clock_frames 10 12
 stream clock_hands SFX_CHIME 0 "${frames[@]}"
+clock_frames 22 48
+stream clock_past_one - - "${frames[@]}"

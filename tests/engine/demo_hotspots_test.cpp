@@ -5,8 +5,10 @@
 // changes is what the player sees of it, foregrounds and nearer objects
 // taken off); a fixture painted into a background is given by the box its
 // picture recipe paints. The pointer is put on every third pixel of that and
-// the interface's own hover test must name the object. Skips without an X
-// display or without the demo data.
+// the interface's own hover test must name the object; a pixel under a shown
+// button of the interface (the satchel, the back button) is not reached, as
+// the button takes the press there, and a thing seen only under one is out of
+// the player's reach. Skips without an X display or without the demo data.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,17 @@ int hoveredAt(int x, int y) {
   g_ui->m_pointerY = static_cast<float>(y);
   g_ui->updateHover();
   return g_ui->m_hoveredObject == NO_OBJECT ? -1 : g_ui->m_hoveredObject;
+}
+
+// The window point is on a HUD button the player can press: drawn over the
+// scene, the button takes the press, so a thing is not reached there.
+bool onHudButton(int x, int y) {
+  for (const UI_BUTTON* button : {g_ui->m_inventoryButton, g_ui->m_locationBackButton}) {
+    if (!button->isEnabled() || button->isHidden()) continue;
+    const float halfWidth = UI::buttonImageWidth(button) / 2.0f, halfHeight = UI::buttonImageHeight(button) / 2.0f;
+    if (std::fabs(x - button->centreX()) <= halfWidth && std::fabs(y - button->centreY()) <= halfHeight) return true;
+  }
+  return false;
 }
 
 // Window pixels where the object shows: the frame drawn with and without it.
@@ -167,13 +180,17 @@ class DemoHotspots : public DemoWindowTest {
       Mega& object = g_location->slot(static_cast<int>(i));
       if (!object.m_live || !object.m_hotspotLive || object.m_name == g_game->m_activePlayerName) continue;
       if (seen[i].empty()) continue;
-      int total = 0, hit = 0;
+      int total = 0, hit = 0, reachable = 0;
       for (int y = 0; y < height; y += STEP)
         for (int x = 0; x < width; x += STEP) {
           if (!seen[i][static_cast<size_t>(y) * width + x]) continue;
           ++total;
+          if (onHudButton(x, y)) continue;
+          ++reachable;
           if (hoveredAt(x, y) == static_cast<int>(i)) ++hit;
         }
+      if (total > 0 && reachable == 0)
+        problems.push_back(object.m_name + " shows only under the interface's buttons");
       if (total < MIN_TRIES) continue;
       checked.insert(object.m_name);
       const bool point = object.m_walking && object.m_hotspotPolyCount == 0;
@@ -188,7 +205,7 @@ class DemoHotspots : public DemoWindowTest {
         problems.push_back(std::string(p.object) + " has no live hotspot");
         continue;
       }
-      int total = 0, hit = 0;
+      int total = 0, hit = 0, reachable = 0;
       const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
       const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
       const int y0 = static_cast<int>(std::ceil(kz8_world_to_screen_y(p.y0) + camera.scrollY()));
@@ -197,9 +214,13 @@ class DemoHotspots : public DemoWindowTest {
         for (int x = std::max(0, x0); x <= std::min(width - 1, x1); x += STEP) {
           if (drawnAt(x, y)) continue;  // something stands in front there
           ++total;
+          if (onHudButton(x, y)) continue;
+          ++reachable;
           const int h = hoveredAt(x, y);
           if (h >= 0 && g_location->slot(h).m_name == p.object) ++hit;
         }
+      if (total > 0 && reachable == 0)
+        problems.push_back(std::string(p.object) + " (painted) shows only under the interface's buttons");
       if (total < MIN_TRIES) continue;
       checked.insert(p.object);
       if (hit < MIN_COVERED * total)
@@ -243,10 +264,10 @@ class DemoHotspots : public DemoWindowTest {
 // The hall's painted fixtures (demo/pictures/scene_01_gallery_interior/hall_main.awk).
 const std::vector<Painted> HALL_PAINTED = {
     {"door_archive", 210, 410, 390, 850},      {"door_staff", 2680, 320, 2840, 490},  // above the lamp's glow
-    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 30, 924, 240, 998},
+    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 190, 924, 370, 998},
     {"ladder_roof", 3570, 90, 3670, 790},      {"plaque_tablet", 1574, 770, 1666, 804},
     {"plaque_tablet", 1612, 806, 1628, 870},   {"painting_harbour", 884, 304, 1116, 536},
-    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 160, 1010, 180, 1028},
+    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 290, 1010, 310, 1028},
     {"gallery_window", 2214, 200, 2426, 630},  {"bust_founder", 2064, 636, 2206, 800},  // its pedestal
 };
 
@@ -416,17 +437,6 @@ class DemoTaps : public DemoHotspots {
     return -1;
   }
 
-  // The window point is on a HUD button the player can press (drawn over the
-  // scene, it takes the press).
-  static bool onHudButton(int x, int y) {
-    for (const UI_BUTTON* button : {g_ui->m_inventoryButton, g_ui->m_locationBackButton}) {
-      if (!button->isEnabled() || button->isHidden()) continue;
-      const float halfWidth = UI::buttonImageWidth(button) / 2.0f, halfHeight = UI::buttonImageHeight(button) / 2.0f;
-      if (std::fabs(x - button->centreX()) <= halfWidth && std::fabs(y - button->centreY()) <= halfHeight) return true;
-    }
-    return false;
-  }
-
   // A window point inside what the player sees of the object where the pointer
   // names it, off the HUD's buttons: of those, the nearest to their middle.
   // False when there is none.
@@ -547,23 +557,15 @@ TEST_F(DemoTaps, APlayersTapsAreTakenAsClicksOnTheDemosThings) {
       hallPainted);
   if (HasFatalFailure()) return;
 
-  // The satchel drawn over the basement stairs takes a tap there whole: the
-  // inventory opens and Tamsel stays.
+  // A tap on the satchel opens the inventory, with the view at the hall's west
+  // end, where the basement stairs lie clear of it: nothing else is taken.
   look(960, 540);
-  const int stairs = indexOf("stairs_basement");
   const UI_BUTTON& satchel = *g_ui->m_inventoryButton;
-  int satchelX = -1, satchelY = -1;
-  for (int dy = -12; dy <= 12 && satchelX < 0; dy += 3)
-    for (int dx = -12; dx <= 12 && satchelX < 0; dx += 3) {
-      const int x = static_cast<int>(satchel.centreX()) + dx, y = static_cast<int>(satchel.centreY()) + dy;
-      if (hoveredAt(x, y) == stairs) satchelX = x, satchelY = y;
-    }
-  ASSERT_GE(satchelX, 0) << "the stairs lie under the satchel";
-  tapAt(satchelX, satchelY, SDL_BUTTON_LEFT);
+  tapAt(static_cast<int>(satchel.centreX()), static_cast<int>(satchel.centreY()), SDL_BUTTON_LEFT);
   ASSERT_FALSE(g_playerHistory->events().empty());
   EXPECT_EQ(g_playerHistory->events().back().type, UIM_START_INV);
   EXPECT_EQ(g_ui->m_mode, UI_MODE_INVENTORY_OPENING);
-  EXPECT_EQ(g_sceneManager->runnerCount(), 0) << "the stairs were taken too";
+  EXPECT_EQ(g_sceneManager->runnerCount(), 0) << "a thing under the satchel was taken too";
   ASSERT_TRUE(onscreen::runUntil([] { return g_ui->m_mode == UI_MODE_INVENTORY; }, 10));
   onscreen::pushKey(SDLK_i);
   ASSERT_TRUE(onscreen::runUntil([] { return g_ui->m_mode == UI_MODE_PLAY && g_inventory->isClosed(); }, 10));

@@ -158,17 +158,20 @@ function archive_door() {
   rect(225, 435, 150, 420, "1A1424")
 }
 
-# The basement stairs: an opening in the floor at the west front with steps
-# going down, and the kerb in front of it with the mouse hole.
+# The basement stairs: an opening in the floor at the west front, in front of
+# the archive's landing, with steps going down, and the kerb in front of it
+# with the mouse hole. It lies clear of the inventory button in the screen's
+# bottom-left corner (world x below 160 when the view is at the west end).
 function stairwell(    k) {
-  poly("120F18", "20 918 250 918 268 1004 4 1004")
-  for (k = 1; k <= 4; ++k) line(22 + 2 * k, 918 + 17 * k, 252 + 3 * k, 918 + 17 * k, 5, "3A3F58")
-  line(250, 918, 268, 1004, 6, EDGE)
-  line(20, 918, 250, 918, 3, EDGE)
-  rect(0, 1004, 276, 26, WALL)
-  line(0, 1004, 276, 1004, 3, LIGHT_STONE)
-  ellipse(170, 1020, 14, 12, "0A0A10")
-  rect(156, 1020, 28, 10, "0A0A10")
+  poly("120F18", "180 918 380 918 396 1004 166 1004")
+  for (k = 1; k <= 4; ++k) line(182 + 2 * k, 918 + 17 * k, 382 + 3 * k, 918 + 17 * k, 5, "3A3F58")
+  line(380, 918, 396, 1004, 6, EDGE)
+  line(180, 918, 380, 918, 3, EDGE)
+  line(180, 918, 166, 1004, 6, EDGE)
+  rect(160, 1004, 250, 26, WALL)
+  line(160, 1004, 410, 1004, 3, LIGHT_STONE)
+  ellipse(300, 1020, 14, 12, "0A0A10")
+  rect(286, 1020, 28, 10, "0A0A10")
 }
 
 function bench_and_painting() {
