@@ -7,16 +7,21 @@
 // hall, where the saved positions put Tamsel and Pim back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "audio/audio_manager.h"
+#include "core/data_manager.h"
 #include "core/hash.h"
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
 #include "engine/demo_places.h"
 #include "engine/game.h"
+#include "graphics/packed_animation.h"
+#include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/main_menu.h"
@@ -43,6 +48,68 @@ const char* const STORY_SO_FAR[] = {"game_started",  "pim_moved",   "pim_fed",  
 // Where the view shows a world point on the screen.
 float screenX(float worldX) { return kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX(); }
 float screenY(float worldY) { return kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY(); }
+
+// A box about a character's feet at scale 1, screen pixels.
+struct FigureBox {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  bool empty = true;
+  void add(float x, float y, float width, float height) {
+    left = empty ? x : std::min(left, x);
+    top = empty ? y : std::min(top, y);
+    right = empty ? x + width : std::max(right, x + width);
+    bottom = empty ? y + height : std::max(bottom, y + height);
+    empty = false;
+  }
+  // The box with its feet at (x, y), drawn at scale s, overlaps the rectangle.
+  bool overlaps(float x, float y, float s, float rectLeft, float rectTop, float rectRight, float rectBottom) const {
+    return x + left * s < rectRight && x + right * s > rectLeft && y + top * s < rectBottom && y + bottom * s > rectTop;
+  }
+};
+
+void addSequenceFrames(FigureBox& box, const StreamData& stream, StreamSequence sequence, float dx, float dy) {
+  const float s = stream.scale();
+  for (int f = 0; f < sequence.frameCount(); ++f) {
+    const StreamRect r = stream.rect(sequence.rectIndex(f));
+    if (!r.empty()) box.add((r.x + dx) * s, (r.y + dy) * s, r.width * s, r.height * s);
+  }
+}
+
+// Zarin as she is drawn anywhere on the roof, from every frame of her eight
+// directions and of her phone, as trimmed when they were packed (her crouch
+// is only played at the telescope): standing, from the sequences she stands,
+// turns and walks in and the call; drawn, with her talking bodies and heads
+// too, whose gestures reach further out for a moment.
+struct ZarinFigure {
+  FigureBox standing;
+  FigureBox drawn;
+};
+
+ZarinFigure zarinsFigure() {
+  std::vector<std::string> packs;
+  for (int d = 0; d < NUM_DIRS; ++d) packs.push_back("zarin" + std::to_string(d));
+  packs.push_back("zarin_phone");
+  ZarinFigure figure;
+  for (const std::string& pack : packs) {
+    PackedAnimation* animation = g_resourceCaches->getPackedAnimation(DataManager::megaPath(pack.c_str()), 0);
+    EXPECT_NE(animation, nullptr) << pack;
+    if (!animation) continue;
+    const StreamData& stream = animation->stream();
+    for (int e = 0; e < stream.entryCount(); ++e) {
+      const StreamEntry entry = stream.entry(e);
+      addSequenceFrames(figure.standing, stream, entry.main(), 0.0f, 0.0f);
+      addSequenceFrames(figure.drawn, stream, entry.main(), 0.0f, 0.0f);
+      for (int b = 0; b < entry.bodyCount(); ++b) {
+        const StreamSequence body = entry.body(b);
+        addSequenceFrames(figure.drawn, stream, body, 0.0f, 0.0f);
+        if (!body.hasHeadAnchors()) continue;
+        for (int f = 0; f < body.frameCount(); ++f)
+          for (int h = 0; h < entry.headCount(); ++h)
+            addSequenceFrames(figure.drawn, stream, entry.head(h), body.headAnchor(f).x, body.headAnchor(f).y);
+      }
+    }
+  }
+  return figure;
+}
 
 class RoofDemo : public ChapterTest {
  protected:
@@ -183,6 +250,41 @@ TEST_F(RoofDemo, EveryWalkPointIsOnAFreeCellOfTheRoof) {
   }
 }
 
+// After the oil Zarin stands at the telescope's stand point, beside the dial
+// plate: neither there nor at the plate's own stand point does her figure, at
+// the platform's (larger) scale, cover the plate, which holds the collars'
+// tracks.
+TEST_F(RoofDemo, ZarinWorksTheTelescopeFromBesideTheDialPlate) {
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(g_inventory->addItem("zarin", "oilcan", 0, false));
+  ASSERT_TRUE(openInventory());
+  ASSERT_TRUE(useOn("oilcan", "telescope"));
+  ASSERT_TRUE(untilPlayable()) << state();
+  ASSERT_EQ(g_globalVars->getGVar("rings_oiled"), 1);
+  const WorldPoint stand = g_location->giveNamedWalkPoint("wp_telescope", kz8_hash("wp_telescope"));
+  const Mega& zarin = static_cast<Mega&>(object("zarin"));
+  EXPECT_NEAR(zarin.m_feet.x, stand.x, 1.0f);
+  EXPECT_NEAR(zarin.m_feet.y, stand.y, 1.0f);
+  EXPECT_EQ(zarin.m_direction,
+            kz8_mega_direction_index(g_location->giveNamedWalkPointDir("wp_telescope", kz8_hash("wp_telescope"))));
+
+  Animation* plate = object("dial_panel").animation();
+  ASSERT_NE(plate, nullptr);
+  const float left = plate->frameXOffset(0), top = plate->frameYOffset(0);
+  const float right = left + static_cast<float>(plate->frameWidth(0));
+  const float bottom = top + static_cast<float>(plate->frameHeight(0));
+  const FigureBox figure = zarinsFigure().standing;
+  ASSERT_FALSE(figure.empty);
+  const LocationScale& platform = g_location->m_scales[g_location->findScale("platform")];
+  for (const char* name : {"wp_telescope", "wp_panel"}) {
+    const WorldPoint p = g_location->giveNamedWalkPoint(name, kz8_hash(name));
+    EXPECT_FALSE(figure.overlaps(kz8_world_to_screen_x(p.x), kz8_world_to_screen_y(p.y),
+                                 platform.slope * p.y + platform.intercept, left, top, right, bottom))
+        << name;
+  }
+}
+
 TEST_F(RoofDemo, TheOiledCollarsSlideIntoLineAndTheGameSaves) {
   enterRoof();
   ASSERT_FALSE(HasFatalFailure());
@@ -314,8 +416,9 @@ TEST_F(RoofDemo, TheTelescopesViewOpensAndTheStarEndsTheChapterInTheHall) {
   ASSERT_TRUE(untilPlayable()) << state();
   EXPECT_FALSE(object("eyepiece").m_rendered);
   EXPECT_FALSE(g_location->m_backButtonShown);
-  EXPECT_EQ(object("zarin").givePosition()->x, 1380.0f);
-  EXPECT_EQ(object("zarin").givePosition()->y, 1780.0f);
+  const WorldPoint stand = g_location->giveNamedWalkPoint("wp_telescope", kz8_hash("wp_telescope"));
+  EXPECT_EQ(object("zarin").givePosition()->x, stand.x);
+  EXPECT_EQ(object("zarin").givePosition()->y, stand.y);
 
   // Through the telescope again, the view moved onto the star, and a click.
   lookThroughTelescope();
