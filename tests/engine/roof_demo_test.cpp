@@ -49,6 +49,11 @@ const char* const STORY_SO_FAR[] = {"game_started",  "pim_moved",   "pim_fed",  
 float screenX(float worldX) { return kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX(); }
 float screenY(float worldY) { return kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY(); }
 
+// The roof's picture (roof_layers.awk): the foot of the parapet and the caps
+// of the railing's posts, world y.
+constexpr float ROOF_PARAPET_FOOT = 1530.0f;
+constexpr float ROOF_RAILING_TOP = 2020.0f;
+
 // A box about a character's feet at scale 1, screen pixels.
 struct FigureBox {
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
@@ -247,6 +252,68 @@ TEST_F(RoofDemo, EveryWalkPointIsOnAFreeCellOfTheRoof) {
   for (const char* point : {"wp_telescope", "wp_panel"}) {
     const WorldPoint at = g_location->giveNamedWalkPoint(point, kz8_hash(point));
     EXPECT_TRUE(g_location->isPointInWalkArea(at.x, at.y, "walk_platform")) << point;
+  }
+}
+
+// Where the roof lets Zarin stand, the view at the bottom of the picture
+// shows all of her: her head below the screen's top, her shoes off the
+// parapet and clear of the railing, her body within the picture's sides (a
+// talking gesture may reach past them for a moment). Routes end in the walk
+// grid's free cells, which lie inside the walk areas; every point of those is
+// tried on both scale lines (a script's walk keeps the line she had, so the
+// platform's larger one crosses the tin too).
+TEST_F(RoofDemo, ZarinStaysWhollyInTheViewWhereverTheRoofLetsHerStand) {
+  const Router& router = g_location->m_router;
+  auto inWalkArea = [](float x, float y) {
+    for (int i = 0; i < g_location->m_walkAreas.count(); ++i)
+      if (g_location->isPointInWalkAreaIndex(x, y, static_cast<size_t>(i))) return true;
+    return false;
+  };
+  int outside = 0;
+  std::string firstCell;
+  for (int row = 0; row < router.rows(); ++row) {
+    for (int column = 0; column < router.columns(); ++column) {
+      const float left = 96.0f * static_cast<float>(column), top = router.topY() + 24.0f * static_cast<float>(row);
+      if (router.isBlockedAt(left + 48.0f, top + 12.0f)) continue;
+      const bool inside = inWalkArea(left + 1.0f, top + 1.0f) && inWalkArea(left + 95.0f, top + 1.0f) &&
+                          inWalkArea(left + 1.0f, top + 23.0f) && inWalkArea(left + 95.0f, top + 23.0f);
+      if (!inside && outside++ == 0) firstCell = std::to_string(column) + ", " + std::to_string(row);
+    }
+  }
+  EXPECT_EQ(outside, 0) << "free cells outside the walk areas, first at column, row " << firstCell;
+
+  const ZarinFigure figure = zarinsFigure();
+  ASSERT_FALSE(figure.drawn.empty);
+  const float viewTop = g_location->m_backgroundHeight - static_cast<float>(g_system->logicalHeight());
+  ASSERT_NEAR(-g_location->m_camera.scrollY(), viewTop, 0.5f) << "the view at the bottom of the picture";
+  const float parapet = kz8_world_to_screen_y(ROOF_PARAPET_FOOT);
+  const float railing = kz8_world_to_screen_y(ROOF_RAILING_TOP);
+  for (int i = 0; i < g_location->m_walkAreas.count(); ++i) {
+    const PolyArea& area = g_location->m_walkAreas.area(i);
+    float x0 = area.point(0).x, x1 = x0, y0 = area.point(0).y, y1 = y0;
+    for (int k = 1; k < area.count(); ++k) {
+      x0 = std::min(x0, area.point(k).x);
+      x1 = std::max(x1, area.point(k).x);
+      y0 = std::min(y0, area.point(k).y);
+      y1 = std::max(y1, area.point(k).y);
+    }
+    for (const char* line : {"roof", "platform"}) {
+      const LocationScale& scale = g_location->m_scales[g_location->findScale(line)];
+      int misses = 0;
+      std::string first;
+      for (float y = y0; y <= y1; y += 4.0f) {
+        for (float x = x0; x <= x1; x += 8.0f) {
+          if (!g_location->isPointInWalkAreaIndex(x, y, static_cast<size_t>(i))) continue;
+          const float s = scale.slope * y + scale.intercept;
+          const float sx = kz8_world_to_screen_x(x), sy = kz8_world_to_screen_y(y);
+          const bool whole = sy + figure.drawn.top * s >= viewTop && sy > parapet &&
+                             sy + figure.drawn.bottom * s <= railing && sx + figure.standing.left * s >= 0.0f &&
+                             sx + figure.standing.right * s <= g_location->m_backgroundWidth;
+          if (!whole && misses++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+      EXPECT_EQ(misses, 0) << area.name() << " on the " << line << " line, first at " << first;
+    }
   }
 }
 
