@@ -512,5 +512,57 @@ TEST_F(RoofDemo, TheTelescopesViewOpensAndTheStarEndsTheChapterInTheHall) {
   EXPECT_EQ(g_pushedMegas->locationName(), PUSHED_MEGAS_RESTORED_LOCATION);
 }
 
+// Through the eyepiece a drag starts only from open sky: a press on a star
+// answers the star, and one inside the eyepiece's window must be held still
+// past a click's half second. With either star in view most of the window is
+// sky, and a press there, held and moved, pans the view.
+TEST_F(RoofDemo, TheEyepieceLeavesSkyBetweenTheStarsToDragTheViewFrom) {
+  for (const char* global : {"rings_oiled", "rings_aligned", "lighthouse_dark", "roof_visited"})
+    g_globalVars->setGVar(global, 1);
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  lookThroughTelescope();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(g_game->m_telescopeMode);
+  Camera& camera = g_location->m_camera;
+  const int cx = g_system->logicalWidth() / 2, cy = g_system->logicalHeight() / 2;
+  constexpr int WINDOW = 130;  // inside the eyepiece's round window (137 pixels at 720 lines)
+  for (const char* star : {"gull_stars", "lantern_star"}) {
+    const WorldPoint* hotspot = object(star).giveHotspot();
+    camera.lookAtPoint(hotspot->x, hotspot->y, 0, 0);
+    step();
+    int points = 0, answering = 0, skyX = cx, skyY = cy, nearest = WINDOW * WINDOW + 1;
+    for (int dy = -WINDOW; dy <= WINDOW; dy += 10) {
+      for (int dx = -WINDOW; dx <= WINDOW; dx += 10) {
+        if (dx * dx + dy * dy > WINDOW * WINDOW) continue;
+        moveTo(cx + dx, cy + dy);
+        ++points;
+        if (g_ui->m_hoveredObject != NO_OBJECT) {
+          ++answering;
+        } else if (dx * dx + dy * dy < nearest) {
+          nearest = dx * dx + dy * dy;
+          skyX = cx + dx;
+          skyY = cy + dy;
+        }
+      }
+    }
+    EXPECT_GT(answering, 0) << star << " answers in the eyepiece";
+    EXPECT_LE(2 * answering, points) << star << ": at least half the window is sky";
+
+    moveTo(skyX, skyY);
+    ASSERT_EQ(g_ui->m_hoveredObject, NO_OBJECT) << star;
+    const float beforeX = camera.scrollX(), beforeY = camera.scrollY();
+    system()->queueInput({skyX, skyY, INPUT_LEFT_DOWN, 0});
+    for (int i = 0; i < 40 && g_ui->m_mode != UI_MODE_CAMERA_DRAG; ++i) step();
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_CAMERA_DRAG) << star << ": a held press on the sky";
+    system()->queueMouseMove(skyX + 40, skyY + 40);
+    step();
+    EXPECT_TRUE(camera.scrollX() != beforeX || camera.scrollY() != beforeY) << star << ": the view moved";
+    system()->queueInput({skyX + 40, skyY + 40, INPUT_LEFT_UP, 0});
+    step();
+    EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << star;
+  }
+}
+
 }  // namespace
 }  // namespace kz8test
