@@ -352,6 +352,42 @@ TEST_F(RoofDemo, ZarinWorksTheTelescopeFromBesideTheDialPlate) {
   }
 }
 
+// Every thing on the roof that answers the pointer has a look of its own; a
+// look at each one in the view says its line, never the fallback for things
+// without one.
+TEST_F(RoofDemo, EveryLookableThingOnTheRoofHasALookLineOfItsOwn) {
+  // All of them live at once: the collars still rusted, the Lantern Star out.
+  g_globalVars->setGVar("lighthouse_dark", 1);
+  enterRoof();
+  ASSERT_FALSE(HasFatalFailure());
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+    const GameObject* thing = g_location->giveObject(static_cast<int>(i));
+    if (!thing->m_live || !thing->m_hotspotLive) continue;
+    EXPECT_TRUE(g_location->scriptEngine()->hasScript(("look-zarin-" + thing->m_name).c_str())) << thing->m_name;
+  }
+  const struct {
+    const char* object;
+    const char* line;
+  } LOOKS[] = {
+      {"hatch", "roof_zar_hatch_look_1"},
+      {"catwalk_west", "roof_zar_catwalk_1"},
+      {"telescope", "roof_zar_telescope_look_1"},
+      {"dial_panel", "roof_zar_panel_1"},
+      {"ring_outer", "roof_zar_ring_outer_look_1"},
+      {"ring_middle", "roof_zar_ring_middle_look_1"},
+      {"ring_inner", "roof_zar_ring_inner_look_1"},
+      {"lighthouse", "roof_zar_lighthouse_2"},
+      {"weathervane", "roof_zar_vane_1"},
+  };
+  for (const auto& look : LOOKS) {
+    ASSERT_TRUE(clickObject(look.object, true)) << look.object;
+    ASSERT_TRUE(untilPlayable()) << look.object << ": " << state();
+    EXPECT_TRUE(said(look.line)) << look.object;
+  }
+  for (const char* fallback : {"glob_zar_nothing_1", "glob_zar_nothing_2", "glob_zar_nothing_3"})
+    EXPECT_FALSE(said(fallback)) << fallback;
+}
+
 TEST_F(RoofDemo, TheOiledCollarsSlideIntoLineAndTheGameSaves) {
   enterRoof();
   ASSERT_FALSE(HasFatalFailure());
