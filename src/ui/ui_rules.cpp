@@ -114,8 +114,11 @@ void kz8_ui_hover(const HoverCandidate* candidates, int count, float px, float p
     } else {
       float dx = px - c.x, dy = py - c.y;
       float d2 = dx * dx + dy * dy;
-      // Exactly on the point hovers nothing: the game has always skipped 0.
-      if (d2 == 0.0f || d2 >= rangeSq) continue;
+      // The point itself answers too. The skip of distance 0 that the game
+      // once had left a dead pixel at the middle of every point hotspot,
+      // where a player aims and, when the view's scroll is a whole pixel,
+      // lands exactly: the click walked the player instead.
+      if (d2 >= rangeSq) continue;
       ring.phase = static_cast<int32_t>(std::sqrt(d2) * 255.0f / ringRange);
       if (d2 < bestDistance && d2 < UI_HOVER_DISTANCE_SQ) {
         out->best = c.object;

@@ -226,7 +226,7 @@ void mouse(Uint32 type, float x, float y) {
 
 class DemoBrassPin : public DemoPuzzles {
  protected:
-  // (Exactly on a hotspot's point hovers nothing: clicks land beside it.)
+  // Clicks land a little beside a hotspot's point, as a player's do.
   void click(float x, float y) {
     x += 2.0f;
     y += 1.0f;

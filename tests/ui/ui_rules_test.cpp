@@ -129,7 +129,8 @@ TEST(UiHover, TheNearestPointWithinFortyPixelsOrTheLastPolygonHitIsHovered) {
   const HoverRow rows[] = {
       {"30 and 35 px: the nearer", {point(1, px + 35, py), point(2, px, py + 30)}, 2, {1, 2}, 1},
       {"equal distances: the earlier slot", {point(1, px + 30, py), point(2, px - 30, py)}, 1, {1, 2}, 0},
-      {"exactly on the point: nothing", {point(1, px, py)}, NO_OBJECT, {}, -1},
+      {"exactly on the point: that object", {point(1, px, py)}, 1, {1}, 0},
+      {"on a point, 10 px from an earlier one: the one under it", {point(1, px + 10, py), point(2, px, py)}, 2, {1, 2}, 1},
       {"41 px: a ring but no hover", {point(1, px + 41, py)}, NO_OBJECT, {1}, -1},
       {"39.9 px is hovered", {point(1, px + 39.9f, py)}, 1, {1}, 0},
       {"beyond the ring range: nothing", {point(1, px + RANGE, py)}, NO_OBJECT, {}, -1},
