@@ -2,8 +2,8 @@
 # The puzzles' pictures under "graphics/1280x720/":
 #   location/scene_00_map_velmo_closeup/animation/cune_<word>
 #       the cuneform tiles, 64 x 64 (the engine takes the tile size from the
-#       first one): a clay square with the word's wedges from
-#       puzzles/cune_signs.txt
+#       first one): a clay square with the word's sign from
+#       puzzles/cune_signs.txt (pictures/scene_00_map_velmo_closeup/cune_tile.awk)
 #   temp/scale
 #       the scale-line editor's figure at the player's feet: a 32 x 128 rod
 #       with a mark every 16 pixels, its foot at the bottom
@@ -15,35 +15,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$tiles" "$out/temp"
 
-# wedge X Y DIRECTION: a triangular wedge with its head at (X, Y).
-wedge() {
-  local x=$1 y=$2 d=$3
-  case "$d" in
-    h) echo "polygon 3A2A1EFF $x $((y - 6)) $((x + 14)) $y $x $((y + 6))"
-       echo "line $((x + 14)) $y $((x + 20)) $y 2 3A2A1EFF" ;;
-    v) echo "polygon 3A2A1EFF $((x - 6)) $y $((x + 6)) $y $x $((y + 14))"
-       echo "line $x $((y + 14)) $x $((y + 20)) 2 3A2A1EFF" ;;
-    d) echo "polygon 3A2A1EFF $x $((y + 8)) $((x + 8)) $y $((x + 14)) $((y + 14))"
-       echo "line $((x + 14)) $((y + 14)) $((x + 19)) $((y + 19)) 2 3A2A1EFF" ;;
-    *) echo "85-puzzles.sh: unknown wedge direction $d" >&2; exit 1 ;;
-  esac
-}
-
-while IFS=$'\t' read -r word wedges; do
-  [ -z "$word" ] || [ "${word:0:1}" = "#" ] && continue
-  {
-    echo "size 64 64"
-    echo "roundrect 1 1 62 62 6 B89A72FF"
-    echo "roundrect 4 4 56 56 5 C9AD86FF"
-    for w in $wedges; do
-      IFS=, read -r x y d <<< "$w"
-      wedge "$x" "$y" "$d"
-    done
-    echo "noise $((${#word} * 7)) 0.08"
-  } > "$work/$word.recipe"
+pictures="$SRC/pictures"
+G=scene_00_map_velmo_closeup
+words=$(awk -F '\t' '!/^[ \t]*(#|$)/ { print $1 }' "$SRC/puzzles/cune_signs.txt")
+for word in $words; do
+  awk -v WORD="$word" -v SIGNS="$SRC/puzzles/cune_signs.txt" -f "$pictures/shapes.awk" \
+    -f "$pictures/$G/signs.awk" -f "$pictures/$G/cune_tile.awk" > "$work/$word.recipe"
   "$KZ8DATA" image "$work/$word.recipe" "$work/$word.png"
   "$KZ8DATA" anim pages "$tiles/cune_$word" "$work/$word.png"
-done < "$SRC/puzzles/cune_signs.txt"
+done
 
 {
   echo "size 32 128"

@@ -2,11 +2,17 @@
 # The Reading Table's pictures under
 # "graphics/1280x720/location/scene_00_map_velmo_closeup/" (render pixels:
 # two thirds of a world unit):
-#   table_main         background 0: the dark table with a pale transcription
+#   table_main         background 0 (pictures/scene_00_map_velmo_closeup/
+#                      table_main.awk): the dark table; a pale transcription
 #                      sheet along the top, over the map's top edge (the
-#                      cuneform sentence's three lines: the top 130 px), and
-#                      the pale map of Velmo in the middle (tiles and captions)
+#                      cuneform sentence's lines: the top 130 px); the map of
+#                      Velmo in 1886 over the map zone, with its coast, the
+#                      harbour, the lighthouse on its rock and the fish market;
+#                      a strip of tracing paper across it under the puzzle's
+#                      word captions
 #   animation/clay_tablet_copy   the plaster tablet at world (80..480, 260..760)
+#                      with its twenty signs (tablet.awk, the signs of
+#                      puzzles/cune_signs.txt)
 #   animation/tablet_glow        the same, glowing once it has been read
 #   animation/brass_pin          the pin, its tip at the centre of its map cell
 #   animation/compass_rose       the compass rose in the map's top-left cell
@@ -20,42 +26,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out/animation"
 
-cat > "$work/table_main.recipe" <<'RECIPE'
-size 1280 720
-fill 5A3A22FF
-noise 11 0.12
-rect 373 107 640 480 E8DCBCFF
-noise 12 0.04
-line 373 107 1013 107 2 8A6A48FF
-line 373 587 1013 587 2 8A6A48FF
-line 373 107 373 587 2 8A6A48FF
-line 1013 107 1013 587 2 8A6A48FF
-polygon 6E8FA8FF 853 107 1013 107 1013 587 900 587 880 420 840 300
-ellipse 887 240 8 8 C03020FF
-ctext 693 160 20 5A4030FF "Velmo 1886"
-rect 18 132 1248 4 3A241460
-rect 16 8 1248 122 EFE4C8FF
-line 16 130 1264 130 2 B8A888FF
-roundrect 1060 560 140 90 10 7A5A3AFF
-roundrect 140 540 120 140 60 B0B0A8FF
-RECIPE
+pictures="$SRC/pictures"
+awk -f "$pictures/shapes.awk" -f "$pictures/$G/table_main.awk" > "$work/table_main.recipe"
 "$KZ8DATA" image "$work/table_main.recipe" "$work/table_main.png"
 "$KZ8DATA" anim pages --rgb "$out/table_main" "$work/table_main.png"
 
 for part in clay_tablet_copy tablet_glow; do
-  glow=""
-  [ "$part" = tablet_glow ] && glow="ring 133 167 126 160 6 FFE08AC0"
-  cat > "$work/$part.recipe" <<RECIPE
-size 267 334
-roundrect 4 4 259 326 18 CFC6B4FF
-roundrect 14 14 239 306 14 DDD5C4FF
-line 40 70 220 70 3 9A9080FF
-line 40 140 220 140 3 9A9080FF
-line 40 210 220 210 3 9A9080FF
-line 40 280 220 280 3 9A9080FF
-noise 21 0.06
-$glow
-RECIPE
+  glow=0
+  [ "$part" = tablet_glow ] && glow=1
+  awk -v SIGNS="$SRC/puzzles/cune_signs.txt" -v GLOW=$glow -f "$pictures/shapes.awk" -f "$pictures/$G/signs.awk" \
+    -f "$pictures/$G/tablet.awk" > "$work/$part.recipe"
   "$KZ8DATA" image "$work/$part.recipe" "$work/$part.png"
   "$KZ8DATA" anim pages --offset 53,173 "$out/animation/$part" "$work/$part.png"
 done

@@ -1,6 +1,7 @@
 // The demo's two puzzles as the player sees them, on a real window (Xvfb,
 // Mesa), read back from the frame: the cuneform puzzle's sentence keeps to
-// the reading table's pale transcription sheet whatever words are placed, and
+// the reading table's pale transcription sheet whatever words are placed and
+// its word captions stand on pale paper, not on the dark table, and
 // the cipher stands on the pale telegram of its own close-up, with a title, a
 // line on how to play and the way back. Skips without an X display or without
 // the demo data.
@@ -76,13 +77,24 @@ Writing sentenceWriting(const std::vector<std::pair<int, int>>& placements) {
   return writing;
 }
 
-TEST_F(DemoPuzzlePages, TheCuneformSentenceKeepsToItsSheetWhateverWordsArePlaced) {
+TEST_F(DemoPuzzlePages, TheCuneformWritesOnPalePaperTheWordsAndTheSentenceOnItsSheet) {
   start();
   enter("scene_00_map_velmo_closeup", {{"telegram_read", 1}});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(startScene("action-tamsel-clay_tablet"));
   ASSERT_TRUE(onscreen::runSkippingLines(
       [] { return g_sceneManager->runnerCount() == 0 && g_minigame_cuneform->isActive(); }, 60));
+
+  // The black captions are the words a player clicks: the ground half a
+  // letter to the left and right of each is pale (the dark table is about 180).
+  onscreen::pushMouse(SDL_MOUSEMOTION, 1270, 300);  // the pointer off the captions
+  onscreen::runFor(100);
+  const Frame frame = drawGame();
+  for (const CuneformSlot& slot : g_minigame_cuneform->slots()) {
+    const int y = static_cast<int>(slot.y + slot.height / 2);
+    EXPECT_GT(brightness(frame, static_cast<int>(slot.x) - 10, y), 450) << slot.caption << ": left of it";
+    EXPECT_GT(brightness(frame, static_cast<int>(slot.x + slot.width) + 10, y), 450) << slot.caption << ": right of it";
+  }
 
   // Nothing placed, every word in its place, and the longest caption for every
   // word: the sentence at its shortest, as read, and at its longest.
