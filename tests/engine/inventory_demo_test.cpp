@@ -62,22 +62,24 @@ TEST_F(InventoryDemoData, EveryEntryOfTheStoryHasAnIconAndALabel) {
     EXPECT_TRUE(TextTable::has(("icon_name_" + std::string(owner)).c_str())) << owner;
 }
 
-// The pieces are drawn a cell apart, so each is a cell before trimming and
-// the frame closes; their paper is a band narrow enough for the panel's
-// margins: the cells stand half the back button (64 px) above the bottom edge,
-// and a nested speech level 0.8 of a cell below the top edge.
-TEST_F(InventoryDemoData, ThePaperFramesPiecesAreOneCellWithABandThatFitsTheMargins) {
+// The pieces are drawn a cell apart, so each is a cell wide and the frame
+// closes. Outside the cells their paper is a band narrow enough for the
+// panel's margins: the cells stand half the back button (32 px) above the
+// bottom edge, and a nested speech level 0.8 of a cell (76 px) below the top
+// edge. Inside, the top edge's paper covers the first row of cells and the
+// bottom edge's the last, so that no scene shows behind the icons. Offsets are
+// from the piece's own cell, whose top is 0.
+TEST_F(InventoryDemoData, ThePaperFramesPiecesCloseRoundTheCellsWithinTheMargins) {
   Animation* pieces = g_resourceCaches->getAnimation(DataManager::uiPath("creased_menu_pieces").c_str(), 0);
   ASSERT_NE(pieces, nullptr);
   ASSERT_EQ(pieces->frameCount(), 9);
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(pieces->frame(i)->origWidth, 96) << i;
-    EXPECT_EQ(pieces->frame(i)->origHeight, 96) << i;
-  }
-  for (int below : {0, 1, 4}) EXPECT_LE(pieces->frameHeight(below), 32) << below;
-  for (int above : {2, 3, 5, 8}) EXPECT_LE(pieces->frameHeight(above), 76) << above;
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(pieces->frame(i)->origWidth, 96) << i;
+  for (int below : {0, 1, 4}) EXPECT_LE(pieces->frame(below)->yOffset + pieces->frameHeight(below), 32) << below;
+  for (int above : {2, 3, 5, 8}) EXPECT_GE(pieces->frame(above)->yOffset, 96 - 76) << above;
   EXPECT_EQ(pieces->frameWidth(4), 96) << "the edges run the whole cell";
   EXPECT_EQ(pieces->frameHeight(6), 96);
+  EXPECT_GE(pieces->frame(5)->yOffset + pieces->frameHeight(5), 2 * 96) << "the top edge covers the first row";
+  EXPECT_LE(pieces->frame(4)->yOffset, -96) << "the bottom edge covers the last row";
 }
 
 }  // namespace
