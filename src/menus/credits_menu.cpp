@@ -54,6 +54,15 @@ class CreditsScreen : public MenuScreen {
   ~CreditsScreen() override { freeCredits(); }
 };
 
+// The click that stops the credits counts only once they show: the ending's
+// movie is skipped with clicks, and a player's last clicks at it (or after it)
+// land on the credits as they begin, which then ended before a line was seen.
+class CreditsClickCatcher : public MenuClickCatcher {
+ public:
+  explicit CreditsClickCatcher(MenuScreen* screen) : MenuClickCatcher(stopCredits, screen) {}
+  bool update(float dt) override { return kz8_credits_showing() && MenuClickCatcher::update(dt); }
+};
+
 // A line's text, or null for an element that ends the list.
 MenuText* makeLine(KZ8::XMLElement* element, float* height) {
   const std::string& kind = element->ValueStr();
@@ -98,7 +107,7 @@ void readLines(const char* xmlText) {
 MenuScreen* buildCreditsMenu() {
   MenuScreen* screen = new CreditsScreen();
   MenuTicker* ticker = new MenuTicker(scrollCredits, screen, CREDITS_TICK_SECONDS);
-  MenuClickCatcher* catcher = new MenuClickCatcher(stopCredits, screen);
+  MenuClickCatcher* catcher = new CreditsClickCatcher(screen);
   loadCredits();
   screen->addElement(ticker);
   screen->addElement(catcher);
@@ -144,3 +153,7 @@ void stopCredits(void*) { s_running = false; }
 
 const std::vector<CreditLine>* kz8_credit_lines() { return s_creditLine; }
 bool kz8_credits_running() { return s_running; }
+
+bool kz8_credits_showing() {
+  return s_creditLine && !s_creditLine->empty() && s_creditLine->front().y < logicalHeight();
+}

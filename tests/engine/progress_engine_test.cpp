@@ -157,6 +157,8 @@ TEST_F(ProgressEngine, MoreThenCreditsScrollsAndReturnsToPageSix) {
   const float start = kz8_credit_lines()->front().y;
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_FLOAT_EQ(kz8_credit_lines()->front().y, start - 30);
+  // A click counts once the heading has risen into the screen.
+  ASSERT_TRUE(framesUntil(kz8_credits_showing));
   clickAnywhere();
   frame();
   ASSERT_EQ(g_menuManager->screens().size(), 1u);

@@ -200,7 +200,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
   g_modeStack->push(MODE_END_GAME);
   g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS);
   ASSERT_TRUE(runUntil([] { return screenShows(MENU_TYPE_CREDITS) && kz8_credits_running(); }));
-  runFor(300);
+  ASSERT_TRUE(runUntil(kz8_credits_showing)) << "the heading rises into the screen";
   clickAt(5, 5);
   ASSERT_TRUE(runUntil([] { return g_game == nullptr && screenShows(MENU_TYPE_MAIN); })) << "the main menu";
   EXPECT_EQ(kz8_credit_lines(), nullptr);
@@ -213,6 +213,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
   const float startY = kz8_credit_lines()->front().y;
   frames(20);  // the credits move up a pixel each frame
   EXPECT_LT(kz8_credit_lines()->front().y, startY - 10) << "the credits scroll up";
+  ASSERT_TRUE(runUntil(kz8_credits_showing));
   clickAt(5, 5);
   ASSERT_TRUE(runUntil([] { return screenShows(MENU_TYPE_MAIN); }));
   EXPECT_EQ(mainMenuPage(), PAGE_MORE);

@@ -93,8 +93,16 @@ TEST_F(CreditsTest, TheLinesRiseOnePixelAFrameAndTheScreenClosesAfterTheLastPass
   EXPECT_FALSE(frame());
 }
 
-TEST_F(CreditsTest, APressThenAReleaseStopsThemAndAReleaseAloneDoesNot) {
+// Clicks before the first line has risen into the screen are the ending
+// movie's skip clicks landing late: they do not stop credits nobody has seen.
+// Once the heading shows, a press then a release stops them.
+TEST_F(CreditsTest, AClickStopsThemOnceTheyShowAndAReleaseAloneDoesNot) {
   openCredits();
+  MenuTest::frame(100, 100, INPUT_LEFT_DOWN);
+  MenuTest::frame(100, 100, INPUT_LEFT_UP);
+  MenuTest::frame(100, 100, INPUT_LEFT_DOWN | INPUT_LEFT_UP);
+  EXPECT_TRUE(kz8_credits_running()) << "clicked before a line showed";
+  while (lines()[0].y >= 720.0f) frame();
   MenuTest::frame(100, 100, INPUT_LEFT_UP);
   EXPECT_TRUE(kz8_credits_running());
   MenuTest::frame(100, 100, INPUT_LEFT_DOWN);
@@ -161,6 +169,7 @@ TEST_F(CreditsTest, CreditsOverTheMainMenuReturnToItsPage) {
   MenuManager::runMenu(MENU_TYPE_MAIN);
   MenuManager::runMenu(MENU_TYPE_CREDITS);
   ASSERT_EQ(g_menuManager->screens().size(), 2u);
+  while (lines()[0].y >= 720.0f) frame();
   MenuTest::frame(5, 5, INPUT_LEFT_DOWN);
   MenuTest::frame(5, 5, INPUT_LEFT_UP);
   frame();
