@@ -1,6 +1,6 @@
-// One frame of the running game drawn on demand and read back (the window is
-// the logical size in the demo's window tests): for tests that compare what a
-// player sees with and without something.
+// One frame of the running game drawn on demand and read back, at the
+// display's size: for tests that compare what a player sees with and without
+// something, or look for what a frame shows.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,11 @@ using Frame = std::vector<uint8_t>;
 Frame drawGame();
 // The open menu screens drawn into the back buffer and read.
 Frame drawMenu();
+// The frame the next frame cycle (kz8_cycle) draws, read back just before it
+// is shown: what only the cycle draws (a menu's ticker, such as the credits'
+// scrolling lines, draws on the frame's time). The cycle is one of the run's
+// frames like any other; only its drawing is kept.
+Frame drawnCycle();
 // r + g + b of a pixel.
 int brightness(const Frame& frame, int x, int y);
 

@@ -18,9 +18,12 @@
 #include "ui/inventory.h"
 #include "ui/ui.h"
 #include "world/achievements.h"
+#include "world/action_kind.h"
+#include "world/camera.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
+#include "world/player_history.h"
 
 namespace kz8test {
 
@@ -260,62 +263,186 @@ bool PlaythroughTest::clickMenuButton(const std::string& what, const std::functi
   return false;
 }
 
-bool PlaythroughTest::hotspotPoint(const char* name, int* x, int* y) {
-  GameObject* object = g_location ? g_location->findObject(name) : nullptr;
-  const WorldPoint* hotspot = object ? object->giveHotspot() : nullptr;
-  if (!hotspot) return false;
-  // The view brought over the hotspot, as the player scrolls to see it.
-  Camera& camera = g_location->m_camera;
-  camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(hotspot->x));
-  float last = camera.scrollX() + 1.0f;
-  run([&] {
-    const bool still = camera.scrollX() == last;
-    last = camera.scrollX();
-    return still;
-  }, 15);
-  screenPoint(*hotspot, x, y);
-  return true;
+// The frame is read once the view stands still, as the point read from it is
+// clicked a few frames later, and once the inventory has shown a new item
+// rising from the satchel: drawing that moves it on, so a frame read during
+// it would show the item somewhere else than the next one.
+bool PlaythroughTest::seenPatch(const char* name, SeenPatch* patch) {
+  if (!untilViewSettles() || !run([] { return g_inventory->announceCount() == 0; }, 10)) {
+    note(std::string("the view never settled to look for ") + name + "; " + state());
+    return false;
+  }
+  return seenPatchOfObject(name, patch);
 }
 
-void PlaythroughTest::screenPoint(const WorldPoint& at, int* x, int* y) const {
-  const Camera& camera = g_location->m_camera;
-  *x = static_cast<int>(std::lround(kz8_world_to_screen_x(at.x) + camera.scrollX())) + 2;
-  *y = static_cast<int>(std::lround(kz8_world_to_screen_y(at.y) + camera.scrollY())) + 1;
+namespace {
+
+// Floor clicks and drags that may be needed to bring one thing into view.
+constexpr int MAX_VIEW_MOVES = 6;
+// A floor click goes this far in from the screen's side (shares of its
+// width, the nearest first where no thing answers), on the player's row or a
+// little above or below it.
+constexpr float FLOOR_CLICK_SIDES[] = {0.06f, 0.12f, 0.18f, 0.25f};
+constexpr int FLOOR_CLICK_ROWS[] = {0, 40, -40, 80, -80};
+// In the telescope a thing counts as looked at within this many logical
+// pixels of the eyepiece's middle; a press this far beside the middle is
+// outside the eyepiece's circle; a drag moves the pointer in this many steps.
+constexpr double EYEPIECE_MIDDLE = 60.0;
+constexpr int EYEPIECE_PRESS_OFFSET = 300;
+constexpr int DRAG_STEPS = 6;
+// Seconds a floor click has to set the player walking.
+constexpr int WALK_START_SECONDS = 2;
+
+// The view's centre in world units, horizontally.
+float viewCentreX() {
+  return kz8_screen_to_world_x(static_cast<float>(g_system->logicalWidth()) / 2 - g_location->m_camera.scrollX());
+}
+
+Mega& activePlayer() { return static_cast<Mega&>(*g_location->givePlayerObject()); }
+
+// The player's record has had an event since it stood at revision, and its
+// last is a click (a look, an action or an item used) on the object.
+bool clickedOn(const char* name, uint64_t revision) {
+  const std::vector<PlayerHistoryEvent>& events = g_playerHistory->events();
+  if (g_playerHistory->revision() == revision || events.empty()) return false;
+  const PlayerHistoryEvent& last = events.back();
+  return (last.type == UIM_ACTION || last.type == UIM_LOOK || last.type == UIM_CARRY) && last.first == name;
+}
+
+}  // namespace
+
+bool PlaythroughTest::viewAtSide(bool left) {
+  const ScrollAxis& axis = g_location->m_camera.m_x;
+  return left ? axis.position >= axis.highLimit : axis.position <= axis.lowLimit;
+}
+
+bool PlaythroughTest::untilViewSettles() {
+  float lastX = g_location->m_camera.scrollX() + 1.0f, lastY = g_location->m_camera.scrollY();
+  return run([&] {
+    const Camera& camera = g_location->m_camera;
+    const bool still = camera.scrollX() == lastX && camera.scrollY() == lastY;
+    lastX = camera.scrollX();
+    lastY = camera.scrollY();
+    const bool walking = g_location->m_playerFound && activePlayer().isCurrentAction(ACTION_ROUTE);
+    return still && playable() && !walking;
+  }, 30);
+}
+
+bool PlaythroughTest::walkToTheSide(bool left) {
+  if (!g_location->m_playerFound) {
+    note("no player to walk; " + state());
+    return false;
+  }
+  const Mega& walker = activePlayer();
+  const float feetY = kz8_world_to_screen_y(walker.m_feet.y) + g_location->m_camera.scrollY();
+  const int width = g_system->logicalWidth(), height = g_system->logicalHeight();
+  // The pointer moved about near the edge until no name shows under it, as a
+  // player looks for bare floor.
+  for (const float side : FLOOR_CLICK_SIDES)
+    for (const int dy : FLOOR_CLICK_ROWS) {
+      const int x = static_cast<int>(std::lround(width * (left ? side : 1.0f - side)));
+      const int y = static_cast<int>(std::lround(feetY)) + dy;
+      if (y < UI_BAND_HEIGHT || y >= height - UI_BAND_HEIGHT || onHudButton(x, y)) continue;
+      mouse(SDL_MOUSEMOTION, x, y);
+      frames(2);
+      if (g_ui->m_hoveredObject != NO_OBJECT) continue;
+      note(std::string("floor ") + (left ? "left" : "right"));
+      click(x, y);
+      if (!run([] { return activePlayer().isCurrentAction(ACTION_ROUTE); }, WALK_START_SECONDS)) {
+        note("the floor click did not walk the player from world x " + std::to_string(walker.m_feet.x) + "; " +
+             state());
+        return false;
+      }
+      return untilViewSettles();
+    }
+  note("no bare floor at the side; " + state());
+  return false;
+}
+
+bool PlaythroughTest::dragTheEyepiece(int dx, int dy) {
+  const int width = g_system->logicalWidth(), height = g_system->logicalHeight();
+  // From beside the eyepiece's circle, where a press drags at once, on the
+  // side away from where the pointer goes.
+  const int x = width / 2 + (dx > 0 ? -EYEPIECE_PRESS_OFFSET : EYEPIECE_PRESS_OFFSET), y = height / 2;
+  note("drag " + std::to_string(dx) + " " + std::to_string(dy));
+  mouse(SDL_MOUSEMOTION, x, y);
+  frames(2);
+  mouse(SDL_MOUSEBUTTONDOWN, x, y);
+  if (!run([] { return g_ui->m_mode == UI_MODE_CAMERA_DRAG; }, 3)) {
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    note("the press did not drag the view; " + state());
+    return false;
+  }
+  for (int i = 1; i <= DRAG_STEPS; ++i) {
+    mouse(SDL_MOUSEMOTION, x + dx * i / DRAG_STEPS, y + dy * i / DRAG_STEPS);
+    frames(2);
+  }
+  mouse(SDL_MOUSEBUTTONUP, x + dx, y + dy);
+  return untilViewSettles();
+}
+
+bool PlaythroughTest::bringIntoView(const char* name, SeenPatch* patch) {
+  GameObject* object = g_location ? g_location->findObject(name) : nullptr;
+  if (!object) return false;
+  for (int moves = 0;; ++moves) {
+    const bool seen = seenPatch(name, patch);
+    const float before = g_location->m_camera.scrollX() + g_location->m_camera.scrollY();
+    bool moved = false;
+    if (g_game->m_telescopeMode) {
+      // Through the eyepiece a thing is looked at in the middle of its circle:
+      // the view is dragged towards it (the eyepiece moves it the other way).
+      if (!seen) break;
+      const int dx = patch->x - g_system->logicalWidth() / 2, dy = patch->y - g_system->logicalHeight() / 2;
+      if (std::hypot(dx, dy) <= EYEPIECE_MIDDLE) return true;
+      if (moves == MAX_VIEW_MOVES) break;
+      moved = dragTheEyepiece(dx, dy);
+    } else {
+      if (seen && patch->cutLeft == patch->cutRight) return true;  // whole, or wider than the screen
+      // The side it runs off, or for a thing out of sight the side of the
+      // location it is on.
+      const bool left = seen ? patch->cutLeft : object->giveHotspot()->x < viewCentreX();
+      if (seen && viewAtSide(left)) return true;  // as much as there is to see
+      if (moves == MAX_VIEW_MOVES) break;
+      moved = walkToTheSide(left);
+    }
+    if (!moved) return false;
+    if (g_location->m_camera.scrollX() + g_location->m_camera.scrollY() == before) {
+      note(std::string("the view stays where it was while ") + name + " is out of it");
+      return false;
+    }
+  }
+  note(std::string(name) + " stays out of view");
+  return false;
 }
 
 // On the fixed clock every run sees the same frames, so the click takes or
 // the run fails there: no second click.
 bool PlaythroughTest::clickObject(const char* name, bool right) {
-  int x = 0, y = 0;
-  if (!hotspotPoint(name, &x, &y)) return false;
-  note(std::string("object ") + name);
-  mouse(SDL_MOUSEMOTION, x, y);
-  // The pointer follows the hotspot while the view still settles, and the
-  // press waits for
-  // a frame in which it stood still under the pointer: a view still moving
-  // carries it off the pointer during the press, and the click lands beside.
-  const bool onIt = run([&] {
-    int nowX = x, nowY = y;
-    if (const WorldPoint* hotspot = g_location->findObject(name)->giveHotspot()) screenPoint(*hotspot, &nowX, &nowY);
-    if (nowX != x || nowY != y) {
-      x = nowX;
-      y = nowY;
-      mouse(SDL_MOUSEMOTION, x, y);
-      return false;
-    }
-    return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
-  }, 10);
-  bool took = false;
-  if (onIt) {
-    const auto clicked = [name] {
-      const int32_t object = g_ui->m_mode == UI_MODE_LIFT_DRAG ? g_ui->m_liftedObject : g_ui->m_clickedObject;
-      return object != NO_OBJECT && g_location->slot(object).m_name == name;
-    };
-    took = click(x, y, right, clicked);
-  }
-  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  if (onIt && !took) note("the click went elsewhere");
+  SeenPatch patch;
+  if (!bringIntoView(name, &patch)) return false;
+  note(std::string("object ") + name + " at " + std::to_string(patch.x) + " " + std::to_string(patch.y));
+  const uint64_t revision = g_playerHistory->revision();
+  const bool took = click(patch.x, patch.y, right, [name, revision] { return clickedOn(name, revision); });
+  if (!took) note("the click went elsewhere; " + state());
   return took;
+}
+
+bool PlaythroughTest::liftObject(const char* name, const SeenPatch& patch) {
+  note(std::string("lift ") + name + " at " + std::to_string(patch.x) + " " + std::to_string(patch.y));
+  const bool lifted = click(patch.x, patch.y, false, [name] {
+    return g_ui->m_mode == UI_MODE_LIFT_DRAG && g_ui->m_liftedObject != NO_OBJECT &&
+           g_location->slot(g_ui->m_liftedObject).m_name == name;
+  });
+  if (!lifted) note(std::string(name) + " was not lifted; " + state());
+  return lifted;
+}
+
+Frame PlaythroughTest::drawnFrame() {
+  skipLinesAndMovies();
+  Frame frame = drawnCycle();
+  ++m_frame;
+  watch();
+  return frame;
 }
 
 bool PlaythroughTest::openInventory() {
@@ -355,18 +482,24 @@ bool PlaythroughTest::combine(const char* item, const char* target) {
 }
 
 bool PlaythroughTest::useOn(const char* item, const char* object) {
-  if (!pickUp(item)) return false;
+  SeenPatch patch;
+  if (!bringIntoView(object, &patch)) return false;
+  const float scroll = g_location->m_camera.scrollX();
+  if (!openInventory() || !pickUp(item)) return false;
   // Out above the panel with the button up: the panel closes and the item is
   // carried into the scene; then over the object and a press there.
   const InventoryPanel& panel = g_inventory->panel();
   mouse(SDL_MOUSEMOTION, static_cast<int>((panel.left + panel.right) / 2), static_cast<int>(panel.top) - 40);
   if (!run([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 10)) return false;
-  int x = 0, y = 0;
-  if (!hotspotPoint(object, &x, &y)) return false;
-  note(std::string("onto ") + object);
-  click(x, y);
-  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  return true;
+  if (g_location->m_camera.scrollX() != scroll) {
+    note("the view moved while the inventory was open; " + state());
+    return false;
+  }
+  note(std::string("onto ") + object + " at " + std::to_string(patch.x) + " " + std::to_string(patch.y));
+  const uint64_t revision = g_playerHistory->revision();
+  const bool took = click(patch.x, patch.y, false, [object, revision] { return clickedOn(object, revision); });
+  if (!took) note("the item went elsewhere; " + state());
+  return took;
 }
 
 bool PlaythroughTest::menuOpen() const {
@@ -396,6 +529,11 @@ std::string PlaythroughTest::state() const {
     text += ", interface mode " + std::to_string(g_ui->m_mode) + ", input " + (g_ui->m_inputOn ? "on" : "off");
     text += ", pointer " + std::to_string(static_cast<int>(g_ui->m_pointerX)) + " " +
             std::to_string(static_cast<int>(g_ui->m_pointerY));
+    if (g_location) {
+      float worldX = 0.0f, worldY = 0.0f;
+      g_ui->mouseWorldPosition(&worldX, &worldY);
+      text += " (world " + std::to_string(std::lround(worldX)) + " " + std::to_string(std::lround(worldY)) + ")";
+    }
     if (g_location && g_ui->m_hoveredObject != NO_OBJECT)
       text += " over " + g_location->slot(g_ui->m_hoveredObject).m_name;
   }

@@ -1,8 +1,12 @@
 // The demo's story played as a player plays it, on the real SDL/OpenGL window
 // (Xvfb and Mesa in the test run): every press, release, pointer move and key
-// is an SDL event pushed into the platform's queue at a point the game's own
-// state gives (object hotspots through the camera, inventory entries through
-// the inventory's laid-out slots, puzzle pieces through the puzzles' layout).
+// is an SDL event pushed into the platform's queue. A click on a thing of the
+// scene goes where the drawn frame shows it (engine/seen_points.h); the view
+// moves only as a player moves it, by walking the player towards a thing out
+// of view (the camera follows her) or by dragging it where the location lets
+// the player drag. Inventory entries and puzzle pieces are clicked where the
+// inventory's and the puzzles' layouts put them. Every click must take: one
+// that does not fails the run there.
 // Each input is written with its frame number to "inputs.log" in the user
 // folder, which a failing test prints, so a run can be replayed. Movies and
 // speech lines are clicked through on the way; every frame notes the
@@ -26,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/seen_points.h"
 #include "world/game_object.h"
 
 namespace kz8test {
@@ -71,15 +77,36 @@ class PlaythroughTest : public DemoWindowTest {
   bool clickLabel(const std::string& label);
   bool clickMenuButton(const std::string& what, const std::function<MenuButton*()>& find);
 
-  // --- The scene ---
-  // The view centred on the object's hotspot (as near as the edges allow) and
-  // the screen point beside it; false without the object or its hotspot.
-  bool hotspotPoint(const char* object, int* x, int* y);
-  // The screen point beside a world point through the camera as it stands.
-  void screenPoint(const WorldPoint& at, int* x, int* y) const;
-  // A click on the object once the pointer hovers it; true when the
-  // interface took it for that object.
+  // --- The scene as the player sees it ---
+  // What the player sees of the object in the view as it stands, from the
+  // drawn frame; false when none of it shows.
+  bool seenPatch(const char* object, SeenPatch* patch);
+  // Until the player sees the whole of the object across the screen (or as
+  // much as the view's edge shows): the player walked towards its side with
+  // floor clicks, the view following her; in the telescope, until the object
+  // is in the middle of the eyepiece, the view dragged there. Gives what
+  // shows of it; false when the view does not move.
+  bool bringIntoView(const char* object, SeenPatch* patch);
+  // A floor click on the player's row near the left or right edge of the
+  // screen, where no thing answers the pointer; true once she has walked
+  // there and the view has settled.
+  bool walkToTheSide(bool left);
+  // The telescope's view dragged by the pointer (dx, dy logical pixels): it
+  // moves the other way, as an eyepiece does.
+  bool dragTheEyepiece(int dx, int dy);
+  // A click (right: a look) on the object where the player sees it; true
+  // when the interface took it for that object.
   bool clickObject(const char* object, bool right = false);
+  // A click on the object where the patch read from the drawn frame shows
+  // it, which lifts it: true once it is lifted.
+  bool liftObject(const char* object, const SeenPatch& patch);
+  // The view's horizontal axis can move no further that way.
+  static bool viewAtSide(bool left);
+  // Frames until the view stands still and the player does not walk.
+  bool untilViewSettles();
+  // One frame of the run drawn and read back (engine/demo_frame.h's
+  // drawnCycle), with what every frame of the run does.
+  Frame drawnFrame();
 
   // --- The inventory and the speech menu ---
   bool openInventory();
@@ -88,6 +115,8 @@ class PlaythroughTest : public DemoWindowTest {
   // Clicks the entry; true once the item is held over the panel.
   bool pickUp(const char* item);
   bool combine(const char* item, const char* target);
+  // The object brought into view, the inventory opened, the item taken out of
+  // it and clicked onto the object where it shows.
   bool useOn(const char* item, const char* object);
   bool menuOpen() const;
   // Picks a topic and waits for the menu to come back or the talk to end.

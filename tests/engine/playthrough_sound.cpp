@@ -79,7 +79,10 @@ std::vector<TrackSpan> trackSpans(const std::vector<SoundEvent>& events) {
         if (of[k].change != SoundChange::GAIN) continue;
         if (of[k].gain > gain && of[k].frame == lastRise + 1) lastRise = of[k].frame;
         if (of[k].gain < gain) {
-          if (falling == 0 || of[k].frame != lastFall + 1) falling = of[k].frame;
+          // A fade-out's last frame may set the gain twice (the fade's step,
+          // then silence as the track stops): still the same fall.
+          const bool goesOn = of[k].frame == lastFall + 1 || of[k].frame == lastFall;
+          if (falling == 0 || !goesOn) falling = of[k].frame;
           lastFall = of[k].frame;
         }
         gain = of[k].gain;

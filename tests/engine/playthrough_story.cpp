@@ -1,18 +1,25 @@
 #include "engine/playthrough_story.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/mode_stack.h"
+#include "engine/chapter_fixture.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
+#include "menus/credits_menu.h"
+#include "menus/menu_element.h"
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
+#include "system/movie_player.h"
 #include "system/system.h"
 #include "ui/inventory.h"
 #include "ui/minigame_cuneform.h"
@@ -20,8 +27,73 @@
 #include "ui/ui.h"
 #include "world/game_object.h"
 #include "world/location.h"
+#include "world/mega.h"
 
 namespace kz8test {
+
+namespace {
+
+// Walks across the hall to one end, at most.
+constexpr int MAX_WALKS_ACROSS = 8;
+// By the hall's end: within this share of the screen's width from its side.
+constexpr float END_SHARE = 0.2f;
+// Frames of the ending watched before the skip, and the frames between a
+// hand's press and its release, and between its release and the next press.
+constexpr int MOVIE_WATCHED_FRAMES = 15;
+constexpr int CLICK_HELD_FRAMES = 3;
+// The credits' first heading is looked for once its top has scrolled up to
+// this logical row (it starts below the screen, a pixel a frame).
+constexpr float HEADING_ROW = 200.0f;
+// The heading's white (the names are grey), each channel at least.
+constexpr uint8_t WHITE = 235;
+// White pixels of the heading's row in the drawn frame, at least.
+constexpr int MIN_HEADING_PIXELS = 150;
+
+// The gold mark over a collar's track is looked for in this many logical rows
+// above the collar's top and a few below it (the collar, drawn over it in the
+// marked column, hides the rest of it).
+constexpr int MARK_ROWS_ABOVE = 8;
+constexpr int MARK_ROWS_BELOW = 3;
+// Of the plate's pixels there, those at least this share of the yellowest's
+// yellow make the mark.
+constexpr double MARK_SHARE = 0.8;
+
+// The logical x of the gold mark over a collar's track, the column where the
+// notches line up: the yellowest of the dial plate's own pixels (the frame
+// drawn with and without it) in the rows just above the collar.
+bool markedColumnX(const SeenPatch& collar, int* markX) {
+  GameObject* plate = g_location->findObject("dial_panel");
+  if (!plate) return false;
+  const Frame frame = kz8test::drawGame();
+  PixelMask mask = pixelsShowing(static_cast<Mega&>(*plate), frame);
+  leaveOutUnsteady(mask, frame);
+  const int width = g_system->displayWidth(), height = g_system->displayHeight();
+  const float sx = static_cast<float>(width) / g_system->logicalWidth();
+  const float sy = static_cast<float>(height) / g_system->logicalHeight();
+  const int from = std::max(0, static_cast<int>((collar.top - MARK_ROWS_ABOVE) * sy));
+  const int to = std::min(height, static_cast<int>((collar.top + MARK_ROWS_BELOW) * sy));
+  const auto yellow = [&](int x, int y) {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+    return p[0] + p[1] - 2 * p[2];
+  };
+  int most = 0;
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < width; ++x)
+      if (mask[static_cast<size_t>(y) * width + x]) most = std::max(most, yellow(x, y));
+  if (most <= 0) return false;
+  double sumX = 0.0;
+  int count = 0;
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < width; ++x)
+      if (mask[static_cast<size_t>(y) * width + x] && yellow(x, y) >= MARK_SHARE * most) {
+        sumX += x;
+        ++count;
+      }
+  *markX = static_cast<int>(std::lround(sumX / count / sx));
+  return true;
+}
+
+}  // namespace
 
 const char* const STORY_HALL = "scene_01_gallery_interior";
 const char* const STORY_ARCHIVE = "scene_02_archive";
@@ -53,7 +125,7 @@ void DemoStory::closeInventory() {
 
 void DemoStory::talkToZarin() {
   ASSERT_TRUE(untilPlayable()) << state();
-  ASSERT_TRUE(clickObject("zarin"));
+  ASSERT_TRUE(clickObject("zarin")) << state();
   ASSERT_TRUE(run([this] { return menuOpen(); }, 20)) << "Zarin's topics; " << state();
 }
 
@@ -157,10 +229,12 @@ void DemoStory::chapterOne() {
 
   // The tin shown to Zarin, then her opener asked for.
   talkToZarin();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(choose("sardine_tin")) << state();
   EXPECT_EQ(storyGlobal("knows_opener"), 1);
   ASSERT_TRUE(choose("back_button")) << state();
   talkToZarin();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(choose("subj_late")) << state();
   ASSERT_TRUE(choose("subj_opener")) << state();
   ASSERT_TRUE(choose("back_button")) << state();
@@ -176,7 +250,6 @@ void DemoStory::chapterOne() {
   atPoint(STORY_TIN_OPENED);
   if (stopped()) return;
 
-  ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(useOn("open_sardines", "pim")) << state();
   ASSERT_TRUE(untilPlayable(120)) << "the sardine scene; " << state();
   EXPECT_EQ(storyGlobal("key_visible"), 1);
@@ -184,7 +257,6 @@ void DemoStory::chapterOne() {
   ASSERT_TRUE(clickObject("archive_key")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_TRUE(g_inventory->playerHolds("archive_key"));
-  ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(useOn("archive_key", "door_archive")) << state();
   ASSERT_TRUE(run([] { return storyIn(STORY_ARCHIVE); }, 60)) << "through the door; " << state();
   EXPECT_EQ(g_game->m_pushedLocations, std::vector<std::string>{STORY_HALL});
@@ -207,7 +279,6 @@ void DemoStory::archiveLamp() {
   ASSERT_TRUE(clickObject("matches")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_TRUE(g_inventory->playerHolds("matches"));
-  ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(useOn("matches", "oil_lamp")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_EQ(storyGlobal("archive_lit"), 1);
@@ -276,14 +347,12 @@ void DemoStory::chapterThree() {
 
   // The pin lifted from its tray and put down on the lighthouse's cell
   // (column 9, row 2 of the map's 80-unit cells from world (560, 160)).
-  int x = 0, y = 0;
-  ASSERT_TRUE(hotspotPoint("brass_pin", &x, &y));
-  click(x, y);
-  ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 10)) << state();
+  SeenPatch pin;
+  ASSERT_TRUE(bringIntoView("brass_pin", &pin)) << state();
+  ASSERT_TRUE(liftObject("brass_pin", pin)) << state();
   const float worldX = 560.0f + 80.0f * 9 + 40.0f, worldY = 160.0f + 80.0f * 2 + 40.0f;
   click(static_cast<int>(std::lround(kz8_world_to_screen_x(worldX) + g_location->m_camera.scrollX())),
         static_cast<int>(std::lround(kz8_world_to_screen_y(worldY) + g_location->m_camera.scrollY())));
-  g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
   ASSERT_TRUE(run([] { return storyIn(STORY_HALL); }, 60)) << "back to the hall; " << state();
   EXPECT_EQ(storyGlobal("map_marked"), 1);
   EXPECT_TRUE(g_game->m_pushedLocations.empty()) << "the archive skipped";
@@ -305,21 +374,34 @@ void DemoStory::chapterFour() {
   atPoint(STORY_ROOF_REACHED);
   if (stopped()) return;
 
-  ASSERT_TRUE(openInventory()) << state();
+  // A collar tried before the oil: Zarin finds it stiff.
+  ASSERT_TRUE(clickObject("ring_middle")) << state();
+  std::set<std::string> lines;
+  EXPECT_TRUE(run([&lines] {
+    noteSpeechLines(&lines);
+    return lines.count("roof_zar_rings_stiff_1") != 0;
+  }, 10)) << "the stiff collar; " << state();
+  ASSERT_TRUE(untilPlayable()) << state();
+
   ASSERT_TRUE(useOn("oilcan", "telescope")) << state();
   ASSERT_TRUE(untilPlayable()) << state();
   ASSERT_EQ(storyGlobal("rings_oiled"), 1);
+  // Zarin stays where the oil left her: each collar in turn is lifted where
+  // it shows and dropped in the column its track marks for the notches.
+  const WorldPoint oiled = static_cast<const Mega&>(*g_location->findObject("zarin")).m_feet;
   for (const char* collar : {"ring_outer", "ring_middle", "ring_inner"}) {
     SCOPED_TRACE(collar);
-    const int now = storyGlobal((std::string(collar) + "_now").c_str());
-    if (now != 2) {
-      int x = 0, y = 0;
-      ASSERT_TRUE(hotspotPoint(collar, &x, &y));
-      click(x, y);
-      ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_LIFT_DRAG; }, 10)) << state();
-      click(x + static_cast<int>(std::lround(kz8_world_to_screen_x(72.0f * static_cast<float>(2 - now)))), y);
-      g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+    const std::string now = std::string(collar) + "_now";
+    if (storyGlobal(now.c_str()) != 2) {
+      SeenPatch patch;
+      ASSERT_TRUE(bringIntoView(collar, &patch)) << state();
+      int dropX = 0;
+      ASSERT_TRUE(markedColumnX(patch, &dropX)) << "the mark over the collar's track; " << state();
+      ASSERT_TRUE(liftObject(collar, patch)) << state();
+      note("drop at " + std::to_string(dropX) + " " + std::to_string(patch.y));
+      click(dropX, patch.y);
       ASSERT_TRUE(untilPlayable()) << state();
+      EXPECT_EQ(storyGlobal(now.c_str()), 2) << "dropped in the marked column";
     }
     if (collar == std::string("ring_outer")) {
       atPoint(STORY_COLLAR_MOVED);
@@ -327,6 +409,8 @@ void DemoStory::chapterFour() {
     }
   }
   ASSERT_EQ(storyGlobal("rings_aligned"), 1);
+  const WorldPoint after = static_cast<const Mega&>(*g_location->findObject("zarin")).m_feet;
+  EXPECT_TRUE(after.x == oiled.x && after.y == oiled.y) << "Zarin walked off from where the oil left her";
 
   ASSERT_TRUE(phone("phone_wendok")) << state();
   ASSERT_TRUE(untilPlayable(90)) << state();
@@ -348,36 +432,127 @@ void DemoStory::chapterFour() {
   EXPECT_TRUE(g_game->m_pushedLocations.empty());
 }
 
-// Back in the hall: the label written and put on the case; the ending movie,
-// the credits (modes 10 and 11) and the main menu.
+// Back in the hall: Tamsel walked to the hall's far ends, the view following
+// her; the label written and put on the case; the ending movie skipped as a
+// player skips it, the credits (modes 10 and 11) with their first heading
+// seen, and the main menu.
 void DemoStory::chapterFive() {
   ASSERT_TRUE(untilPlayable(90)) << "Zarin's report; " << state();
   ASSERT_EQ(g_game->m_activePlayerName, "tamsel");
   atPoint(STORY_FINALE);
   if (stopped()) return;
+  for (const bool left : {true, false}) {
+    walkToTheEnd(left);
+    ASSERT_FALSE(HasFatalFailure());
+  }
   ASSERT_TRUE(openInventory()) << state();
   ASSERT_TRUE(combine("pencil", "blank_label")) << state();
   ASSERT_TRUE(run([] { return g_sceneManager->runnerCount() == 0; })) << state();
   ASSERT_TRUE(g_inventory->playerHolds("new_label"));
-  ASSERT_TRUE(run([] { return g_inventory->isOpen() && g_ui->m_mode == UI_MODE_INVENTORY; }, 10)) << state();
+  closeInventory();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(useOn("new_label", "tablet_case")) << state();
 
-  bool endingShown = false;
-  ASSERT_TRUE(run([&] {
-    if (g_modeStack->topMode() == MODE_MOVIE && g_game && storyGlobal("label_done") == 1) endingShown = true;
-    return g_game && m_modes.count(MODE_END_GAME) && g_modeStack->topMode() == MODE_MENU &&
-           !g_screenEffects->inEffect();
-  }, 120)) << "the credits; " << state();
-  EXPECT_TRUE(endingShown) << "the ending movie";
-  EXPECT_EQ(g_game->m_percent, 100);
-  // The credits scroll a moment; a click ends them.
-  frames(30);
+  skipTheEnding();
+  ASSERT_FALSE(HasFatalFailure());
+  expectTheCreditsHeading();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(m_highestPercent, 100);
+  // A click ends the credits.
   click(640, 360);
   ASSERT_TRUE(run([&] { return !g_game && g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }, 30))
       << "the main menu after the credits; " << state();
   EXPECT_TRUE(m_modes.count(MODE_END_GAME));
   EXPECT_TRUE(m_modes.count(MODE_AFTER_CREDITS));
   EXPECT_NE(onscreen::keyButton("main_menu_new_game"), nullptr) << "the main menu's first page";
+}
+
+// Floor clicks at the screen's side until the view has reached the hall's
+// end and Tamsel stands by it; each walk moves the view with her until then.
+void DemoStory::walkToTheEnd(bool left) {
+  const char* side = left ? "left" : "right";
+  SCOPED_TRACE(std::string("to the hall's ") + side);
+  const Mega& tamsel = static_cast<const Mega&>(*g_location->findObject("tamsel"));
+  const float width = static_cast<float>(g_system->logicalWidth());
+  const auto byTheEnd = [&] {
+    const float x = kz8_world_to_screen_x(tamsel.m_feet.x) + g_location->m_camera.scrollX();
+    return viewAtSide(left) && (left ? x < END_SHARE * width : x > (1.0f - END_SHARE) * width);
+  };
+  for (int walks = 0; !byTheEnd(); ++walks) {
+    ASSERT_LT(walks, MAX_WALKS_ACROSS) << "Tamsel never reached the hall's " << side << " end; " << state();
+    const bool atSide = viewAtSide(left);
+    const float before = g_location->m_camera.scrollX();
+    ASSERT_TRUE(walkToTheSide(left)) << state();
+    if (!atSide) {
+      ASSERT_NE(g_location->m_camera.scrollX(), before)
+          << "the view stays at " << before << " while Tamsel walks " << side << " to world x " << tamsel.m_feet.x
+          << "; " << state();
+    }
+  }
+}
+
+// The ending movie watched a moment, then skipped: a move of the pointer shows
+// the skip button, and two clicks on it, each press and release frames apart
+// as a hand makes them, end it.
+void DemoStory::skipTheEnding() {
+  m_skipMovies = false;
+  ASSERT_TRUE(run([] { return g_modeStack->topMode() == MODE_MOVIE && g_system->moviePlayer(); }, 120))
+      << "the ending movie; " << state();
+  EXPECT_EQ(storyGlobal("label_done"), 1);
+  frames(MOVIE_WATCHED_FRAMES);
+  MoviePlayer& movie = *g_system->moviePlayer();
+  mouse(SDL_MOUSEMOTION, 640, 400);
+  ASSERT_TRUE(run([&movie] { return movie.skipButtonVisible(); }, 3)) << "the skip button shows; " << state();
+  const int x = movie.skipButtonX() + movie.skipButtonWidth() / 2;
+  const int y = movie.skipButtonY() + movie.skipButtonHeight() / 2;
+  note("skip button");
+  mouse(SDL_MOUSEMOTION, x, y);
+  frames(3);
+  for (int i = 0; i < 2; ++i) {
+    mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    frames(CLICK_HELD_FRAMES);
+    mouse(SDL_MOUSEBUTTONUP, x, y);
+    frames(CLICK_HELD_FRAMES);
+  }
+  m_skipMovies = true;
+  ASSERT_TRUE(run([] { return g_modeStack->topMode() != MODE_MOVIE; }, 5)) << "the movie skipped; " << state();
+}
+
+// The credits' first heading drawn once it has scrolled into the upper part
+// of the screen, before the main menu is back: its row of the drawn frame
+// holds white text across the middle, the rows above it none.
+void DemoStory::expectTheCreditsHeading() {
+  const auto backAtTheMenu = [] { return !g_game && g_modeStack->topMode() == MODE_MENU; };
+  const auto headingUp = [] {
+    const std::vector<CreditLine>* lines = kz8_credit_lines();
+    return lines && !lines->empty() && lines->front().y <= HEADING_ROW;
+  };
+  ASSERT_TRUE(run([&] { return headingUp() || backAtTheMenu(); }, 90)) << "the credits; " << state();
+  ASSERT_FALSE(backAtTheMenu()) << "the main menu came back without the credits; " << state();
+  const CreditLine heading = kz8_credit_lines()->front();
+  const Frame frame = drawnFrame();
+  const int width = g_system->displayWidth();
+  const float sy = static_cast<float>(g_system->displayHeight()) / g_system->logicalHeight();
+  const int top = static_cast<int>(heading.y * sy), height = static_cast<int>(heading.text->getHeight() * sy);
+  const auto whiteIn = [&](int from, int to, double* middle) {
+    int count = 0;
+    double sumX = 0.0;
+    for (int y = std::max(0, from); y < to; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+        if (p[0] < WHITE || p[1] < WHITE || p[2] < WHITE) continue;
+        ++count;
+        sumX += x;
+      }
+    if (middle) *middle = count ? sumX / count : 0.0;
+    return count;
+  };
+  double middle = 0.0;
+  const int text = whiteIn(top, top + height, &middle);
+  note("credits heading at " + std::to_string(top) + ": " + std::to_string(text) + " white pixels");
+  EXPECT_GE(text, MIN_HEADING_PIXELS) << "the heading \"" << heading.text->getText() << "\" at display row " << top;
+  EXPECT_NEAR(middle, width / 2.0, width * 0.1) << "the heading across the middle";
+  EXPECT_LT(whiteIn(top - height, top, nullptr), MIN_HEADING_PIXELS / 10) << "white above the heading";
 }
 
 void DemoStory::wholeStory() { playChapters(0); }

@@ -2,8 +2,9 @@
 // chapter, for the play-through tests: New game from the main menu, the hall
 // and the cat, the archive and the telegram, the reading table's two puzzles,
 // the roof as Zarin, and the new label with the ending movie and the credits.
-// Every input goes through the play-through fixture (logged, at points the
-// game's state gives); every wait is on the game's state. A test hooks in at
+// Every input goes through the play-through fixture (logged; things of the
+// scene clicked where the drawn frame shows them, the view moved only by
+// walking the player or dragging it); every wait is on the game's state. A test hooks in at
 // the story's points (a save, a restore, Alt+Return) by overriding atPoint and
 // beforeCipherLetter; the chapters carry on from whatever state the hook
 // leaves, as long as it is the same point of the story (a reopened puzzle
@@ -87,6 +88,12 @@ class DemoStory : public PlaythroughTest {
   void guessLetter(const CipherLetter& letter);
   // The cuneform tile with this index put on its word's slot.
   void placeTile(int index);
+  // Tamsel walked to the hall's left or right end, the view following her.
+  void walkToTheEnd(bool left);
+  // The ending movie skipped with two clicks of a hand on its skip button.
+  void skipTheEnding();
+  // The credits' first heading seen in a drawn frame before the main menu.
+  void expectTheCreditsHeading();
 
  private:
   void playChapters(size_t first);

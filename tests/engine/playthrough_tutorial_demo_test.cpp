@@ -1,8 +1,8 @@
 // The demo's tutorial played as a player plays it on the real window: the
 // tutorial chosen from the main menu's New game page, lessons T1 to T12 with
-// every input an SDL event at a point the game's state gives (hotspots through
-// the camera, the satchel button, inventory entries, the Continue button from
-// the tutorial text's own layout), the lines clicked through, and the end at
+// every input an SDL event where a player would give it (the things of the
+// hall where the drawn frame shows them, the satchel button, inventory entries,
+// the Continue button from the tutorial text's own layout), the lines clicked through, and the end at
 // the main menu with the settings the tutorial put aside given back, in this
 // process (a story game after it autosaves again and plays with the player's
 // layout) and in "kz8.ini" after a restart. Escape half way and closing the
@@ -176,9 +176,9 @@ void TutorialPlaythrough::lessonsOneToSeven() {
   note("T3");
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
-  int x = 0, y = 0;
-  ASSERT_TRUE(hotspotPoint("bust_founder", &x, &y));
-  mouse(SDL_MOUSEMOTION, x, y);
+  SeenPatch bust;
+  ASSERT_TRUE(bringIntoView("bust_founder", &bust)) << where();
+  mouse(SDL_MOUSEMOTION, bust.x, bust.y);
   EXPECT_TRUE(run([] { return storyGlobal("tut_hovered") == 1; }, 5)) << "the tutor saw the name shown";
   ASSERT_TRUE(clickObject("bust_founder", true)) << where();
   ASSERT_TRUE(lessonWaits({"tut_camera_1", "tut_camera_2"}));
@@ -234,7 +234,6 @@ void TutorialPlaythrough::lessonsEightToTwelve() {
   ASSERT_TRUE(lessonWaits({"tut_use_1"}));
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
-  ASSERT_TRUE(openInventory()) << where();
   ASSERT_TRUE(useOn("polished_duster", "bust_founder")) << where();
 
   // T9: Pim's two picture topics; with both said the talk is over.
