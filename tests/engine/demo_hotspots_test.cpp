@@ -23,6 +23,7 @@
 #include "core/mode_stack.h"
 #include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/seen_points.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
@@ -41,13 +42,6 @@
 namespace kz8test {
 namespace {
 
-// A fixture painted into a background layer: the box (world units) its recipe
-// paints, shrunk a little so that the test asks only for what is plainly it.
-struct Painted {
-  const char* object;
-  float x0, y0, x1, y1;
-};
-
 // A walking character put somewhere before the check (where the story leaves it).
 struct Placed {
   const char* object;
@@ -63,7 +57,7 @@ struct Scene {
   const char* location;
   std::vector<std::pair<const char*, int>> globals;
   std::vector<std::pair<float, float>> views;
-  std::vector<Painted> painted;
+  std::vector<PaintedBox> painted;
   std::vector<const char*> unseen;
   std::vector<Placed> placed;
 };
@@ -87,17 +81,6 @@ int hoveredAt(int x, int y) {
   g_ui->m_pointerY = static_cast<float>(y);
   g_ui->updateHover();
   return g_ui->m_hoveredObject == NO_OBJECT ? -1 : g_ui->m_hoveredObject;
-}
-
-// The window point is on a HUD button the player can press: drawn over the
-// scene, the button takes the press, so a thing is not reached there.
-bool onHudButton(int x, int y) {
-  for (const UI_BUTTON* button : {g_ui->m_inventoryButton, g_ui->m_locationBackButton}) {
-    if (!button->isEnabled() || button->isHidden()) continue;
-    const float halfWidth = UI::buttonImageWidth(button) / 2.0f, halfHeight = UI::buttonImageHeight(button) / 2.0f;
-    if (std::fabs(x - button->centreX()) <= halfWidth && std::fabs(y - button->centreY()) <= halfHeight) return true;
-  }
-  return false;
 }
 
 // Window pixels where the object shows: the frame drawn with and without it.
@@ -199,7 +182,7 @@ class DemoHotspots : public DemoWindowTest {
                            " of its points");
     }
     // A fixture in two boxes is two entries; each is judged on its own.
-    for (const Painted& p : scene.painted) {
+    for (const PaintedBox& p : scene.painted) {
       const GameObject* object = g_location->findObject(p.object);
       if (!object || !object->m_live || !object->m_hotspotLive) {
         problems.push_back(std::string(p.object) + " has no live hotspot");
@@ -261,18 +244,8 @@ class DemoHotspots : public DemoWindowTest {
   }
 };
 
-// The hall's painted fixtures (demo/pictures/scene_01_gallery_interior/hall_main.awk).
-const std::vector<Painted> HALL_PAINTED = {
-    {"door_archive", 210, 410, 390, 850},      {"door_staff", 2680, 320, 2840, 490},  // above the lamp's glow
-    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 190, 924, 370, 998},
-    {"ladder_roof", 3570, 90, 3670, 790},      {"plaque_tablet", 1574, 770, 1666, 804},
-    {"plaque_tablet", 1612, 806, 1628, 870},   {"painting_harbour", 884, 304, 1116, 536},
-    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 290, 1010, 310, 1028},
-    {"gallery_window", 2214, 200, 2426, 630},  {"bust_founder", 2064, 636, 2206, 800},  // its pedestal
-};
-
 // The scene's painted fixtures and more.
-std::vector<Painted> plus(std::vector<Painted> painted, const std::vector<Painted>& more) {
+std::vector<PaintedBox> plus(std::vector<PaintedBox> painted, const std::vector<PaintedBox>& more) {
   painted.insert(painted.end(), more.begin(), more.end());
   return painted;
 }
@@ -282,13 +255,13 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
   checkScenes({
       // Pim asleep on the cushion: only its two ends show.
       {"the hall at the start", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}}, views,
-       plus(HALL_PAINTED, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}}),
+       plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}}),
        {"door_main"},
        {}},
       {"the key on the cushion", "scene_01_gallery_interior",
        {{"gallery_intro_done", 1}, {"game_started", 1}, {"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}},
        {{960, 540}},
-       plus(HALL_PAINTED, {{"bench_cushion", 866, 790, 1154, 814},
+       plus(HALL_PAINTED_BOXES, {{"bench_cushion", 866, 790, 1154, 814},
                            {"bench_cushion", 866, 816, 922, 830},
                            {"bench_cushion", 1004, 816, 1154, 830}}),
        {"door_main"},
@@ -297,7 +270,7 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
       {"Zarin playing", "scene_01_gallery_interior",
        {{"gallery_intro_done", 1}, {"game_started", 1}, {"current_player", 1}, {"map_marked", 1}},
        {{2880, 540}},
-       HALL_PAINTED,
+       HALL_PAINTED_BOXES,
        {"door_main"},
        {{"tamsel", 3080, 950, "e"}}},
   });
@@ -346,32 +319,25 @@ TEST_F(DemoHotspots, TheTutorialAnswersWhereEachThingIsSeen) {
   checkScenes({
       {"the tutorial's pickup lesson", "tutorial_mouse_1", {{"tut_step", 4}},
        {{960, 540}, {1920, 540}, {2880, 540}},
-       {{"door_east", 3706, 400, 3824, 770}, {"bust_founder", 2064, 636, 2206, 800}},
+       TUTORIAL_PAINTED_BOXES,
        {},
        {}},
   });
 }
 
-// The archive's painted fixtures (demo/pictures/scene_02_archive/archive_room.awk).
-const std::vector<Painted> ARCHIVE_PAINTED = {
-    {"door_hall", 1780, 270, 1885, 740},   {"stair_back", 70, 330, 170, 740},
-    {"window_yard", 1846, 806, 1906, 956}, {"reading_table", 460, 652, 990, 722},
-    {"star_atlas", 252, 264, 358, 298},    {"telegraph", 184, 564, 416, 578},
-};
-
 TEST_F(DemoHotspots, TheArchiveAnswersWhereEachThingIsSeen) {
   checkScenes({
-      {"the dark archive", "scene_02_archive", {{"archive_visited", 1}}, {{960, 540}}, ARCHIVE_PAINTED, {}, {}},
+      {"the dark archive", "scene_02_archive", {{"archive_visited", 1}}, {{960, 540}}, ARCHIVE_PAINTED_BOXES, {}, {}},
       {"the matches in the open drawer", "scene_02_archive",
        {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 1}},
        {{960, 540}},
-       ARCHIVE_PAINTED,
+       ARCHIVE_PAINTED_BOXES,
        {},
        {}},
       {"the open drawer emptied", "scene_02_archive",
        {{"archive_visited", 1}, {"archive_lit", 1}, {"drawer_open", 1}, {"matches_state", 2}},
        {{960, 540}},
-       ARCHIVE_PAINTED,
+       ARCHIVE_PAINTED_BOXES,
        {},
        {}},
   });
@@ -380,8 +346,7 @@ TEST_F(DemoHotspots, TheArchiveAnswersWhereEachThingIsSeen) {
 // The roof's painted fixtures (demo/pictures/scene_03_observatory_roof/roof_layers.awk);
 // the sky is seen in the telescope, here by moving the view up.
 TEST_F(DemoHotspots, TheRoofAnswersWhereEachThingIsSeen) {
-  const std::vector<Painted> painted = {
-      {"hatch", 300, 1620, 500, 1790}, {"catwalk_west", 10, 1610, 200, 1735}, {"lighthouse", 1680, 1100, 1720, 1310}};
+  const std::vector<PaintedBox>& painted = ROOF_PAINTED_BOXES;
   const std::vector<std::pair<float, float>> roof = {{960, 1620}, {1920, 1620}};
   checkScenes({
       {"the roof on arrival", "scene_03_observatory_roof", {{"roof_visited", 1}}, roof, painted, {}, {}},
@@ -399,7 +364,7 @@ TEST_F(DemoHotspots, TheRoofAnswersWhereEachThingIsSeen) {
 // The reading table: the map below the transcription sheet
 // (demo/recipes/86-closeup-pictures.sh).
 TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
-  const std::vector<Painted> map = {{"velmo_map", 580, 210, 1500, 860}};
+  const std::vector<PaintedBox>& map = CLOSEUP_PAINTED_BOXES;
   checkScenes({
       {"the reading table", "scene_00_map_velmo_closeup", {{"telegram_read", 1}}, {{960, 540}}, map, {}, {}},
       {"the tablet read", "scene_00_map_velmo_closeup", {{"telegram_read", 1}, {"tablet_read", 1}}, {{960, 540}},
@@ -412,7 +377,7 @@ TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
        {}},
       // The telegram's close-up as a restored game shows it, the cipher shut.
       {"the telegram", "scene_02_telegram_closeup", {{"archive_lit", 1}}, {{960, 540}},
-       {{"telegraph", 80, 60, 1840, 1020}}, {}, {}},
+       TELEGRAM_PAINTED_BOXES, {}, {}},
   });
 }
 
@@ -440,7 +405,7 @@ class DemoTaps : public DemoHotspots {
   // A window point inside what the player sees of the object where the pointer
   // names it, off the HUD's buttons: of those, the nearest to their middle.
   // False when there is none.
-  static bool pointOn(const char* name, const std::vector<Painted>& painted, int& pointX, int& pointY) {
+  static bool pointOn(const char* name, const std::vector<PaintedBox>& painted, int& pointX, int& pointY) {
     const int index = indexOf(name);
     if (index < 0) return false;
     Mega& object = g_location->slot(index);
@@ -448,7 +413,7 @@ class DemoTaps : public DemoHotspots {
     std::vector<bool> seen(static_cast<size_t>(width) * height, false);
     if (object.m_rendered && object.m_hasGraphic) seen = seenPixels(object, drawGame());
     const Camera& camera = g_location->m_camera;
-    for (const Painted& p : painted) {
+    for (const PaintedBox& p : painted) {
       if (std::string(p.object) != name) continue;
       const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
       const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
@@ -503,7 +468,7 @@ class DemoTaps : public DemoHotspots {
     onscreen::runFor(100);
   }
 
-  void tapEach(const std::vector<TapCase>& cases, const std::vector<Painted>& painted) {
+  void tapEach(const std::vector<TapCase>& cases, const std::vector<PaintedBox>& painted) {
     for (const TapCase& c : cases) {
       SCOPED_TRACE(c.object);
       look(c.viewX, 540.0f);
@@ -533,8 +498,8 @@ TEST_F(DemoTaps, APlayersTapsAreTakenAsClicksOnTheDemosThings) {
                       {}, {}, {}, {}};
   enter(hall);
   if (HasFatalFailure()) return;
-  const std::vector<Painted> hallPainted =
-      plus(HALL_PAINTED, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}});
+  const std::vector<PaintedBox> hallPainted =
+      plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}});
   g_playerHistory->clear();
   tapEach(
       {

@@ -20,6 +20,7 @@
 #include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/achievement_banners.h"
+#include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -62,23 +63,6 @@ bool screenShows(int type) {
          !g_screenEffects->inEffect();
 }
 
-// The frame kz8_cycle draws next, read back after the mode and the banners
-// are drawn, just before it is shown.
-Pixels s_captured;
-void capture() { s_captured = readFrame(); }
-Pixels drawnFrame() {
-  // The run draws no frame of its own accord; this one it draws.
-  const RunOptions run = kz8_run_options();
-  RunOptions drawn = run;
-  drawn.drawEveryFrame = true;
-  kz8_set_run_options(drawn);
-  setFrameSteps(nullptr, capture);
-  kz8_cycle();
-  setFrameSteps(nullptr);
-  kz8_set_run_options(run);
-  return std::move(s_captured);
-}
-
 // In a rectangle of the frame with banners, the share of pixels that show
 // the banner strip (its translucent grey over the same pixel of the frame
 // without banners), the share left as they were, and how many are white
@@ -88,15 +72,15 @@ struct Seen {
   double unchanged = 0.0;
   int white = 0;
 };
-Seen seenIn(const Pixels& banners, const Pixels& plain, int left, int top, int right, int bottom) {
+Seen seenIn(const Frame& banners, const Frame& plain, int left, int top, int right, int bottom) {
   const int width = g_system->displayWidth();
   const double alpha = STRIP_ALPHA / 255.0;
   Seen seen;
   int strip = 0, unchanged = 0, all = 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
-      const uint8_t* p = banners.get() + (static_cast<size_t>(y) * width + x) * 4;
-      const uint8_t* q = plain.get() + (static_cast<size_t>(y) * width + x) * 4;
+      const uint8_t* p = banners.data() + (static_cast<size_t>(y) * width + x) * 4;
+      const uint8_t* q = plain.data() + (static_cast<size_t>(y) * width + x) * 4;
       int offStrip = 0, offPlain = 0;
       for (int c = 0; c < 3; ++c) {
         offStrip += static_cast<int>(std::abs(p[c] - (q[c] * (1.0 - alpha) + STRIP_GREY * alpha)));
@@ -161,7 +145,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
 
   // Two achievements of one scene: two banners, one row apart, against the
   // right edge; the percentage shows none.
-  const Pixels plain = drawnFrame();
+  const Frame plain = drawnCycle();
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("test-progress-two-awards"), false));
   ASSERT_TRUE(runUntil([] {
     const std::vector<Notice>& shown = g_notices->notices();
@@ -169,7 +153,7 @@ TEST_F(ProgressOnScreen, HintsBannersAchievementsAndCreditsThroughThePlayersInpu
   })) << "two banners come to rest";
   const int left0 = static_cast<int>(g_notices->notices()[0].x) + 1;
   const int left1 = static_cast<int>(g_notices->notices()[1].x) + 1;
-  const Pixels banners = drawnFrame();
+  const Frame banners = drawnCycle();
   const int right = g_system->logicalWidth();
   const int top0 = static_cast<int>(NOTICE_TOP), top1 = static_cast<int>(NOTICE_TOP + ICON_ROW);
   const Seen first = seenIn(banners, plain, left0, top0 + 1, right, top0 + ICON_HEIGHT - 1);

@@ -18,10 +18,10 @@ namespace kz8test {
 
 const std::vector<PaintedBox> HALL_PAINTED_BOXES = {
     {"door_archive", 210, 410, 390, 850},      {"door_staff", 2680, 320, 2840, 490},  // above the lamp's glow
-    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 30, 924, 240, 998},
+    {"arch_east", 3706, 400, 3824, 770},       {"stairs_basement", 190, 924, 370, 998},
     {"ladder_roof", 3570, 90, 3670, 790},      {"plaque_tablet", 1574, 770, 1666, 804},
     {"plaque_tablet", 1612, 806, 1628, 870},   {"painting_harbour", 884, 304, 1116, 536},
-    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 160, 1010, 180, 1028},
+    {"clock_wall", 1198, 256, 1322, 564},      {"mousehole", 290, 1010, 310, 1028},
     {"gallery_window", 2214, 200, 2426, 630},  {"bust_founder", 2064, 636, 2206, 800},  // its pedestal
 };
 
