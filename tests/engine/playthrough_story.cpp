@@ -41,6 +41,7 @@ constexpr float END_SHARE = 0.2f;
 // hand's press and its release, and between its release and the next press.
 constexpr int MOVIE_WATCHED_FRAMES = 15;
 constexpr int CLICK_HELD_FRAMES = 3;
+constexpr int SKIP_CLICKS = 4;  // two skip the ending movie, two more come as it gives way
 // The credits' first heading is looked for once its top has scrolled up to
 // this logical row (it starts below the screen, a pixel a frame).
 constexpr float HEADING_ROW = 200.0f;
@@ -493,7 +494,8 @@ void DemoStory::walkToTheEnd(bool left) {
 
 // The ending movie watched a moment, then skipped: a move of the pointer shows
 // the skip button, and two clicks on it, each press and release frames apart
-// as a hand makes them, end it.
+// as a hand makes them, end it. An impatient player clicks on: the two clicks
+// after those land as the credits begin, and must not end them unseen.
 void DemoStory::skipTheEnding() {
   m_skipMovies = false;
   ASSERT_TRUE(run([] { return g_modeStack->topMode() == MODE_MOVIE && g_system->moviePlayer(); }, 120))
@@ -508,14 +510,14 @@ void DemoStory::skipTheEnding() {
   note("skip button");
   mouse(SDL_MOUSEMOTION, x, y);
   frames(3);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < SKIP_CLICKS; ++i) {
     mouse(SDL_MOUSEBUTTONDOWN, x, y);
     frames(CLICK_HELD_FRAMES);
     mouse(SDL_MOUSEBUTTONUP, x, y);
     frames(CLICK_HELD_FRAMES);
   }
   m_skipMovies = true;
-  ASSERT_TRUE(run([] { return g_modeStack->topMode() != MODE_MOVIE; }, 5)) << "the movie skipped; " << state();
+  EXPECT_NE(g_modeStack->topMode(), MODE_MOVIE) << "the movie skipped; " << state();
 }
 
 // The credits' first heading drawn once it has scrolled into the upper part
