@@ -8,7 +8,8 @@
 #   animation/<prop>                 the objects' sprites: texture pages with a
 #                                    frame list, or a "STRM" stream with events
 # Every picture is described in reference units (pictures/world.awk) by a
-# generator under pictures/scene_01_gallery_interior/, and scaled to each size.
+# generator under pictures/scene_01_gallery_interior/, and scaled to each size;
+# the tablet's signs in the case come from puzzles/cune_signs.txt.
 # The door and clock streams come from 37-hall-animations.sh.
 set -euo pipefail
 
@@ -22,6 +23,11 @@ trap 'rm -rf "$work"' EXIT
 
 fixtures="$generators/hall_fixtures.awk"
 source "$pictures/location_pictures.sh"
+
+# The tablet in the case shows the reading table's signs, drawn by the same
+# code: the props' generator runs after it (awk has no include). It reads the
+# signs from $SRC/puzzles/cune_signs.txt.
+cat "$pictures/scene_00_map_velmo_closeup/signs.awk" "$generators/hall_props.awk" > "$work/hall_props.awk"
 
 # The props: name, frame count, and how they are stored: "pages" (one page),
 # "pages:N" (N frames a page, numbered pages) or "stream:EVENT:FRAME".
@@ -68,5 +74,5 @@ for resolution in "${resolutions[@]}"; do
   cp "$work/shadowmap.sdw" "$out/shadowmap.sdw"
 
   # --- props -------------------------------------------------------------------
-  store_props "$world" "$generators/hall_props.awk" "$out" "$tmp" "${props[@]}"
+  store_props "$world" "$work/hall_props.awk" "$out" "$tmp" "${props[@]}"
 done

@@ -1,6 +1,9 @@
-# The tablet's signs (demo/puzzles/cune_signs.txt) as recipe lines in render
-# pixels, for the cuneform tiles and the tablet copy. Loaded after shapes.awk:
+# The tablet's signs (demo/puzzles/cune_signs.txt) as recipe lines, for the
+# cuneform tiles and the tablet copy on the reading table (in render pixels)
+# and the tablet in the hall's case (in world units). Loaded after shapes.awk:
 #   load_signs(PATH)   reads the signs
+#   tablet_words(WORDS)   fills WORDS[1..20] with the tablet's words in the
+#       puzzle's tile order, the order they are read in; returns the count
 #   sign(WORD, X, Y, K, INK, LIGHT, FACE)   draws WORD's sign with its 64-pixel
 #       grid's corner at (X, Y), scaled by K: each stroke in INK with a LIGHT
 #       edge below and right of it (the lit far wall of a groove pressed into
@@ -17,6 +20,11 @@ function load_signs(path,    text, tab, count) {
   }
   close(path)
   if (!count) { print "signs.awk: no signs in " path > "/dev/stderr"; exit 1 }
+}
+
+function tablet_words(words) {
+  return split("when gull wing lamp sea lantern star return star star look sky above lamp left gull first hour night star",
+               words, " ")
 }
 
 function sign(word, x, y, k, ink, light, face,    strokes, n, i, shift) {

@@ -1,5 +1,7 @@
 # The Gallery Hall's prop sprites: one frame of one prop per run,
-#   awk -v PROP=NAME -v FRAME=N -f shapes.awk -f hall_fixtures.awk -f hall_props.awk
+#   SRC=demo awk -v PROP=NAME -v FRAME=N -f shapes.awk -f hall_fixtures.awk \
+#     -f ../scene_00_map_velmo_closeup/signs.awk -f hall_props.awk
+# (the case's tablet reads its signs from $SRC/puzzles/cune_signs.txt).
 # Each is drawn in world units at its place in the hall ("window" gives the box
 # it fills), so that its frame offsets register it to the background: the
 # objects stand at (0, 0) with no position offset. Each frame's box holds the
@@ -25,26 +27,35 @@ BEGIN {
 
 # --- The tablet case ---------------------------------------------------------
 
-# The glass case on its plinth with the clay tablet inside: twenty wedge signs
-# in four rows; glass highlights at alpha 80. Hotspot (1800, 720).
-function the_case(    row, col, x, y) {
+# The glass case on its plinth with the clay tablet inside; glass highlights
+# at alpha 80. Hotspot (1800, 720).
+function the_case() {
   plinth()
   rect(1696, 700, 208, 14, BRASS_DARK)
   rect(1700, 566, 200, 136, alpha("C8E0FF", 40))
   rect(1785, 684, 30, 16, BRASS_DARK)
-  roundrect(1752, 598, 96, 88, 10, "B98A5E")
-  rect(1752, 660, 96, 26, alpha("7A5536", 160))
-  for (row = 0; row < 4; ++row)
-    for (col = 0; col < 5; ++col) {
-      x = 1762 + col * 16 + (row % 2) * 4; y = 608 + row * 18
-      poly("4A3020", x " " y " " (x + 9) " " y " " (x + 4) " " (y + 11))
-    }
+  case_clay_tablet()
   outline(box(1752, 598, 96, 88), 2, alpha(EDGE, 200))
   line(1712, 576, 1712, 690, 3, alpha("FFFFFF", 80))
   line(1722, 576, 1748, 576, 3, alpha("FFFFFF", 80))
   poly(alpha("FFFFFF", 80), "1862 572 1880 572 1822 698 1804 698")
   rect(1696, 556, 208, 12, BRASS_DARK)
   outline(box(1696, 556, 208, 158), 3, EDGE)
+}
+
+# The clay tablet, 96 x 88 at (1752, 598): the signs of its copy on the reading
+# table, small, so the player knows it again: twenty in four ruled rows of
+# five, in the order they are read. The signs are drawn in world units: their
+# least stroke width (1.5) comes to one render pixel at 1280 x 720.
+function case_clay_tablet(    words, n, i, face) {
+  face = "C29466"
+  load_signs(ENVIRON["SRC"] "/puzzles/cune_signs.txt")
+  n = tablet_words(words)
+  roundrect(1752, 598, 96, 88, 10, "A87A4E")
+  roundrect(1755, 601, 90, 82, 8, face)
+  for (i = 0; i < n; ++i)
+    sign(words[i + 1], 1757 + (i % 5) * 17.2, 602 + int(i / 5) * 20, 16 / 64, "4A3020", "E0BC90", face)
+  for (i = 1; i <= 4; ++i) line(1758, 600 + i * 20, 1842, 600 + i * 20, 1.5, "8E6440")
 }
 
 function case_tablet() {
