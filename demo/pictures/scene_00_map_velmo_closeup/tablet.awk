@@ -7,8 +7,7 @@
 BEGIN {
   FACE = "DDD5C4FF"
   load_signs(SIGNS)
-  n = split("when gull wing lamp sea lantern star return star star look sky above lamp left gull first hour night star",
-            words, " ")
+  n = tablet_words(words)
   print "size 267 334"
   roundrect(4, 4, 259, 326, 18, "CFC6B4FF")
   roundrect(14, 14, 239, 306, 14, FACE)
