@@ -83,29 +83,15 @@ int hoveredAt(int x, int y) {
   return g_ui->m_hoveredObject == NO_OBJECT ? -1 : g_ui->m_hoveredObject;
 }
 
-// Window pixels where the object shows: the frame drawn with and without it.
-// A walking character's drop shadows on the floor are left out (everything
-// from a little above its feet down).
-std::vector<bool> seenPixels(Mega& object, const Frame& with) {
-  const int width = g_system->displayWidth(), height = g_system->displayHeight();
+// Window pixels where the object shows (engine/seen_points.h), less the
+// pointer's own picture and the label that follows it around the mouse.
+PixelMask seenPixels(Mega& object, const Frame& with) {
+  const int width = g_system->displayWidth();
   const int mouseX = g_ui->m_input.mouseX, mouseY = g_ui->m_input.mouseY;
-  object.m_rendered = false;
-  const Frame without = drawGame();
-  object.m_rendered = true;
-  int lastRow = height;
-  if (object.m_walking) {
-    const Camera& camera = g_location->m_camera;
-    lastRow = static_cast<int>(kz8_world_to_screen_y(object.m_feet.y - 40.0f) + camera.scrollY());
-  }
-  std::vector<bool> seen(static_cast<size_t>(width) * height, false);
-  for (int y = 0; y < std::min(height, lastRow); ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-      const int d = std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
-                    std::abs(with[i + 2] - without[i + 2]);
-      const bool pointer = std::abs(x - mouseX) < POINTER_BOX && std::abs(y - mouseY) < POINTER_BOX;
-      seen[static_cast<size_t>(y) * width + x] = d > 24 && !pointer;
-    }
+  PixelMask seen = pixelsShowing(object, with);
+  for (int y = std::max(0, mouseY - POINTER_BOX + 1); y < std::min(g_system->displayHeight(), mouseY + POINTER_BOX); ++y)
+    for (int x = std::max(0, mouseX - POINTER_BOX + 1); x < std::min(width, mouseX + POINTER_BOX); ++x)
+      seen[static_cast<size_t>(y) * width + x] = 0;
   return seen;
 }
 
@@ -148,13 +134,13 @@ class DemoHotspots : public DemoWindowTest {
     const Camera& camera = g_location->m_camera;
     const Frame frame = drawGame();
     // Where each drawn object shows.
-    std::vector<std::vector<bool>> seen(g_location->objectCount());
+    std::vector<PixelMask> seen(g_location->objectCount());
     for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
       Mega& object = g_location->slot(static_cast<int>(i));
       if (object.m_live && object.m_rendered && object.m_hasGraphic) seen[i] = seenPixels(object, frame);
     }
     const auto drawnAt = [&](int x, int y) {
-      for (const std::vector<bool>& s : seen)
+      for (const PixelMask& s : seen)
         if (!s.empty() && s[static_cast<size_t>(y) * width + x]) return true;
       return false;
     };
@@ -189,12 +175,9 @@ class DemoHotspots : public DemoWindowTest {
         continue;
       }
       int total = 0, hit = 0, reachable = 0;
-      const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
-      const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
-      const int y0 = static_cast<int>(std::ceil(kz8_world_to_screen_y(p.y0) + camera.scrollY()));
-      const int y1 = static_cast<int>(kz8_world_to_screen_y(p.y1) + camera.scrollY());
-      for (int y = std::max(0, y0); y <= std::min(height - 1, y1); y += STEP)
-        for (int x = std::max(0, x0); x <= std::min(width - 1, x1); x += STEP) {
+      const DisplayRect r = displayRectOf(p);
+      for (int y = std::max(0, r.y0); y <= std::min(height - 1, r.y1); y += STEP)
+        for (int x = std::max(0, r.x0); x <= std::min(width - 1, r.x1); x += STEP) {
           if (drawnAt(x, y)) continue;  // something stands in front there
           ++total;
           if (onHudButton(x, y)) continue;
@@ -300,7 +283,7 @@ TEST_F(DemoHotspots, TheHallsForegroundLeavesEveryThingInSight) {
         const bool player = object.m_name == g_game->m_activePlayerName;
         if (!object.m_live || !object.m_rendered || !object.m_hasGraphic || (!object.m_hotspotLive && !player))
           continue;
-        const auto count = [](const std::vector<bool>& seen) { return std::count(seen.begin(), seen.end(), true); };
+        const auto count = [](const PixelMask& seen) { return std::count(seen.begin(), seen.end(), 1); };
         hall.m_foregroundCount = 0;
         const long bare = count(seenPixels(object, drawGame()));
         hall.m_foregroundCount = foregrounds;
@@ -410,17 +393,13 @@ class DemoTaps : public DemoHotspots {
     if (index < 0) return false;
     Mega& object = g_location->slot(index);
     const int width = g_system->displayWidth(), height = g_system->displayHeight();
-    std::vector<bool> seen(static_cast<size_t>(width) * height, false);
+    PixelMask seen(static_cast<size_t>(width) * height, 0);
     if (object.m_rendered && object.m_hasGraphic) seen = seenPixels(object, drawGame());
-    const Camera& camera = g_location->m_camera;
     for (const PaintedBox& p : painted) {
       if (std::string(p.object) != name) continue;
-      const int x0 = static_cast<int>(std::ceil(kz8_world_to_screen_x(p.x0) + camera.scrollX()));
-      const int x1 = static_cast<int>(kz8_world_to_screen_x(p.x1) + camera.scrollX());
-      const int y0 = static_cast<int>(std::ceil(kz8_world_to_screen_y(p.y0) + camera.scrollY()));
-      const int y1 = static_cast<int>(kz8_world_to_screen_y(p.y1) + camera.scrollY());
-      for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) seen[static_cast<size_t>(y) * width + x] = true;
+      const DisplayRect r = displayRectOf(p);
+      for (int y = std::max(0, r.y0); y <= std::min(height - 1, r.y1); ++y)
+        for (int x = std::max(0, r.x0); x <= std::min(width - 1, r.x1); ++x) seen[static_cast<size_t>(y) * width + x] = 1;
     }
     std::vector<std::pair<int, int>> hits;
     long sumX = 0, sumY = 0;

@@ -112,21 +112,25 @@ PixelMask pixelsShowing(Mega& object, const Frame& with) {
   return changedPixels(with, without, lastRow);
 }
 
+DisplayRect displayRectOf(const PaintedBox& box) {
+  const Camera& camera = g_location->m_camera;
+  const float sx = displayScaleX(), sy = displayScaleY();
+  return {static_cast<int>(std::ceil((kz8_world_to_screen_x(box.x0) + camera.scrollX()) * sx)),
+          static_cast<int>(std::ceil((kz8_world_to_screen_y(box.y0) + camera.scrollY()) * sy)),
+          static_cast<int>((kz8_world_to_screen_x(box.x1) + camera.scrollX()) * sx),
+          static_cast<int>((kz8_world_to_screen_y(box.y1) + camera.scrollY()) * sy)};
+}
+
 PixelMask pixelsPainted(const char* name, const std::vector<PaintedBox>& boxes, const Frame& with) {
   const int width = g_system->displayWidth(), height = g_system->displayHeight();
   PixelMask painted(static_cast<size_t>(width) * height, 0);
-  const Camera& camera = g_location->m_camera;
-  const float sx = displayScaleX(), sy = displayScaleY();
   bool any = false;
   for (const PaintedBox& box : boxes) {
     if (std::string(box.object) != name) continue;
     any = true;
-    const int x0 = static_cast<int>(std::ceil((kz8_world_to_screen_x(box.x0) + camera.scrollX()) * sx));
-    const int x1 = static_cast<int>((kz8_world_to_screen_x(box.x1) + camera.scrollX()) * sx);
-    const int y0 = static_cast<int>(std::ceil((kz8_world_to_screen_y(box.y0) + camera.scrollY()) * sy));
-    const int y1 = static_cast<int>((kz8_world_to_screen_y(box.y1) + camera.scrollY()) * sy);
-    for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
-      for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) painted[static_cast<size_t>(y) * width + x] = 1;
+    const DisplayRect r = displayRectOf(box);
+    for (int y = std::max(0, r.y0); y <= std::min(height - 1, r.y1); ++y)
+      for (int x = std::max(0, r.x0); x <= std::min(width - 1, r.x1); ++x) painted[static_cast<size_t>(y) * width + x] = 1;
   }
   if (!any) return painted;
   // What stands in front: the objects drawn, against the frame without any.

@@ -41,6 +41,13 @@ extern const std::vector<PaintedBox> TUTORIAL_PAINTED_BOXES;
 // The boxes of the location's fixtures; none for a location without any.
 const std::vector<PaintedBox>& paintedBoxesIn(const std::string& location);
 
+// A painted box's display pixels in the view as it stands: the first and the
+// last column and row it covers (they may lie off the screen).
+struct DisplayRect {
+  int x0, y0, x1, y1;
+};
+DisplayRect displayRectOf(const PaintedBox& box);
+
 // One flag (0 or 1) per display pixel, rows from the top.
 using PixelMask = std::vector<uint8_t>;
 
