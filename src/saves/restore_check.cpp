@@ -23,8 +23,6 @@ namespace {
 
 using Element = KZ8::XMLElement;
 
-const int MAX_GAME_PERCENT = 100;
-
 const char* textOf(const Element& e) { return e.GetText() ? e.GetText() : ""; }
 const char* attributeOf(const Element& e, const char* name) { return e.Attribute(name) ? e.Attribute(name) : ""; }
 int intAttributeOf(const Element& e, const char* name) { return atoi(attributeOf(e, name)); }
@@ -61,8 +59,8 @@ bool playersAreCharacters(const Element& root) {
   return true;
 }
 
-// The game's completion percentage stops at 100 (GameRecord::setPercent
-// takes no more), as the achievements that set it keep it there.
+// The game's completion percentage stops at MAX_GAME_PERCENT (the game
+// record takes no more), as the achievements that set it keep it there.
 bool percentInRange(const Element& root) {
   for (const Element* e = root.FirstChildElement("percent"); e; e = e->NextSiblingElement("percent")) {
     if (atoi(textOf(*e)) > MAX_GAME_PERCENT) return false;

@@ -85,7 +85,7 @@ void Achievements::award(const char* id, int32_t percent, bool announce) {
   g_playStatistics->logEvent(LOG_ACHIEVEMENT, entry.id.c_str());
   // A percentage achievement may pass 100; the game's percent stops there, or
   // the game could no longer be saved and restored.
-  if (entry.id == ACHIEVEMENT_GAME_COMPLETE && g_gameRecord) g_gameRecord->setPercent(std::min(entry.percent, 100));
+  if (entry.id == ACHIEVEMENT_GAME_COMPLETE && g_gameRecord) g_gameRecord->setPercent(std::min(entry.percent, MAX_GAME_PERCENT));
 }
 
 int Achievements::nextWithProgress(int index, const Achievement** entry) const {

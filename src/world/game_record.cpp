@@ -53,7 +53,7 @@ void GameRecord::popPushedLocations(int n) {
 // ---------------------------------------------------------------------------
 
 void GameRecord::setPercent(int n) {
-  KZ8_CHECK(n<=100);
+  KZ8_CHECK(n<=MAX_GAME_PERCENT);
   m_percent = n;
 }
 

@@ -25,6 +25,9 @@ constexpr const char* NO_ACTIVE_PLAYER = "none";
 constexpr int SPEECH_MS_PER_CHARACTER = 40;
 constexpr int SPEECH_MS_BASE = 600;
 
+// The game's completion percentage runs from 0 to this.
+constexpr int32_t MAX_GAME_PERCENT = 100;
+
 class GameRecord {
  public:
   GameRecord(const GameRecord&) = delete;
@@ -49,7 +52,7 @@ class GameRecord {
   bool m_changePending = false;
   KessaScript* m_globalsScript = nullptr;  // made and deleted by the game
   std::string m_activePlayerName = NO_ACTIVE_PLAYER;
-  int32_t m_percent = 0;              // 0..100
+  int32_t m_percent = 0;              // 0..MAX_GAME_PERCENT
   int32_t m_hintsRevealed = 0;
   int32_t m_buttonFilter = 0;         // HUD buttons and interface actions held back by scripts
   bool m_autosaveAllowed = true;
