@@ -140,6 +140,11 @@ void System_SDL_GL::swapBuffers() {
   paceFrame();
 }
 
+uint32_t kz8_frame_wait_ms(uint64_t elapsedUs, int refreshHz) {
+  const uint64_t periodUs = 1000000u / static_cast<uint64_t>(refreshHz > 0 ? refreshHz : DEFAULT_REFRESH_HZ);
+  return elapsedUs < periodUs ? static_cast<uint32_t>((periodUs - elapsedUs) / 1000u) : 0;
+}
+
 // The swap interval of 1 is what normally holds each frame to one display
 // refresh. Where the swap does not wait (a display or driver without vertical
 // sync, a virtual X server) the cycle would run hundreds of frames a second,
@@ -235,10 +240,5 @@ void System_SDL_GL::delay(int ms) {
   if (g_runClock.fixed()) g_runClock.wait(wait);
   else SDL_Delay(wait);
 }
-uint32_t kz8_frame_wait_ms(uint64_t elapsedUs, int refreshHz) {
-  const uint64_t periodUs = 1000000u / static_cast<uint64_t>(refreshHz > 0 ? refreshHz : DEFAULT_REFRESH_HZ);
-  return elapsedUs < periodUs ? static_cast<uint32_t>((periodUs - elapsedUs) / 1000u) : 0;
-}
-
 const char* System_SDL_GL::platformName() { return "linux"; }
 int System_SDL_GL::random() { return rand(); }
