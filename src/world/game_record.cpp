@@ -53,7 +53,9 @@ void GameRecord::popPushedLocations(int n) {
 // ---------------------------------------------------------------------------
 
 void GameRecord::setPercent(int n) {
-  KZ8_CHECK(n<=MAX_GAME_PERCENT);
+  // The check keeps the text ("n<=100") the game has always printed.
+  static_assert(MAX_GAME_PERCENT == 100, "the check's text names the limit");
+  KZ8_CHECK(n<=100);
   m_percent = n;
 }
 
