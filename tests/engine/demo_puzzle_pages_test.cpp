@@ -4,7 +4,7 @@
 // its word captions stand on pale paper, not on the dark table; that paper
 // lies on the table only while the puzzle is open; and the cipher stands on
 // the pale telegram of its own close-up, with a title, a line on how to play
-// and the way back.
+// and the way back, and nothing of the telegram under the inventory button.
 // Skips without an X display or without the demo data.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
+#include "ui/ui_button.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -241,6 +242,26 @@ TEST_F(DemoPuzzlePages, TheCipherStandsOnAPaleTelegramWithItsTitleAndTheWayToPla
   EXPECT_GT(writingIn(40, static_cast<int>(messageBottom) + 30, 1240, static_cast<int>(keysTop) - 24), 400)
       << "a line on how to play";
   EXPECT_GT(writingIn(950, 676, 1200, 704), 150) << "the way back, beside the back button";
+
+  // The inventory button in the bottom-left corner stands on the desk: with
+  // the button and the pointer away, no paper shows where it is drawn.
+  UI_BUTTON& satchel = *g_ui->m_inventoryButton;
+  ASSERT_TRUE(satchel.isEnabled() && !satchel.isHidden());
+  const int left = static_cast<int>(satchel.centreX() - UI::buttonImageWidth(&satchel) / 2.0f);
+  const int top = static_cast<int>(satchel.centreY() - UI::buttonImageHeight(&satchel) / 2.0f);
+  const int right = static_cast<int>(satchel.centreX() + UI::buttonImageWidth(&satchel) / 2.0f);
+  const int bottom = static_cast<int>(satchel.centreY() + UI::buttonImageHeight(&satchel) / 2.0f);
+  onscreen::pushMouse(SDL_MOUSEMOTION, 640, 400);
+  onscreen::runFor(100);
+  satchel.setHidden(true);
+  const Frame bare = drawGame();
+  satchel.setHidden(false);
+  int paper = 0;
+  for (int y = std::max(0, top); y <= std::min(719, bottom); ++y)
+    for (int x = std::max(0, left); x <= std::min(1279, right); ++x)
+      if (brightness(bare, x, y) > 400) ++paper;
+  EXPECT_EQ(paper, 0) << "telegram pixels under the inventory button (" << left << ", " << top << ") - (" << right
+                      << ", " << bottom << ")";
 }
 
 }  // namespace
