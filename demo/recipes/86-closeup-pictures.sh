@@ -3,13 +3,15 @@
 # "graphics/1280x720/location/scene_00_map_velmo_closeup/" (render pixels:
 # two thirds of a world unit):
 #   table_main         background 0 (pictures/scene_00_map_velmo_closeup/
-#                      table_main.awk): the dark table; a pale transcription
-#                      sheet along the top, over the map's top edge (the
-#                      cuneform sentence's lines: the top 130 px); the map of
-#                      Velmo in 1886 over the map zone, with its coast, the
-#                      harbour, the lighthouse on its rock and the fish market;
-#                      a strip of tracing paper across it under the puzzle's
-#                      word captions
+#                      table_main.awk): the dark table; the map of Velmo in
+#                      1886 over the map zone, with its coast, the harbour,
+#                      the lighthouse on its rock and the fish market
+#   animation/transcription_sheet   the pale sheet along the top, over the
+#                      map's top edge (the cuneform sentence's lines: the top
+#                      130 px), shown while the puzzle is open
+#   animation/word_strip         a strip of tracing paper across the table,
+#                      the map and the tablet under the puzzle's word captions
+#                      (px 36..1184 x 362..484), shown while the puzzle is open
 #   animation/clay_tablet_copy   the plaster tablet at world (80..480, 260..760)
 #                      with its twenty signs (tablet.awk, the signs of
 #                      puzzles/cune_signs.txt)
@@ -40,6 +42,31 @@ for part in clay_tablet_copy tablet_glow; do
   "$KZ8DATA" anim pages --offset 53,173 "$out/animation/$part" "$work/$part.png"
 done
 
+# The paper the cuneform puzzle writes on, each picture a pixel larger than its
+# paper on every side (its edge lines and shadow stay whole): the sheet at
+# px (16, 8), 1248 x 122, its shadow below it; the tracing strip at px
+# (36, 362), 1148 x 122, the map showing through it, its shadow 4 px down and
+# to the right.
+cat > "$work/transcription_sheet.recipe" <<'RECIPE'
+size 1251 130
+rect 3 125 1248 4 3A241460
+rect 1 1 1248 122 EFE4C8FF
+line 1 123 1249 123 2 B8A888FF
+RECIPE
+cat > "$work/word_strip.recipe" <<'RECIPE'
+size 1155 129
+rect 5 5 1148 122 1E100830
+rect 1 1 1148 122 F8F2E2D0
+line 1 1 1149 1 1 B8AC90C0
+line 1 123 1149 123 1 B8AC90C0
+line 1 1 1 123 1 B8AC90C0
+line 1149 1 1149 123 1 B8AC90C0
+RECIPE
+"$KZ8DATA" image "$work/transcription_sheet.recipe" "$work/transcription_sheet.png"
+"$KZ8DATA" anim pages --offset 15,7 "$out/animation/transcription_sheet" "$work/transcription_sheet.png"
+"$KZ8DATA" image "$work/word_strip.recipe" "$work/word_strip.png"
+"$KZ8DATA" anim pages --offset 35,361 "$out/animation/word_strip" "$work/word_strip.png"
+
 # The brass pin: 40 x 56 with its tip at (8, 52); the offset puts the tip 27 px
 # right of and below the object's position, the centre of the 80-unit map cell
 # whose corner the pin snaps to.
@@ -54,7 +81,7 @@ RECIPE
 "$KZ8DATA" anim pages --offset 19,-25 "$out/animation/brass_pin" "$work/brass_pin.png"
 
 # The compass rose: in the map's top-left cell (80 units, 53 px), below the
-# transcription sheet that covers the cell's top 23 px.
+# transcription sheet, which covers the cell's top 23 px while it shows.
 cat > "$work/compass_rose.recipe" <<'RECIPE'
 size 53 53
 ellipse 27 38 14 14 D8C8A0FF

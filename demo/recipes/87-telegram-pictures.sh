@@ -8,7 +8,10 @@
 #                      location back button (bottom right). The cipher puzzle
 #                      draws over it: the message in rows from y 144 at
 #                      x 64 to 1254, the guesses above each row, the keyboard
-#                      in two rows from y 610 (puzzle font of 22 px).
+#                      in two rows from y 610 (puzzle font of 22 px). The
+#                      form's bottom-left corner is folded over, so that the
+#                      desk, not the telegram, lies under the interface's
+#                      inventory button in that corner of the screen.
 set -euo pipefail
 
 G=scene_02_telegram_closeup
@@ -21,11 +24,16 @@ cat > "$work/telegram_form.recipe" <<'RECIPE'
 size 1280 720
 fill 4A2E18FF
 noise 31 0.10
-rect 34 18 1224 690 2A1A0C70
-rect 28 12 1224 690 F2E6C2FF
+polygon 2A1A0C70 34 18 1258 18 1258 708 204 708 34 538
+polygon F2E6C2FF 28 12 1252 12 1252 702 198 702 28 532
 noise 32 0.035
 rect 28 12 1224 4 C9A34AFF
-rect 28 698 1224 4 C9A34AFF
+rect 198 698 1054 4 C9A34AFF
+polygon 6A4A2A40 28 532 198 702 202 536
+polygon E2D2A8FF 28 532 198 702 198 532
+line 28 532 198 702 1 B8A070FF
+line 28 532 198 532 1 C8B488FF
+line 198 532 198 702 1 C8B488FF
 rect 48 28 1184 70 E6D3A0FF
 line 48 98 1232 98 2 8C6B22FF
 text 64 54 16 6B4426FF "VELMO TELEGRAPH OFFICE"

@@ -1,10 +1,11 @@
 // The demo's two puzzles as the player sees them, on a real window (Xvfb,
 // Mesa), read back from the frame: the cuneform puzzle's sentence keeps to
 // the reading table's pale transcription sheet whatever words are placed and
-// its word captions stand on pale paper, not on the dark table, and
-// the cipher stands on the pale telegram of its own close-up, with a title, a
-// line on how to play and the way back. Skips without an X display or without
-// the demo data.
+// its word captions stand on pale paper, not on the dark table; that paper
+// lies on the table only while the puzzle is open; and the cipher stands on
+// the pale telegram of its own close-up, with a title, a line on how to play
+// and the way back, and nothing of the telegram under the inventory button.
+// Skips without an X display or without the demo data.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 #include "ui/ui.h"
+#include "ui/ui_button.h"
 #include "world/location.h"
 
 namespace kz8test {
@@ -50,6 +52,30 @@ class DemoPuzzlePages : public DemoWindowTest {
     return g_sceneManager->addScene(g_location->scriptEngine()->getScript(name), false);
   }
 };
+
+// The paper's bands where they lie over the bare table, beside the map and
+// the tablet (window pixels): the sheet's left and right ends, the strip's
+// right end. Over the table (about 180) they are pale (over 400 on average,
+// with the puzzle's words on them).
+struct TableBand {
+  const char* name;
+  int left, top, right, bottom;
+};
+constexpr TableBand PAPER_OVER_THE_TABLE[] = {{"the sheet's left end", 24, 14, 360, 120},
+                                             {"the sheet's right end", 1024, 14, 1256, 120},
+                                             {"the strip's right end", 1024, 370, 1176, 476}};
+
+// The bands that show pale paper in the frame.
+std::vector<std::string> paleBands(const Frame& frame) {
+  std::vector<std::string> pale;
+  for (const TableBand& band : PAPER_OVER_THE_TABLE) {
+    long sum = 0, count = 0;
+    for (int y = band.top; y < band.bottom; y += 2)
+      for (int x = band.left; x < band.right; x += 2, ++count) sum += brightness(frame, x, y);
+    if (sum / count > 400) pale.push_back(band.name);
+  }
+  return pale;
+}
 
 // Where the sentence writes: the pixels above the tiles that the open puzzle
 // changes, counted inside and outside the sheet. The puzzle is set up with
@@ -121,6 +147,41 @@ TEST_F(DemoPuzzlePages, TheCuneformWritesOnPalePaperTheWordsAndTheSentenceOnItsS
   }
 }
 
+// The sheet and the strip hold the puzzle's sentence and words: no empty
+// panel lies on the table before the puzzle opens or once the tablet is read.
+TEST_F(DemoPuzzlePages, TheCuneformsPaperLiesOnTheTableOnlyWhileThePuzzleIsOpen) {
+  start();
+  enter("scene_00_map_velmo_closeup", {{"telegram_read", 1}});
+  if (HasFatalFailure()) return;
+  onscreen::pushMouse(SDL_MOUSEMOTION, 1270, 300);  // the pointer off the bands
+  onscreen::runFor(100);
+  EXPECT_EQ(paleBands(drawGame()), std::vector<std::string>()) << "before the puzzle";
+
+  ASSERT_TRUE(startScene("action-tamsel-clay_tablet"));
+  ASSERT_TRUE(onscreen::runSkippingLines(
+      [] { return g_sceneManager->runnerCount() == 0 && g_minigame_cuneform->isActive(); }, 60));
+  onscreen::runFor(100);
+  std::vector<std::string> all;
+  for (const TableBand& band : PAPER_OVER_THE_TABLE) all.push_back(band.name);
+  EXPECT_EQ(paleBands(drawGame()), all) << "the open puzzle";
+
+  // Every answer tile to its slot: the tablet is read, the close-up reloads.
+  MinigameCuneform& puzzle = *g_minigame_cuneform;
+  for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
+    if (!CUNEFORM_TILES[i].answer) continue;
+    const CuneformTile& tile = puzzle.tiles()[i];
+    puzzle.click(tile.x + tile.r, tile.y + tile.r);
+    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
+    puzzle.click(slot.x + 0.5f * slot.width, slot.y + 0.5f * slot.height);
+  }
+  ASSERT_TRUE(onscreen::runSkippingLines([this] {
+    return g_globalVars->getGVar("tablet_read") == 1 && inGame() && g_sceneManager->runnerCount() == 0 &&
+           !g_minigame_cuneform->isActive();
+  }, 120)) << "the tablet is read";
+  onscreen::runFor(100);
+  EXPECT_EQ(paleBands(drawGame()), std::vector<std::string>()) << "the tablet read";
+}
+
 TEST_F(DemoPuzzlePages, TheCipherStandsOnAPaleTelegramWithItsTitleAndTheWayToPlayAndBack) {
   start();
   enter("scene_02_archive", {{"archive_visited", 1}, {"archive_lit", 1}});
@@ -181,6 +242,26 @@ TEST_F(DemoPuzzlePages, TheCipherStandsOnAPaleTelegramWithItsTitleAndTheWayToPla
   EXPECT_GT(writingIn(40, static_cast<int>(messageBottom) + 30, 1240, static_cast<int>(keysTop) - 24), 400)
       << "a line on how to play";
   EXPECT_GT(writingIn(950, 676, 1200, 704), 150) << "the way back, beside the back button";
+
+  // The inventory button in the bottom-left corner stands on the desk: with
+  // the button and the pointer away, no paper shows where it is drawn.
+  UI_BUTTON& satchel = *g_ui->m_inventoryButton;
+  ASSERT_TRUE(satchel.isEnabled() && !satchel.isHidden());
+  const int left = static_cast<int>(satchel.centreX() - UI::buttonImageWidth(&satchel) / 2.0f);
+  const int top = static_cast<int>(satchel.centreY() - UI::buttonImageHeight(&satchel) / 2.0f);
+  const int right = static_cast<int>(satchel.centreX() + UI::buttonImageWidth(&satchel) / 2.0f);
+  const int bottom = static_cast<int>(satchel.centreY() + UI::buttonImageHeight(&satchel) / 2.0f);
+  onscreen::pushMouse(SDL_MOUSEMOTION, 640, 400);
+  onscreen::runFor(100);
+  satchel.setHidden(true);
+  const Frame bare = drawGame();
+  satchel.setHidden(false);
+  int paper = 0;
+  for (int y = std::max(0, top); y <= std::min(719, bottom); ++y)
+    for (int x = std::max(0, left); x <= std::min(1279, right); ++x)
+      if (brightness(bare, x, y) > 400) ++paper;
+  EXPECT_EQ(paper, 0) << "telegram pixels under the inventory button (" << left << ", " << top << ") - (" << right
+                      << ", " << bottom << ")";
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 // percentage; and the story is played on from it, so every restored save
 // reaches the credits. The cipher is saved from the menu opened over it; the
 // cuneform by its own autosave, which the main menu lists as slot 0 and its
-// Continue resumes. A puzzle comes back closed: it is opened again as the
-// player does, and its moves are back.
+// Continue resumes. A puzzle comes back open, with its moves back and, for the
+// cipher, its guesses drawn: the player goes on without opening it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "core/config_manager.h"
 #include "core/mode_stack.h"
 #include "core/text_table.h"
+#include "engine/demo_frame.h"
 #include "engine/game.h"
 #include "engine/playthrough_story.h"
 #include "graphics/screen_effects.h"
@@ -243,7 +244,7 @@ class SavesPlaythrough : public DemoStory {
   bool clickSlot(int slot, const std::string& label);
   void saveAndRestore(bool afterRestart);
   void autosaveAndContinue();
-  void reopenPuzzle(const Snapshot& before);
+  void expectPuzzleOnScreen(const Snapshot& before);
   void expectRestored(const Snapshot& before);
 
   int m_manualSaves = 0;
@@ -334,7 +335,7 @@ void SavesPlaythrough::saveAndRestore(bool afterRestart) {
     ASSERT_TRUE(clickButton("main_menu_yes"));
   }
   ASSERT_TRUE(run(atRest, 90)) << "the restored game; " << state();
-  reopenPuzzle(before);
+  expectPuzzleOnScreen(before);
   ASSERT_FALSE(HasFatalFailure());
   expectRestored(before);
 }
@@ -358,19 +359,42 @@ void SavesPlaythrough::autosaveAndContinue() {
   ASSERT_TRUE(clickButton("menu_button_back"));
   ASSERT_TRUE(clickButton("main_menu_continue"));
   ASSERT_TRUE(run(atRest, 90)) << "the resumed game; " << state();
-  reopenPuzzle(before);
+  expectPuzzleOnScreen(before);
   ASSERT_FALSE(HasFatalFailure());
   expectRestored(before);
 }
 
-// A restored game plays with its puzzle closed; the player opens it again.
-void SavesPlaythrough::reopenPuzzle(const Snapshot& before) {
+// A puzzle saved open is open in the restored game, in the puzzle's mode of
+// the interface; the cipher's guesses show in the drawn frame, a blue letter
+// over each coded letter whose guess the save holds and over no other.
+void SavesPlaythrough::expectPuzzleOnScreen(const Snapshot& before) {
   if (before.cipherOpen) {
-    EXPECT_FALSE(g_minigame_encryption->isActive()) << "comes back closed";
-    openCipher();
+    ASSERT_TRUE(g_minigame_encryption->isActive()) << "the cipher comes back open";
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
+    const Frame frame = drawnFrame();
+    const float scale = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
+    const MinigameEncryption& cipher = *g_minigame_encryption;
+    int guessed = 0, shown = 0, misplaced = 0;
+    for (const CipherChar& ch : cipher.message()) {
+      if (ch.code == ' ') continue;
+      bool blue = false;
+      for (float y = ch.layoutY - 45.0f; y < ch.layoutY - 5.0f && !blue; y += 1.0f)
+        for (float x = ch.layoutX - 6.0f; x <= ch.layoutX + 6.0f && !blue; x += 1.0f) {
+          const size_t at = (static_cast<size_t>(std::lround(y * scale)) * g_system->displayWidth() +
+                             static_cast<size_t>(std::lround(x * scale))) * 4;
+          blue = frame[at + 2] > 150 && frame[at] < 90 && frame[at + 1] < 90;
+        }
+      const bool isGuessed = cipher.letters()[cipher.entryOf(ch.code)].guessed;
+      guessed += isGuessed;
+      shown += isGuessed && blue;
+      misplaced += !isGuessed && blue;
+    }
+    EXPECT_GT(guessed, 0);
+    EXPECT_EQ(shown, guessed) << "guessed letters drawn with their guess";
+    EXPECT_EQ(misplaced, 0) << "letters drawn with a guess they do not have";
   } else if (before.cuneformOpen) {
-    EXPECT_FALSE(g_minigame_cuneform->isActive()) << "comes back closed";
-    openCuneform();
+    ASSERT_TRUE(g_minigame_cuneform->isActive()) << "the cuneform comes back open";
+    ASSERT_EQ(g_ui->m_mode, UI_MODE_CUNEFORM);
   }
 }
 

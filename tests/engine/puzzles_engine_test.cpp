@@ -171,9 +171,10 @@ TEST_F(DemoPuzzles, TheTabletOpensTheCuneformPuzzleWithTheDemosTilesAndReadsWhen
       << "the tablet is read";
 }
 
-// A save taken during the puzzle restores into a game in play with no puzzle
-// drawn; the tablet's next click shows the saved placements and selection.
-TEST_F(DemoPuzzles, ASaveDuringThePuzzleComesBackWhenThePuzzleOpensAgain) {
+// The puzzle's own autosave, resumed (Continue's restore), comes back with the
+// puzzle open and the saved placements and selection, with no click on the
+// tablet.
+TEST_F(DemoPuzzles, ItsAutosaveComesBackWithThePuzzleOpen) {
   ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-clay_tablet"), false));
   ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; }));
   MinigameCuneform& puzzle = *g_minigame_cuneform;
@@ -191,13 +192,10 @@ TEST_F(DemoPuzzles, ASaveDuringThePuzzleComesBackWhenThePuzzleOpensAgain) {
 
   ASSERT_TRUE(restoreAutoSave());
   ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && g_ui; }));
-  runUntil([] { return g_sceneManager->runnerCount() == 0; });
-  EXPECT_FALSE(puzzle.isActive());
-  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
-
-  ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("action-tamsel-clay_tablet"), false));
-  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0; }));
+  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
   ASSERT_TRUE(puzzle.isActive());
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_CUNEFORM);
+  EXPECT_EQ(g_globalVars->getGVar("tablet_open"), 1);
   for (int i : {1, 15}) {
     EXPECT_TRUE(puzzle.tiles()[i].placed) << i;
     EXPECT_EQ(puzzle.tiles()[i].slot, 11) << i;
@@ -365,10 +363,10 @@ TEST_F(DemoArchiveCipher, TheTelegraphOpensTheTelegramWhichDecodesAndClosesThePu
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << "no clicks go to the closed puzzle";
 }
 
-// A save taken during the cipher restores into the telegram's close-up in play
-// with no puzzle drawn; the telegram's next click shows the saved guesses and
-// selection.
-TEST_F(DemoArchiveCipher, ASaveDuringTheCipherComesBackWhenTheTelegraphIsUsedAgain) {
+// The cipher's own autosave, resumed (Continue's restore), comes back in the
+// telegram's close-up with the cipher open and the saved guesses and
+// selection, with no click on the telegram.
+TEST_F(DemoArchiveCipher, ItsAutosaveComesBackWithTheCipherOpen) {
   openCipher();
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<CipherLetter> letters = g_minigame_encryption->letters();
@@ -380,12 +378,10 @@ TEST_F(DemoArchiveCipher, ASaveDuringTheCipherComesBackWhenTheTelegraphIsUsedAga
 
   ASSERT_TRUE(restoreAutoSave());
   ASSERT_TRUE(runUntil([] { return g_modeStack->topMode() == MODE_GAME && g_location && g_ui; }));
-  runUntil([] { return g_sceneManager->runnerCount() == 0; });
-  EXPECT_FALSE(g_minigame_encryption->isActive());
-  EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
-
-  openCipher();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+  EXPECT_EQ(g_location->name(), std::string("scene_02_telegram_closeup"));
+  ASSERT_TRUE(g_minigame_encryption->isActive());
+  EXPECT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
   const std::vector<CipherLetter>& restored = g_minigame_encryption->letters();
   ASSERT_EQ(restored.size(), letters.size());
   for (size_t i = 0; i < restored.size(); ++i) {

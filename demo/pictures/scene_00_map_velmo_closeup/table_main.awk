@@ -6,11 +6,9 @@
 # land to the west and south, the sea to the north-east, the harbour between
 # its two moles, the lighthouse on its rock off the harbour mouth in cell
 # (9, 2) where the brass pin marks it, the fish market's square in cell (3, 6);
-# a strip of tracing paper across the table under the puzzle's word captions
-# (px 64..1152 x 384..475; the tablet copy carries its own piece of the strip);
-# the pale transcription sheet along the top, over the map's top edge, where
-# the puzzle writes its sentence (the top 130 px); the brass pin's tray and the
-# magnifying glass's shadow.
+# the brass pin's tray and the magnifying glass's shadow. The pale paper the
+# cuneform puzzle writes on lies on the table only while the puzzle is open:
+# it is the pictures of two objects of their own (86-closeup-pictures.sh).
 BEGIN {
   INK = "5A4030"; INK_LIGHT = "A08866"; PARCHMENT = "E8DCBC"; BLOCK = "D8C6A0"
   SEA = "B5C9CC"; SEA_LINE = "8CA6AE"
@@ -27,11 +25,6 @@ BEGIN {
   rect(379, 113, 640, 480, "2A180C60")
   velmo_map()
   print "noise 12 0.04"
-  word_strip()
-  # The transcription sheet.
-  rect(18, 132, 1248, 4, "3A241460")
-  rect(16, 8, 1248, 122, "EFE4C8FF")
-  line(16, 130, 1264, 130, 2, "B8A888FF")
   pin_tray()
   # The magnifying glass's shadow (the glass is the archive's picture).
   ellipse(208, 596, 32, 29, "1E100850")
@@ -222,19 +215,6 @@ function fish_market() {
 function scale_bar(x, y,    i) {
   for (i = 0; i < 4; ++i) rect(x + i * 16, y, 16, 5, i % 2 ? PARCHMENT : INK)
   outline(box(x, y, 64, 5), 1, INK)
-}
-
-# --- The word strip -------------------------------------------------------------
-
-# Tracing paper across the table, the map showing through it: the puzzle's
-# word captions stand on it in two rows (tops at 384 and 448).
-function word_strip() {
-  rect(40, 366, 1148, 122, "1E100830")
-  rect(36, 362, 1148, 122, "F8F2E2D0")
-  line(36, 362, 1184, 362, 1, "B8AC90C0")
-  line(36, 484, 1184, 484, 1, "B8AC90C0")
-  line(36, 362, 36, 484, 1, "B8AC90C0")
-  line(1184, 362, 1184, 484, 1, "B8AC90C0")
 }
 
 # --- The brass pin's tray ----------------------------------------------------------

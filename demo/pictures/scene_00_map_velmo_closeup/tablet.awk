@@ -1,8 +1,7 @@
 # The plaster copy of the tablet, 267 x 334 render pixels (world 80..480 x
 # 260..760; the frame's offset is 53,173): its twenty signs in four ruled rows
-# of five, in the puzzle's tile order, which is the order they are read in;
-# below them the tracing paper of the word strip (table_main.awk) runs on over
-# the tablet. GLOW 1: once the tablet has been read, its signs glow gold.
+# of five, in the puzzle's tile order, which is the order they are read in.
+# GLOW 1: once the tablet has been read, its signs glow gold.
 #   awk -v SIGNS=cune_signs.txt -v GLOW=0|1 -f shapes.awk -f signs.awk -f tablet.awk
 BEGIN {
   FACE = "DDD5C4FF"
@@ -19,8 +18,4 @@ BEGIN {
     sign(words[i + 1], 23 + (i % 5) * 46, 20 + int(i / 5) * 42, 38 / 64, GLOW ? "9A6418FF" : "6E6454FF", "F4F0E6FF", FACE)
   for (r = 1; r <= 4; ++r) line(24, 18 + r * 42, 243, 18 + r * 42, 2, "A89E8CFF")
   print "noise 21 0.06"
-  # The word strip, px 362..484 (the tablet's rounded corners lie below it).
-  rect(4, 189, 259, 122, "F8F2E2D0")
-  line(4, 189, 263, 189, 1, "B8AC90C0")
-  line(4, 311, 263, 311, 1, "B8AC90C0")
 }
