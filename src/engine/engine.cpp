@@ -490,6 +490,8 @@ void kz8_mode_render(int32_t mode, float dt) {
         g_modeStack->pop();
         fadeUp();
         g_audioManager->stopMenuMusic();
+        // The player's clicks as the menu closes were meant for its buttons.
+        if (g_modeStack->topMode() == MODE_GAME && g_ui) g_ui->holdInputWhileFadingIn();
       }
       break;
     default:
