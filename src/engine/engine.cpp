@@ -369,6 +369,7 @@ void kz8_apply_display(const DisplayConfig* request) {
   g_resourceCaches->setResolution(request->renderWidth, request->renderHeight);
   FontManager::unloadAll();
   g_system->initDisplay(request);
+  if (g_menuManager) g_menuManager->displayChanged();
 }
 
 // ---------------------------------------------------------------------------
