@@ -98,6 +98,16 @@ class SystemMenuOnTheDemo : public EngineTest {
     ASSERT_NE(g_game, nullptr);
   }
 
+  void clickButton(const MenuButton& button) {
+    const int x = button.getX() + 2, y = button.getY() + 2;
+    system()->queueMouseMove(x, y);
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+    frame();
+  }
+
   // The game menu's Save, then the first free slot: "Game saved." shows.
   void saveIntoAFreeSlot() {
     openTheSystemMenu();
@@ -112,13 +122,7 @@ class SystemMenuOnTheDemo : public EngineTest {
         break;
       }
     ASSERT_NE(free, nullptr) << "a free slot";
-    const int x = free->getX() + 2, y = free->getY() + 2;
-    system()->queueMouseMove(x, y);
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
-    frame();
+    clickButton(*free);
     frame();
     ASSERT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
     ASSERT_EQ(g_modeStack->topMode(), MODE_MENU);
@@ -285,6 +289,42 @@ TEST_F(SystemMenuOnTheDemo, ClicksAsTheMenuClosesAfterASaveStayOutOfTheScene) {
   system()->queueInput({x, y, INPUT_LEFT_UP, 0});
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_TRUE(sceneAnswered()) << "a click on the scene opens the archive's door";
+}
+
+// The main menu's Restore, with no game running, fades the saved game in:
+// a click as it comes up leaves the scene alone; one after it does not.
+TEST_F(SystemMenuOnTheDemo, ClicksAsTheMainMenuRestoresAGameStayOutOfTheScene) {
+  enterTheHall();
+  saveIntoAFreeSlot();
+  ASSERT_FALSE(HasFatalFailure());
+  untilTop(MODE_GAME);
+  // A later start of the game finds the save.
+  kz8_shutdown();
+  m_started = false;
+  SetUp();
+  ASSERT_TRUE(clickMenuButton("main_menu_restore", [this] { frame(); }));
+  MenuButton* saved = nullptr;
+  for (MenuElement* element : g_menuManager->top()->elements())
+    if (auto* button = dynamic_cast<MenuButton*>(element); button && button->isEnabled() && button->getValue() == 1)
+      saved = button;
+  ASSERT_NE(saved, nullptr) << "the saved slot's row";
+  clickButton(*saved);
+  for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+  frame();
+  frame();
+  ASSERT_TRUE(g_screenEffects->inEffect()) << "still fading in";
+
+  const int x = 140, y = 540;  // the archive's door
+  for (bool fadedIn : {false, true}) {
+    SCOPED_TRACE(fadedIn ? "faded in" : "fading in");
+    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(sceneAnswered(), fadedIn);
+    untilTop(MODE_GAME);
+  }
 }
 
 }  // namespace
