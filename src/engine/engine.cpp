@@ -95,6 +95,12 @@ void splashStep() {
   if (s_splash) s_splash->step();
 }
 
+// The player's clicks as a menu closes into the game were meant for its
+// buttons, not for the scene fading in where they stood.
+void holdGameInputWhileFadingIn() {
+  if (g_ui) g_ui->holdInputWhileFadingIn();
+}
+
 void fadeDown() { g_screenEffects->start(FADE_DOWN, MODE_FADE_SECONDS); }
 void fadeUp() { g_screenEffects->start(FADE_UP, MODE_FADE_SECONDS); }
 bool isBlack() { return g_screenEffects->isBlack(); }
@@ -369,6 +375,7 @@ void kz8_apply_display(const DisplayConfig* request) {
   g_resourceCaches->setResolution(request->renderWidth, request->renderHeight);
   FontManager::unloadAll();
   g_system->initDisplay(request);
+  if (g_menuManager) g_menuManager->displayChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -448,6 +455,7 @@ void kz8_mode_render(int32_t mode, float dt) {
         g_modeStack->pop();
         g_modeStack->push(MODE_GAME);
         g_audioManager->stopMenuMusic();
+        holdGameInputWhileFadingIn();
       }
       break;
     case MODE_QUIT_GAME:
@@ -490,6 +498,7 @@ void kz8_mode_render(int32_t mode, float dt) {
         g_modeStack->pop();
         fadeUp();
         g_audioManager->stopMenuMusic();
+        if (g_modeStack->topMode() == MODE_GAME) holdGameInputWhileFadingIn();
       }
       break;
     default:

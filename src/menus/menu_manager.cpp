@@ -113,6 +113,12 @@ void MenuManager::requestRebuild() {
   if (!m_stack.empty()) m_rebuildRequested = true;
 }
 
+void MenuManager::displayChanged() {
+  MenuScreen* screen = top();
+  if (!screen || screen->getType() != MENU_TYPE_MAIN || screen->hasTimeout()) return;
+  if (g_modeStack && g_modeStack->topMode() == MODE_MENU) m_rebuildRequested = true;
+}
+
 bool MenuManager::drawSplash() { return !m_stack.empty() && kz8_draw_menu_image(SPLASH_IMAGE); }
 
 void MenuManager::closeAll() {

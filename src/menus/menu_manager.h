@@ -39,6 +39,11 @@ class MenuManager {
   bool render(float dt);
   // Ignored while no screen is open.
   void requestRebuild();
+  // The display was applied again while the menus show (Alt+Return): a page of
+  // the main menu shows the display setting, so it is built again. Not a timed
+  // message (built again it would start its time anew), and only in the menu
+  // mode: the modes that fade out of the menus draw the screen left to them.
+  void displayChanged();
   bool isActive() const { return !m_stack.empty(); }
   // The "splash" menu image over an open menu; false when there is none.
   bool drawSplash();

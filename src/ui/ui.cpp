@@ -127,13 +127,35 @@ UI::~UI() {
 
 void UI::update(float dt) {
   m_dt = dt;
-  readInput();
+  const bool held = inputHeldForFadeIn();
+  if (held)
+    readPointerOnly();
+  else
+    readInput();
   // The rings keep fading while scripts play.
-  if (!m_inputOn) stepRings();
+  if (!m_inputOn || held) stepRings();
   m_inventoryButton->animate(dt, true);
   m_locationBackButton->animate(dt, true);
   m_backButton->animate(dt, true);
-  stepMode();
+  // No mode steps on a held frame: the HUD's and the tutorial's buttons read
+  // the platform's input themselves.
+  if (!held) stepMode();
+}
+
+bool UI::inputHeldForFadeIn() {
+  if (m_heldForFadeIn && !(g_screenEffects && g_screenEffects->inEffect())) m_heldForFadeIn = false;
+  return m_heldForFadeIn;
+}
+
+// The frame's pointer, without its buttons and keys.
+void UI::readPointerOnly() {
+  m_input = g_system->input();
+  m_input.flags &= INPUT_MOUSE_MOVED;
+  m_input.key = 0;
+  m_leftDown = false;
+  m_rightDown = false;
+  m_pointerX = static_cast<float>(m_input.mouseX);
+  m_pointerY = static_cast<float>(m_input.mouseY);
 }
 
 void UI::readInput() {

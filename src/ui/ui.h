@@ -150,6 +150,7 @@ class UI {
   // --- Per frame ---
   void update(float dt);
   void readInput();
+  void readPointerOnly();
   // A button pressed and released within this frame: a touchpad's tap, or a
   // quick click on a slow frame (the platform hands a press over before its
   // release, so after readInput the button is up again). It counts as a press
@@ -174,6 +175,13 @@ class UI {
   void openSpeechMenu();
   // A scene waits for a button it showed (the tutorial's Continue).
   void turnInputOn() { m_inputOn = true; }
+  // The game comes back from a menu under a fade up. Until the picture is
+  // clear, what the player presses is aimed at the menu that has just gone
+  // (its buttons stood where the scene now shows), so the interface takes
+  // the pointer only. A button still held when the fade ends was pressed
+  // before it: as no press was seen, its release clicks nothing in the scene.
+  void holdInputWhileFadingIn() { m_heldForFadeIn = true; }
+  bool inputHeldForFadeIn();
   // A new interface made while a scene may run (the options changed): input
   // stays off if it was, and the clicked object the scene may still ask for stays.
   void continueFrom(bool inputOn, int32_t clickedObject);
@@ -328,6 +336,7 @@ class UI {
   // A HUD button fired on this frame's input: the press (or the tap) was the
   // button's, no click on what lies under it.
   bool m_hudTookPress = false;
+  bool m_heldForFadeIn = false;  // see holdInputWhileFadingIn
   int32_t m_cursorFrame = 0;
   float m_dragScrollStartX = 0.0f;
   float m_dragScrollStartY = 0.0f;

@@ -2,7 +2,8 @@
 // the menu's white texts stand on the dark night sky of its picture, never on
 // the moon or a lit window (each page is drawn with its texts hidden, and the
 // picture under every text is read back); the credits it opens tell nothing of
-// how the story ends. Skips without an X display or without the demo data.
+// how the story ends; the visual settings' display button follows Alt+Return.
+// Skips without an X display or without the demo data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config_manager.h"
 #include "core/text_table.h"
 #include "engine/demo_frame.h"
 #include "engine/demo_window_fixture.h"
@@ -112,6 +114,32 @@ TEST_F(DemoMenuPages, TheCreditsFromTheMenuKeepTheEndingsSecret) {
   for (const CreditLine& line : *kz8_credit_lines())
     for (const std::string& word : wordsOf(line.text->getText(), false))
       EXPECT_EQ(ending.count(word), 0u) << "\"" << line.text->getText() << "\" tells the ending's \"" << word << "\"";
+}
+
+// The label of the visual settings' display button, as the open page shows it.
+std::string displayButtonLabel() {
+  const std::string windowed = TextTable::get("main_menu_windowed"), full = TextTable::get("main_menu_full_screen");
+  for (MenuElement* element : g_menuManager->top()->elements())
+    if (auto* button = dynamic_cast<MenuButton*>(element)) {
+      const std::string label = button->label().getText();
+      if (label == windowed || label == full) return label;
+    }
+  return "no display button";
+}
+
+// Alt+Return while the page is open switches the display: the page says so.
+TEST_F(DemoMenuPages, TheDisplayButtonFollowsAltReturn) {
+  start();
+  ASSERT_TRUE(onscreen::click("main_menu_options"));
+  ASSERT_TRUE(onscreen::click("main_menu_visual_settings"));
+  onscreen::runFor(100);
+  EXPECT_EQ(displayButtonLabel(), TextTable::get("main_menu_windowed"));
+  for (const char* key : {"main_menu_full_screen", "main_menu_windowed"}) {
+    onscreen::pushKey(SDLK_RETURN, KMOD_LALT);
+    onscreen::runFor(100);
+    EXPECT_EQ(g_configManager->getInt("fullscreen"), std::string(key) == "main_menu_full_screen" ? 1 : 0);
+    EXPECT_EQ(displayButtonLabel(), TextTable::get(key)) << "after Alt+Return";
+  }
 }
 
 }  // namespace

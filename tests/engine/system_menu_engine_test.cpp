@@ -3,7 +3,8 @@
 // story game the top band opens the menu's five entries with their pictures,
 // "Options" leads to the main menu and "Return to game" comes back; the main
 // menu's "Play the tutorial" starts the tutorial's game; Escape in the
-// tutorial quits to the main menu.
+// tutorial quits to the main menu; clicks made as the menu closes after a save
+// stay out of the scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,11 +18,15 @@
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "menus/main_menu.h"
+#include "core/text_table.h"
+#include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
+#include "world/action_kind.h"
+#include "world/game_object.h"
 #include "world/location.h"
 #include "world/player_history.h"
 
@@ -91,6 +96,43 @@ class SystemMenuOnTheDemo : public EngineTest {
     ASSERT_TRUE(clickMenuButton("main_menu_new_game", [this] { frame(); }));
     ASSERT_TRUE(clickMenuButton(choice, [this] { frame(); }));
     ASSERT_NE(g_game, nullptr);
+  }
+
+  void clickButton(const MenuButton& button) {
+    const int x = button.getX() + 2, y = button.getY() + 2;
+    system()->queueMouseMove(x, y);
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+    frame();
+  }
+
+  // The game menu's Save, then the first free slot: "Game saved." shows.
+  void saveIntoAFreeSlot() {
+    openTheSystemMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    pressEntry("system-menu-save");
+    untilTop(MODE_MENU);
+    const std::string unused = TextTable::get("menu_unused");
+    MenuButton* free = nullptr;
+    for (MenuElement* element : g_menuManager->top()->elements())
+      if (auto* button = dynamic_cast<MenuButton*>(element); button && button->isEnabled() && button->label().getText() == unused) {
+        free = button;
+        break;
+      }
+    ASSERT_NE(free, nullptr) << "a free slot";
+    clickButton(*free);
+    frame();
+    ASSERT_EQ(mainMenuPage(), PAGE_SAVE_SUCCEEDED);
+    ASSERT_EQ(g_modeStack->topMode(), MODE_MENU);
+  }
+
+  // Something of the scene answered a click: a scene runs, input is off or
+  // the player walks.
+  bool sceneAnswered() const {
+    return g_sceneManager->runnerCount() > 0 || !g_ui->m_inputOn ||
+           g_location->givePlayerObject()->isCurrentAction(ACTION_ROUTE);
   }
 
   void pressEntry(const std::string& name) {
@@ -188,6 +230,101 @@ TEST_F(SystemMenuOnTheDemo, EscapeInTheTutorialQuitsToTheMainMenu) {
   ASSERT_NE(g_menuManager->top(), nullptr);
   EXPECT_EQ(g_menuManager->top()->getType(), MENU_TYPE_MAIN);
   EXPECT_NE(menuButton("main_menu_new_game"), nullptr);
+}
+
+// "Game saved." shows over the menu's page, whose buttons are drawn but not
+// live; then the menu closes and the game fades up. A press on one of those
+// buttons, or a click as the scene fades in, was meant for the menu: it
+// neither walks Tamsel nor opens what lies under the button (the archive's
+// door, under Restore). A click once the scene is back does.
+TEST_F(SystemMenuOnTheDemo, ClicksAsTheMenuClosesAfterASaveStayOutOfTheScene) {
+  enum Moment { GAME_SAVED, MENU_CLOSING, GAME_FADING_UP };
+  const struct {
+    const char* what;
+    Moment press, release;
+  } cases[] = {
+      {"pressed over \"Game saved.\", released as the menu closes", GAME_SAVED, MENU_CLOSING},
+      {"pressed over \"Game saved.\", released as the game fades up", GAME_SAVED, GAME_FADING_UP},
+      {"pressed and released as the game fades up", GAME_FADING_UP, GAME_FADING_UP},
+  };
+  const auto until = [this](Moment moment) {
+    if (moment == MENU_CLOSING) {
+      for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_RETURN_TO_GAME; ++i) frame();
+      ASSERT_EQ(g_modeStack->topMode(), MODE_RETURN_TO_GAME);
+    } else if (moment == GAME_FADING_UP) {
+      for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+      ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+      frame();
+      frame();
+      ASSERT_TRUE(g_screenEffects->inEffect()) << "still fading up";
+    }
+  };
+  enterTheHall();
+  int x = 0, y = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    saveIntoAFreeSlot();
+    ASSERT_FALSE(HasFatalFailure());
+    MenuButton* restore = menuButton("main_menu_restore");
+    ASSERT_NE(restore, nullptr);
+    x = restore->getX() + restore->getWidth() / 3;
+    y = restore->getY() + restore->getHeight() / 2;
+    system()->queueMouseMove(x, y);
+    frame();
+    until(c.press);
+    ASSERT_FALSE(HasFatalFailure());
+    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+    frame();
+    until(c.release);
+    ASSERT_FALSE(HasFatalFailure());
+    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+    frame();
+    untilTop(MODE_GAME);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_FALSE(sceneAnswered());
+  }
+
+  system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+  frame();
+  system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_TRUE(sceneAnswered()) << "a click on the scene opens the archive's door";
+}
+
+// The main menu's Restore, with no game running, fades the saved game in:
+// a click as it comes up leaves the scene alone; one after it does not.
+TEST_F(SystemMenuOnTheDemo, ClicksAsTheMainMenuRestoresAGameStayOutOfTheScene) {
+  enterTheHall();
+  saveIntoAFreeSlot();
+  ASSERT_FALSE(HasFatalFailure());
+  untilTop(MODE_GAME);
+  // A later start of the game finds the save.
+  kz8_shutdown();
+  m_started = false;
+  SetUp();
+  ASSERT_TRUE(clickMenuButton("main_menu_restore", [this] { frame(); }));
+  MenuButton* saved = nullptr;
+  for (MenuElement* element : g_menuManager->top()->elements())
+    if (auto* button = dynamic_cast<MenuButton*>(element); button && button->isEnabled() && button->getValue() == 1)
+      saved = button;
+  ASSERT_NE(saved, nullptr) << "the saved slot's row";
+  clickButton(*saved);
+  for (int i = 0; i < 300 && g_modeStack->topMode() != MODE_GAME; ++i) frame();
+  ASSERT_EQ(g_modeStack->topMode(), MODE_GAME);
+  frame();
+  frame();
+  ASSERT_TRUE(g_screenEffects->inEffect()) << "still fading in";
+
+  const int x = 140, y = 540;  // the archive's door
+  for (bool fadedIn : {false, true}) {
+    SCOPED_TRACE(fadedIn ? "faded in" : "fading in");
+    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
+    frame();
+    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(sceneAnswered(), fadedIn);
+    untilTop(MODE_GAME);
+  }
 }
 
 }  // namespace

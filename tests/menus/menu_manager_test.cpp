@@ -194,6 +194,33 @@ TEST_F(MenuManagerTest, ScreenBeneathIsRebuiltWhenTheTopCloses) {
   EXPECT_NE(findButton(top(), "main_menu_hints_on"), nullptr);
 }
 
+// A display applied again under the menus (Alt+Return) rebuilds a page of the
+// main menu, which shows the display setting; not a timed message, whose time
+// would start anew, nor a menu the engine is fading out of, whose rebuild
+// would push the menu mode over the fade.
+TEST_F(MenuManagerTest, ADisplayChangeRebuildsTheMainMenusPageOnly) {
+  const struct {
+    const char* what;
+    int page;
+    int modeOnTop;  // MODE_NONE: the menu's own
+    bool rebuilt;
+  } cases[] = {
+      {"the visual settings", PAGE_VISUAL_SETTINGS, MODE_NONE, true},
+      {"\"Game saved.\"", PAGE_SAVE_SUCCEEDED, MODE_NONE, false},
+      {"the menu fading back to the game", PAGE_VISUAL_SETTINGS, MODE_RETURN_TO_GAME, false},
+      {"the menu fading into a new game", PAGE_VISUAL_SETTINGS, MODE_START_GAME, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_menuManager->closeAll();
+    *g_modeStack = ModeStack();
+    openMainMenu(c.page);
+    if (c.modeOnTop != MODE_NONE) g_modeStack->push(c.modeOnTop);
+    g_menuManager->displayChanged();
+    EXPECT_EQ(g_menuManager->rebuildRequested(), c.rebuilt);
+  }
+}
+
 TEST_F(MenuManagerTest, TimedScreenIsDrawnOverThePageBeneathIt) {
   openMainMenu();
   setMainMenuPage(PAGE_SAVE_SUCCEEDED);

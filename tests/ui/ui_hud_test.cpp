@@ -12,6 +12,7 @@
 #include "engine/game.h"
 #include "engine/game_owner.h"
 #include "graphics/font.h"
+#include "graphics/screen_effects.h"
 #include "graphics/size_picker.h"
 #include "menus/menu_screen.h"
 #include "script/scene_manager.h"
@@ -112,6 +113,40 @@ TEST_F(UiHud, TheLocationBackButtonStartsItsScriptAndTheReleaseIsNoClick) {
   click(x, y);
   EXPECT_EQ(scenes(), std::vector<std::string>({"L:leave"})) << "no floor click with it";
   EXPECT_EQ(g_playerHistory->events().back().type, UIM_BACK_BUTTON);
+}
+
+// The game fading in from a menu takes no click, neither on a HUD button nor
+// on the scene: the player aimed it at the menu's buttons. Once the picture is
+// clear, both answer again.
+TEST_F(UiHud, NoClickWhileTheGameFadesInFromAMenu) {
+  world("<back-button>yes</back-button><back-button-script>leave</back-button-script>"
+        "<floor-script>floor</floor-script>",
+        ".script \"leave\"\n.scene\n    end\n.script \"floor\"\n.scene\n    end\n");
+  frame();
+  const struct {
+    const char* what;
+    int x, y;
+    const char* scene;
+  } targets[] = {
+      {"the location back button", ui().m_locationBackButton->getX() + 32, ui().m_locationBackButton->getY() + 32,
+       "L:leave"},
+      {"the floor", 640, 500, "L:floor"},
+  };
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.what);
+    g_screenEffects->start(FADE_BLACK, 0.0f);
+    g_screenEffects->start(FADE_UP, 0.5f);  // the fixture's frames do not step it
+    ui().holdInputWhileFadingIn();
+    moveTo(target.x, target.y);
+    click(target.x, target.y);
+    frame();
+    EXPECT_TRUE(scenes().empty()) << "a click as the game fades in";
+    g_screenEffects->start(FADE_CLEAR, 0.0f);
+    frames(20);  // the floor takes one click in a while
+    click(target.x, target.y);
+    EXPECT_EQ(scenes(), std::vector<std::string>({target.scene})) << "a click once it is clear";
+    frames(3);
+  }
 }
 
 // Nothing enables the button, but its action stands: it records leaving the
