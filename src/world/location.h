@@ -37,6 +37,7 @@ class Animation;
 class KessaScript;
 class Mega;
 class Target;
+struct LiftDrag;
 
 // --- Limits ------------------------------------------------------------------
 
@@ -332,8 +333,8 @@ class Location {
   void placePlainObject(RenderItem& item, Mega& object, Animation& animation);
   void placeWalkingCharacter(RenderItem& item, Mega& object, Animation& animation);
   void lightObject(RenderItem& item, Mega& object);
-  void addGhostItem(const RenderItem& item, Mega& object, float pointerX, float pointerY, float snapX,
-                    float snapY);
+  void addGhostItem(const RenderItem& item, Mega& object, const LiftDrag& drag);
+  bool liftZoneOffset(Mega& object, const LiftDrag& drag, float* offsetX) const;
   // The foot segments of an object's current frame for its drop shadows, in
   // screen pixels; answers how many (0 to 2) it wrote.
   int giveFootSegments(Mega& object, FootSegment segments[2]);

@@ -24,6 +24,7 @@
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "graphics/size_picker.h"
+#include "script/global_vars.h"
 #include "system/system.h"
 #include "system/texture.h"
 #include "world/game_record.h"
@@ -229,8 +230,7 @@ void Location::addObjectItem(Mega& object) {
     item.labelShown = true;
     item.labelKey = object.m_labelKey;
   }
-  if (lifted && object.m_liftDropShadow)
-    addGhostItem(item, object, drag.pointerX, drag.pointerY, drag.snapX, drag.snapY);
+  if (lifted && object.m_liftDropShadow) addGhostItem(item, object, drag);
 }
 
 // Pictures are registered to the background: an object stands at (0, 0) and
@@ -309,10 +309,10 @@ void Location::lightObject(RenderItem& item, Mega& object) {
   item.colour = Colour{channels[0], channels[1], channels[2], 255};
 }
 
-// Where a lifted object would land: on the lift-snap grid under the pointer,
-// or, in a location with lift zones, on the map zone's cells.
-void Location::addGhostItem(const RenderItem& item, Mega& object, float pointerX, float pointerY, float snapX,
-                            float snapY) {
+// Where a lifted object would land: displaced by the pointer's steps on the
+// lift-snap grid, or, in a location with lift zones, in the column of its
+// track that a zone drop would slide it into.
+void Location::addGhostItem(const RenderItem& item, Mega& object, const LiftDrag& drag) {
   RenderItem& ghost = addItem();
   ghost.kind = RENDER_OBJECT;
   ghost.resource = item.resource;
@@ -325,21 +325,44 @@ void Location::addGhostItem(const RenderItem& item, Mega& object, float pointerX
   ghost.colour = RENDER_GHOST_COLOUR;
   ghost.sortKey = RENDER_GHOST_SORT_KEY;
   if (m_liftZones.empty()) {
-    ghost.x = kz8_screen_to_world_x(snapX) + object.m_positionOffset.x;
-    ghost.y = kz8_screen_to_world_y(snapY) + object.m_positionOffset.y;
+    ghost.x = kz8_screen_to_world_x(drag.snapX) + object.m_positionOffset.x;
+    ghost.y = kz8_screen_to_world_y(drag.snapY) + object.m_positionOffset.y;
     return;
   }
-  const float step = kz8_world_to_screen_x(m_liftSnap);
-  const float cell = kz8_world_to_screen_x(m_mapZone.cellSize);
-  // Without a map zone there are no cells to snap to: the ghost follows the pointer.
-  if (!(cell > 0.0f)) {
-    ghost.x = kz8_screen_to_world_x(pointerX);
-    ghost.y = kz8_screen_to_world_y(pointerY);
-    return;
+  ghost.x = object.m_positionOffset.x;
+  ghost.y = object.m_positionOffset.y;
+  float offsetX = 0.0f;
+  if (liftZoneOffset(object, drag, &offsetX)) {
+    ghost.x = offsetX;
+    ghost.y = kz8_screen_to_world_y(0.0f);
   }
-  ghost.x = kz8_screen_to_world_x(step * static_cast<float>(kz8_trunc_to_int(pointerX / cell)));
-  ghost.y = kz8_screen_to_world_y(kz8_world_to_screen_y(m_liftSnap) *
-                                  static_cast<float>(kz8_trunc_to_int(pointerY / cell)));
+}
+
+// The position offset a zone drop gives the dragged object (the drop of
+// "lift_zone_drop"): the column under the point its hotspot is dragged to,
+// counted from the object's starting column (its global "<name>_original"),
+// whose picture stands in it. False when that point is in no zone, or the
+// object has no starting column: such a drop leaves it where it is. Zones are
+// tried in order; a later one holding the point wins, as in the drop.
+bool Location::liftZoneOffset(Mega& object, const LiftDrag& drag, float* offsetX) const {
+  const std::string original = object.m_name + "_original";
+  if (!g_globalVars || !g_globalVars->all().count(original)) return false;
+  const WorldPoint* hotspot = object.giveHotspot();
+  const float x = drag.pointerX - m_camera.scrollX() - drag.offsetX + kz8_world_to_screen_x(hotspot->x);
+  const float y = drag.pointerY - m_camera.scrollY() - drag.offsetY + kz8_world_to_screen_y(hotspot->y);
+  bool found = false;
+  for (const LiftZone& zone : m_liftZones) {
+    const float cell = kz8_world_to_screen_x(zone.size);
+    const float left = kz8_world_to_screen_x(zone.left);
+    const float top = kz8_world_to_screen_y(zone.top);
+    if (x < left || x > left + cell * static_cast<float>(zone.columns)) continue;
+    if (y < top || y > top + cell * static_cast<float>(zone.rows)) continue;
+    const int column = kz8_trunc_to_int((x - left) / cell);
+    const int start = g_globalVars->getGVar(original.c_str());
+    *offsetX = kz8_screen_to_world_x(static_cast<float>(kz8_trunc_to_int(cell * static_cast<float>(column - start))));
+    found = true;
+  }
+  return found;
 }
 
 // ---------------------------------------------------------------------------

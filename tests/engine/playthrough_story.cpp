@@ -59,6 +59,67 @@ constexpr int MARK_ROWS_BELOW = 3;
 // yellow make the mark.
 constexpr double MARK_SHARE = 0.8;
 
+// A lifted object's picture seen where the pointer carried it: all but this
+// share of it inside the box its picture had before the lift, moved with the
+// pointer (with a little slack each way); and at least this share of as many
+// pixels as it showed there (the pointer's picture and its label cover some).
+constexpr double LIFTED_INSIDE = 0.95;
+constexpr double LIFTED_SHOWN = 0.25;
+constexpr int LIFTED_SLACK = 2;  // display pixels
+
+// The box of a mask's pixels (display pixels) and how many there are.
+struct MaskBox {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  int count = 0;
+};
+
+MaskBox boxOf(const PixelMask& mask) {
+  const int width = g_system->displayWidth();
+  MaskBox box;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (!mask[i]) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    box.x0 = box.count ? std::min(box.x0, x) : x;
+    box.y0 = box.count ? std::min(box.y0, y) : y;
+    box.x1 = std::max(box.x1, x);
+    box.y1 = std::max(box.y1, y);
+    ++box.count;
+  }
+  return box;
+}
+
+// A box moved by (dx, dy) and grown by (gx, gy) each way.
+struct MaskRegion {
+  MaskBox box;
+  int dx = 0, dy = 0, gx = 0, gy = 0;
+  bool holds(int x, int y) const {
+    x -= dx;
+    y -= dy;
+    return x >= box.x0 - gx && x <= box.x1 + gx && y >= box.y0 - gy && y <= box.y1 + gy;
+  }
+};
+
+// The mask's pixels in none of the regions.
+int pixelsOutside(const PixelMask& mask, const std::vector<MaskRegion>& regions) {
+  const int width = g_system->displayWidth();
+  int outside = 0;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (!mask[i]) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    outside += std::none_of(regions.begin(), regions.end(), [x, y](const MaskRegion& r) { return r.holds(x, y); });
+  }
+  return outside;
+}
+
+// The display pixels the object shows in the game drawn as it stands, less
+// those that change between two drawings.
+PixelMask shownNow(Mega& object) {
+  const Frame frame = kz8test::drawGame();
+  PixelMask mask = pixelsShowing(object, frame);
+  leaveOutUnsteady(mask, frame);
+  return mask;
+}
+
 // The logical x of the gold mark over a collar's track, the column where the
 // notches line up: the yellowest of the dial plate's own pixels (the frame
 // drawn with and without it) in the rows just above the collar.
@@ -360,6 +421,40 @@ void DemoStory::chapterThree() {
   EXPECT_EQ(g_game->m_percent, 60);
 }
 
+void DemoStory::carryLifted(const char* name, const SeenPatch& patch, int x, int y) {
+  GameObject* found = g_location->findObject(name);
+  ASSERT_NE(found, nullptr) << name;
+  Mega& object = static_cast<Mega&>(*found);
+  const MaskBox home = boxOf(shownNow(object));
+  ASSERT_GT(home.count, 0) << "nothing of " << name << " shows";
+  ASSERT_TRUE(liftObject(name, patch)) << state();
+  mouse(SDL_MOUSEMOTION, x, y);
+  frames(2);
+
+  // Where the pointer took it, in display pixels. Its ghost stands where the
+  // drop would put it: up to a column of the track away, or, off the track,
+  // where it was.
+  const int dx = static_cast<int>(std::lround((x - patch.x) * g_system->displayWidth() / g_system->logicalWidth()));
+  const int dy = static_cast<int>(std::lround((y - patch.y) * g_system->displayHeight() / g_system->logicalHeight()));
+  const float column = g_location->m_liftZones.empty() ? 0.0f : g_location->m_liftZones.front().size;
+  const int ghostReach = static_cast<int>(std::ceil(column * g_screenScaleX * g_system->displayWidth() /
+                                                    g_system->logicalWidth()));
+  const PixelMask shown = shownNow(object);
+  const MaskRegion carriedBox{home, dx, dy, LIFTED_SLACK, LIFTED_SLACK};
+  const MaskRegion ghostReaches{home, dx, dy, ghostReach + LIFTED_SLACK, LIFTED_SLACK};
+  const MaskRegion stays{home, 0, 0, LIFTED_SLACK, LIFTED_SLACK};
+  EXPECT_EQ(pixelsOutside(shown, {ghostReaches, stays}), 0) << name << " (or its ghost) drawn away from the pointer";
+  // The lifted picture alone: under the pointer, gripped where it was clicked.
+  const bool ghost = object.m_liftDropShadow;
+  object.m_liftDropShadow = false;
+  const PixelMask lifted = shownNow(object);
+  object.m_liftDropShadow = ghost;
+  const MaskBox carried = boxOf(lifted);
+  EXPECT_GE(carried.count, LIFTED_SHOWN * home.count) << name << " lifted shows too little of itself";
+  EXPECT_LE(pixelsOutside(lifted, {carriedBox}), (1.0 - LIFTED_INSIDE) * carried.count)
+      << name << " lifted is not where the pointer carried it";
+}
+
 // Zarin up the ladder; on the roof the oiled collars slid into line, Wendok
 // dims the lighthouse, and the telescope finds the Lantern Star.
 void DemoStory::chapterFour() {
@@ -398,7 +493,8 @@ void DemoStory::chapterFour() {
       ASSERT_TRUE(bringIntoView(collar, &patch)) << state();
       int dropX = 0;
       ASSERT_TRUE(markedColumnX(patch, &dropX)) << "the mark over the collar's track; " << state();
-      ASSERT_TRUE(liftObject(collar, patch)) << state();
+      carryLifted(collar, patch, dropX, patch.y);
+      ASSERT_FALSE(HasFatalFailure());
       note("drop at " + std::to_string(dropX) + " " + std::to_string(patch.y));
       click(dropX, patch.y);
       ASSERT_TRUE(untilPlayable()) << state();

@@ -94,6 +94,11 @@ class DemoStory : public PlaythroughTest {
   void skipTheEnding();
   // The credits' first heading seen in a drawn frame before the main menu.
   void expectTheCreditsHeading();
+  // The object lifted where the patch shows it and carried by the pointer to
+  // (x, y) (logical pixels), checked on the drawn frame: its picture moved
+  // with the pointer, gripped where it was clicked, and nothing of it (its
+  // ghost included) further than a column of its track from there.
+  void carryLifted(const char* object, const SeenPatch& patch, int x, int y);
 
  private:
   void playChapters(size_t first);

@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "graphics/screen_effects.h"
 #include "location_fixtures.h"
+#include "script/global_vars.h"
 #include "system/texture.h"
 #include "support/fake_world_events.h"
 #include "world/location.h"
@@ -334,7 +335,8 @@ TEST_F(RenderTest, TheSeventeenthCasterCastsNoDropShadow) {
   EXPECT_EQ(room.casterCount(), 0);
 }
 
-TEST_F(RenderTest, ALiftedObjectFollowsThePointerAndItsGhostTheSnapGrid) {
+TEST_F(RenderTest, ALiftedObjectFollowsThePointerAndItsGhostWhereItWouldLand) {
+  addGlobals("flag held_original");
   addObject("room", "still", "<graphic name=\"dot\"/><position-offset x=\"5\" y=\"6\"/>");
   addObject("room", "held", "<graphic name=\"dot\"/><position-offset x=\"5\" y=\"6\"/>"
                             "<lift-drop-shadow>yes</lift-drop-shadow>");
@@ -344,15 +346,17 @@ TEST_F(RenderTest, ALiftedObjectFollowsThePointerAndItsGhostTheSnapGrid) {
                        "<map-zone x=\"0\" y=\"0\" size=\"50\" width=\"5\" height=\"3\"/>",
               NOOP);
   addObject("zones", "held", "<graphic name=\"dot\"/><position-offset x=\"5\" y=\"6\"/>"
-                             "<lift-drop-shadow>yes</lift-drop-shadow>");
+                             "<hotspot x=\"100\" y=\"30\"/><lift-drop-shadow>yes</lift-drop-shadow>");
   addPicture("location/zones/back", 1920, 720, Colour{10, 10, 10, 255});
   addPicture("location/zones/animation/dot", 10, 10, Colour{200, 200, 200, 255});
   mount();
-  // In "zones" every object is lifted; elsewhere slot 1.
+  // In "zones" every object is lifted, gripped where the pointer was at (50,
+  // 30) in the view scrolled to -100; elsewhere slot 1.
   struct Lift : FakeWorldEvents {
+    float pointerY = 30.0f;
     bool liftDrag(int slot, LiftDrag* drag) override {
       if (g_location->name() == "zones") {
-        *drag = LiftDrag{320, 210, 0, 0, 0, 0};
+        *drag = LiftDrag{200, pointerY, 150, 30, 0, 0};
         return true;
       }
       if (slot != 1) return false;
@@ -387,14 +391,24 @@ TEST_F(RenderTest, ALiftedObjectFollowsThePointerAndItsGhostTheSnapGrid) {
   EXPECT_EQ(seen(room).back().key, RENDER_LIFTED_SORT_KEY) << "in front of the foreground";
   EXPECT_EQ(seen(room)[seen(room).size() - 2].key, RENDER_GHOST_SORT_KEY);
 
-  // With lift zones the ghost snaps to the map zone's cells (50) by the lift
-  // step (72): the pointer (320, 210) is in cell (6, 4).
+  // With lift zones the ghost stands in the column a zone drop would slide the
+  // object into, counted from its starting column (1), whatever the view's
+  // scroll: the hotspot (100, 30) dragged 150 right is in column 3 of 72.
   Location& zones = enter("zones");
+  g_globalVars->setGVar("held_original", 1);
+  zones.m_camera.m_x.jumpTo(-100.0f);
   zones.buildRenderList();
   const RenderItem* zoneGhost = itemOf(zones, zones.findObject("held"), 0);
   ASSERT_NE(zoneGhost, nullptr);
-  EXPECT_EQ(zoneGhost->x, 72 * 6);
-  EXPECT_EQ(zoneGhost->y, 72 * 4);
+  EXPECT_EQ(zoneGhost->x, 72 * 2);
+  EXPECT_EQ(zoneGhost->y, 0);
+  // Dragged off the track a drop leaves it where it is.
+  events.pointerY = 200.0f;
+  zones.buildRenderList();
+  zoneGhost = itemOf(zones, zones.findObject("held"), 0);
+  ASSERT_NE(zoneGhost, nullptr);
+  EXPECT_EQ(zoneGhost->x, 5);
+  EXPECT_EQ(zoneGhost->y, 6);
 }
 
 TEST_F(RenderTest, LayersScrollInProportionToTheirSize) {
