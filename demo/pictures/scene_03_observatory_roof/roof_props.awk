@@ -97,10 +97,11 @@ function gull(    n, i, p) {
 }
 
 # The lighthouse's lamp alight, over the unlit one the roof's layers paint:
-# the bright glass and a warm halo about the lamp room.
+# the bright glass and a warm halo about the lamp room, inside the
+# lighthouse's polygon (the harbour's layer spreads the light further).
 function lamp() {
-  print "window 1640 1064 1760 1184"
-  glow(1700, 1124, 56, 50, "FFF0B8", 16, 8)
+  print "window 1660 1084 1740 1164"
+  glow(1700, 1124, 34, 28, "FFF0B8", 16, 6)
   ellipse(1700, 1124, 14, 12, "FFF2B0")
   ellipse(1700, 1122, 7, 6, "FFFFFF")
 }
