@@ -4,7 +4,8 @@
 // collars, which slide along their tracks into line; Wendok's call dims the
 // lighthouse; the telescope's view opens and closes again; the Lantern Star's
 // click gives "Stargazer" and a fifth of the game and takes Zarin down to the
-// hall, where the saved positions put Tamsel and Pim back.
+// hall, where the saved positions put Tamsel and Pim back. At the end, on a
+// real window, what the eyepiece shows is read from the drawn frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -33,10 +34,10 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "system/system.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
-#include "system/system.h"
 #include "world/achievements.h"
 #include "world/camera.h"
 #include "world/game_object.h"
