@@ -4,6 +4,8 @@
 # demo ships:
 #   roof_main                  background 0: the roof, the town and the
 #                              lighthouse (the sky transparent)
+#   roof_scope                 background 0 while the telescope looks: the
+#                              town, the lighthouse and the sea, no roof
 #   roof_harbour_beam, _dark   background 1 with and without the lighthouse's
 #                              beam (exchanged when Wendok dims the light)
 #   roof_stars                 background 2, the deep sky (opaque RGB)
@@ -38,6 +40,7 @@ props=(
   "lantern_star_twinkle 6 pages"
   "gull_stars 1 pages"
   "weathervane_spin 8 stream:SFX_CREAK:0,4"
+  "lighthouse_lamp 1 pages"
 )
 
 # The shadow map does not depend on the render size: one texel per 24 units,
@@ -79,6 +82,7 @@ for resolution in "${resolutions[@]}"; do
   # The roof and the railing are transparent above their tops (the roof's
   # lighthouse, the railing's posts): only the band below is stored.
   store_band roof_main 1008 "$out" "$tmp"
+  store_band roof_scope 1008 "$out" "$tmp"
   store_band roof_railing_fg 1968 "$out" "$tmp"
   draw "$world" "$tmp/roof_stars.png" "$generators/roof_layers.awk" PART=roof_stars
   "$KZ8DATA" anim pages --rgb "$out/roof_stars" "$tmp/roof_stars.png"

@@ -4,11 +4,14 @@
 // collars, which slide along their tracks into line; Wendok's call dims the
 // lighthouse; the telescope's view opens and closes again; the Lantern Star's
 // click gives "Stargazer" and a fifth of the game and takes Zarin down to the
-// hall, where the saved positions put Tamsel and Pim back.
+// hall, where the saved positions put Tamsel and Pim back. At the end, on a
+// real window, what the eyepiece shows is read from the drawn frame.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +21,9 @@
 #include "core/hash.h"
 #include "core/mode_stack.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_frame.h"
 #include "engine/demo_places.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/game.h"
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
@@ -29,10 +34,12 @@
 #include "script/global_vars.h"
 #include "script/kessascript.h"
 #include "script/scene_manager.h"
+#include "system/system.h"
 #include "ui/inventory.h"
 #include "ui/ui.h"
 #include "ui/ui_button.h"
 #include "world/achievements.h"
+#include "world/camera.h"
 #include "world/game_object.h"
 #include "world/location.h"
 #include "world/mega.h"
@@ -210,6 +217,48 @@ class RoofDemo : public ChapterTest {
     ASSERT_TRUE(untilPlayable()) << state();
   }
 
+  // Steps until the answer to an interaction is over; true when it said a
+  // line, took Zarin to another place or lifted a collar (which is put back
+  // where it was).
+  bool answered() {
+    std::set<std::string> lines;
+    if (g_ui->m_mode == UI_MODE_LIFT_DRAG) {
+      click(static_cast<int>(g_ui->m_pointerX), static_cast<int>(g_ui->m_pointerY));
+      return untilPlayable();
+    }
+    const bool done = stepUntil([&lines] {
+      noteSpeechLines(&lines);
+      return (g_location && g_location->name() != std::string(ROOF)) ||
+             (g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY);
+    });
+    return done && (!lines.empty() || g_location->name() != std::string(ROOF));
+  }
+
+  // The item picked up in the open inventory and carried out of its panel.
+  bool carryOut(const char* item) {
+    if (!clickEntry(item) || g_ui->m_mode != UI_MODE_ITEM_HELD) return false;
+    const InventoryPanel& panel = g_inventory->panel();
+    moveTo(static_cast<int>((panel.left + panel.right) / 2), static_cast<int>(panel.top) - 40);
+    return stepUntil([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 50);
+  }
+
+  // The telescope's view centred on the thing's hotspot (as near as its
+  // limits allow), the pointer on it there; false when it does not answer.
+  bool pointAtInTheEyepiece(const char* name, int* x, int* y) {
+    const WorldPoint* hotspot = object(name).giveHotspot();
+    if (!hotspot) return false;
+    Camera& camera = g_location->m_camera;
+    camera.lookAtPoint(hotspot->x, hotspot->y, 0, 0);
+    step();
+    float sx = kz8_world_to_screen_x(hotspot->x) + camera.scrollX();
+    float sy = kz8_world_to_screen_y(hotspot->y) + camera.scrollY();
+    camera.worldToScreen(sx, sy);
+    *x = static_cast<int>(std::lround(sx));
+    *y = static_cast<int>(std::lround(sy));
+    moveTo(*x, *y);
+    return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
+  }
+
   std::set<std::string> m_heard;
 };
 
@@ -229,14 +278,16 @@ TEST_F(RoofDemo, ZarinComesUpTheHatchToTamselsShoutAndTheViewStaysOnTheRoof) {
   Camera& camera = g_location->m_camera;
   const float bottom = -(kz8_world_to_screen_y(2160.0f) - static_cast<float>(g_system->logicalHeight()));
   EXPECT_NEAR(camera.scrollY(), bottom, 0.5f);
+  // East past the dial plate, whose front is no place to stand: the way
+  // runs behind its foot, over the platform's planks.
   const float before = camera.scrollX();
-  click(static_cast<int>(screenX(900.0f)) + 600, static_cast<int>(screenY(2000.0f)));
-  ASSERT_TRUE(listenUntil([] { return g_location->findObject("zarin")->givePosition()->x > 1600.0f; })) << state();
+  click(static_cast<int>(screenX(900.0f)) + 660, static_cast<int>(screenY(2000.0f)));
+  ASSERT_TRUE(listenUntil([] { return g_location->findObject("zarin")->givePosition()->x > 1800.0f; })) << state();
   ASSERT_TRUE(untilPlayable());
   EXPECT_LT(camera.scrollX(), before - 100.0f) << "the view follows her east";
   EXPECT_NEAR(camera.scrollY(), bottom, 0.5f);
   EXPECT_TRUE(heardAnyOf("step_metal")) << "her steps on the tin";
-  EXPECT_FALSE(heardAnyOf("step_wood")) << "she kept off the platform";
+  EXPECT_TRUE(heardAnyOf("step_wood")) << "and on the platform's planks";
 
   // The weathervane's first turn as the roof loaded: its two squeaks in turn.
   EXPECT_TRUE(heard("vane_creak_1"));
@@ -317,11 +368,34 @@ TEST_F(RoofDemo, ZarinStaysWhollyInTheViewWhereverTheRoofLetsHerStand) {
   }
 }
 
+// The dial plate's picture as it is drawn (screen pixels, the view at the top
+// left of the picture) and its depth: Zarin is drawn over it only with her
+// feet lower on the screen than its own depth.
+struct PlatePicture {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, depth = 0.0f;
+};
+
+PlatePicture platePicture(GameObject& plate) {
+  Animation* picture = plate.animation();
+  EXPECT_NE(picture, nullptr);
+  PlatePicture p;
+  if (!picture) return p;
+  p.left = picture->frameXOffset(0);
+  p.top = picture->frameYOffset(0);
+  p.right = p.left + static_cast<float>(picture->frameWidth(0));
+  p.bottom = p.top + static_cast<float>(picture->frameHeight(0));
+  p.depth = plate.m_hasYSort ? plate.m_ySort : p.bottom;
+  return p;
+}
+
 // After the oil Zarin stands at the telescope's stand point, beside the dial
-// plate: neither there nor at the plate's own stand point does her figure, at
-// the platform's (larger) scale, cover the plate, which holds the collars'
-// tracks.
-TEST_F(RoofDemo, ZarinWorksTheTelescopeFromBesideTheDialPlate) {
+// plate. At no stand point of the roof (the scripts' route targets among
+// them) does her figure, on either scale line (a script's walk keeps the
+// line she had), overlap the plate's picture, which holds the collars'
+// tracks; and wherever a walk may end (any point of a free cell of the walk
+// grid: a floor click walks her to the free cell below it), her figure is
+// either clear of the plate's picture or drawn behind it.
+TEST_F(RoofDemo, ZarinNeverStandsOverTheDialPlate) {
   enterRoof();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(g_inventory->addItem("zarin", "oilcan", 0, false));
@@ -336,20 +410,38 @@ TEST_F(RoofDemo, ZarinWorksTheTelescopeFromBesideTheDialPlate) {
   EXPECT_EQ(zarin.m_direction,
             kz8_mega_direction_index(g_location->giveNamedWalkPointDir("wp_telescope", kz8_hash("wp_telescope"))));
 
-  Animation* plate = object("dial_panel").animation();
-  ASSERT_NE(plate, nullptr);
-  const float left = plate->frameXOffset(0), top = plate->frameYOffset(0);
-  const float right = left + static_cast<float>(plate->frameWidth(0));
-  const float bottom = top + static_cast<float>(plate->frameHeight(0));
+  const PlatePicture plate = platePicture(object("dial_panel"));
   const FigureBox figure = zarinsFigure().standing;
   ASSERT_FALSE(figure.empty);
-  const LocationScale& platform = g_location->m_scales[g_location->findScale("platform")];
-  for (const char* name : {"wp_telescope", "wp_panel"}) {
-    const WorldPoint p = g_location->giveNamedWalkPoint(name, kz8_hash(name));
-    EXPECT_FALSE(figure.overlaps(kz8_world_to_screen_x(p.x), kz8_world_to_screen_y(p.y),
-                                 platform.slope * p.y + platform.intercept, left, top, right, bottom))
-        << name;
+  const LocationScale* lines[] = {&g_location->m_scales[g_location->findScale("roof")],
+                                  &g_location->m_scales[g_location->findScale("platform")]};
+  auto overPlate = [&](float x, float y, const LocationScale& line) {
+    return figure.overlaps(kz8_world_to_screen_x(x), kz8_world_to_screen_y(y), line.slope * y + line.intercept,
+                           plate.left, plate.top, plate.right, plate.bottom);
+  };
+  ASSERT_GE(g_location->m_walkPoints.size(), 6u);
+  for (const Waypoint& point : g_location->m_walkPoints)
+    for (const LocationScale* line : lines) EXPECT_FALSE(overPlate(point.x, point.y, *line)) << point.name;
+
+  const Router& router = g_location->m_router;
+  int drawnOver = 0;
+  std::string first;
+  for (int row = 0; row < router.rows(); ++row) {
+    for (int column = 0; column < router.columns(); ++column) {
+      const float left = 96.0f * static_cast<float>(column), top = router.topY() + 24.0f * static_cast<float>(row);
+      if (router.isBlockedAt(left + 48.0f, top + 12.0f)) continue;
+      for (float y = top; y < top + 24.0f; y += 4.0f) {
+        for (float x = left; x < left + 96.0f; x += 8.0f) {
+          const bool inFront = kz8_world_to_screen_y(y) >= plate.depth;
+          for (const LocationScale* line : lines) {
+            if (!inFront || !overPlate(x, y, *line)) continue;
+            if (drawnOver++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+          }
+        }
+      }
+    }
   }
+  EXPECT_EQ(drawnOver, 0) << "points where a walk ends with Zarin drawn over the plate, first at " << first;
 }
 
 // Every thing on the roof that answers the pointer has a look of its own; a
@@ -386,6 +478,71 @@ TEST_F(RoofDemo, EveryLookableThingOnTheRoofHasALookLineOfItsOwn) {
   }
   for (const char* fallback : {"glob_zar_nothing_1", "glob_zar_nothing_2", "glob_zar_nothing_3"})
     EXPECT_FALSE(said(fallback)) << fallback;
+}
+
+// Every live thing of the roof answers, in each state the roof is met in: a
+// click says a line or does something (a collar lifts, the hatch leads
+// down, the telescope's view opens), and the oilcan used on it says a line
+// (Zarin's own for things it does not fit). The sky's things are tried
+// through the eyepiece, the view centred on each.
+TEST_F(RoofDemo, EveryThingOnTheRoofAnswersAClickAndTheOilcan) {
+  const struct {
+    const char* name;
+    std::vector<const char*> globals;
+  } STATES[] = {
+      {"rusted", {}},
+      {"oiled", {"rings_oiled"}},
+      {"aligned, the lighthouse dark", {"rings_oiled", "rings_aligned", "lighthouse_dark"}},
+  };
+  ASSERT_TRUE(g_inventory->addItem("zarin", "oilcan", 0, false));
+  for (const auto& roofState : STATES) {
+    SCOPED_TRACE(roofState.name);
+    for (const char* global : roofState.globals) g_globalVars->setGVar(global, 1);
+    enterRoof();
+    ASSERT_FALSE(HasFatalFailure());
+    // The things the roof's view shows; the telescope last (its oil and its
+    // view change the roof).
+    std::vector<std::string> things;
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      const GameObject* thing = g_location->giveObject(static_cast<int>(i));
+      if (!thing->m_live || !thing->m_hotspotLive || thing->m_name == "telescope") continue;
+      int x = 0, y = 0;
+      ASSERT_TRUE(hotspotPoint(thing->m_name.c_str(), &x, &y));
+      if (y >= 0 && y < g_system->logicalHeight()) things.push_back(thing->m_name);
+    }
+    g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+    things.push_back("telescope");
+    ASSERT_GE(things.size(), 6u);
+    for (const std::string& thing : things) {
+      SCOPED_TRACE(thing);
+      if (thing != "telescope") {
+        ASSERT_TRUE(openInventory());
+        ASSERT_TRUE(useOn("oilcan", thing.c_str()));
+        EXPECT_TRUE(answered()) << "the oilcan";
+      }
+      ASSERT_TRUE(clickObject(thing.c_str()));
+      EXPECT_TRUE(answered()) << "a click";
+      if (g_location->name() != std::string(ROOF)) {
+        g_game->m_pushedLocations = {HALL};
+        enterRoof();
+      }
+      ASSERT_FALSE(HasFatalFailure());
+    }
+  }
+  // Through the eyepiece (the last state's telescope opened it).
+  ASSERT_TRUE(g_game->m_telescopeMode);
+  for (const char* thing : {"lighthouse", "gull_stars"}) {
+    SCOPED_TRACE(thing);
+    ASSERT_TRUE(openInventory());
+    ASSERT_TRUE(carryOut("oilcan"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(pointAtInTheEyepiece(thing, &x, &y));
+    click(x, y);
+    EXPECT_TRUE(answered()) << "the oilcan";
+    ASSERT_TRUE(pointAtInTheEyepiece(thing, &x, &y));
+    click(x, y);
+    EXPECT_TRUE(answered()) << "a click";
+  }
 }
 
 TEST_F(RoofDemo, TheOiledCollarsSlideIntoLineAndTheGameSaves) {
@@ -598,6 +755,216 @@ TEST_F(RoofDemo, TheEyepieceLeavesSkyBetweenTheStarsToDragTheViewFrom) {
     step();
     EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY) << star;
   }
+}
+
+
+// ---------------------------------------------------------------------------
+// The eyepiece on a real window (Xvfb, Mesa), windowed at the logical size:
+// what its circle shows is read from the drawn frame.
+// ---------------------------------------------------------------------------
+
+// The things of the sky, which the eyepiece is for; every other thing of the
+// roof belongs to the roof.
+bool isSkyThing(const std::string& name) {
+  for (const char* sky : {"lantern_star", "gull_stars", "lighthouse", "eyepiece"})
+    if (name == sky) return true;
+  return false;
+}
+
+// The eyepiece's round window about the screen's centre, logical pixels (137
+// at 720 lines), less its soft rim.
+constexpr int EYEPIECE_WINDOW = 130;
+// The roof's picture (roof_layers.awk): the top of the parapet, the horizon
+// and the lighthouse's lamp, world units.
+constexpr float ROOF_PARAPET_TOP = 1470.0f;
+constexpr float ROOF_HORIZON = 1330.0f;
+constexpr float LAMP_X = 1700.0f, LAMP_Y = 1124.0f;
+// A channel sum that tells a changed pixel; the lit lamp's brightness (its
+// glass is near white, the unlit one a dull grey).
+constexpr int CHANGED = 24;
+constexpr int LIT = 600;
+
+class RoofEyepiece : public DemoWindowTest {
+ protected:
+  // The roof with the collars in line and Zarin at the telescope, the
+  // lighthouse lit or dark; until Zarin may act.
+  void enter(int lighthouseDark) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    newGame(ROOF, 1);
+    for (const char* global : STORY_SO_FAR) g_globalVars->setGVar(global, 1);
+    for (const char* global : {"rings_oiled", "rings_aligned", "roof_visited"}) g_globalVars->setGVar(global, 1);
+    g_globalVars->setGVar("lighthouse_dark", lighthouseDark);
+    g_screenEffects->start(FADE_DOWN, 0.2f);
+    ASSERT_TRUE(onscreen::runSkippingLines([] { return onTheRoof() && playable(); }, 120));
+  }
+
+  static bool onTheRoof() {
+    return g_modeStack->topMode() == MODE_GAME && g_location && g_location->name() == std::string(ROOF) &&
+           !g_screenEffects->inEffect();
+  }
+  static bool playable() {
+    return g_sceneManager->runnerCount() == 0 && g_ui && g_ui->m_inputOn && g_ui->m_mode == UI_MODE_PLAY;
+  }
+  // A scene of the roof or of the globals script started as the interface
+  // starts one; until it is over.
+  static void play(const char* scene, bool global) {
+    KessaScript* script = global ? g_game->globalsScript() : g_location->scriptEngine();
+    ASSERT_TRUE(g_sceneManager->addScene(script->getScript(scene), global)) << scene;
+    ASSERT_TRUE(onscreen::runSkippingLines([] { return playable(); }, 120)) << scene;
+  }
+  // The pointer off the eyepiece's window, where neither it nor its label
+  // covers what the checks read.
+  static void pointerAside() {
+    onscreen::pushMouse(SDL_MOUSEMOTION, 60, 60);
+    onscreen::frames(2);
+  }
+
+  // The world point a window pixel shows on the roof's own layer.
+  static WorldPoint worldAt(int x, int y) {
+    const Camera& camera = g_location->m_camera;
+    float sx = static_cast<float>(x), sy = static_cast<float>(y);
+    camera.screenToWorld(sx, sy);
+    return WorldPoint{kz8_screen_to_world_x(sx - camera.scrollX()), kz8_screen_to_world_y(sy - camera.scrollY())};
+  }
+  // Calls f(x, y) for every third pixel inside the eyepiece's window.
+  template <typename F>
+  static void inTheWindow(F f) {
+    const int cx = g_system->logicalWidth() / 2, cy = g_system->logicalHeight() / 2;
+    for (int dy = -EYEPIECE_WINDOW; dy <= EYEPIECE_WINDOW; dy += 3)
+      for (int dx = -EYEPIECE_WINDOW; dx <= EYEPIECE_WINDOW; dx += 3)
+        if (dx * dx + dy * dy <= EYEPIECE_WINDOW * EYEPIECE_WINDOW) f(cx + dx, cy + dy);
+  }
+  static int difference(const Frame& a, const Frame& b, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * g_system->displayWidth() + x) * 4;
+    return std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]);
+  }
+  // The brightest r + g + b within a few pixels of a window point.
+  static int brightestNear(const Frame& frame, float x, float y) {
+    int best = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx)
+        best = std::max(best, brightness(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy));
+    return best;
+  }
+
+  // What the view shows through the eyepiece that is not the sky's: one line
+  // for each roof thing drawn in its window, the roof's own painting, a
+  // hotspot of the roof that answers there, and the harbour's layer drawn in
+  // the sky (the lighthouse out, it has nothing to show there).
+  static std::vector<std::string> roofInTheEyepiece() {
+    std::vector<std::string> problems;
+    pointerAside();
+    const Frame seen = kz8test::drawGame();
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      Mega& thing = g_location->slot(static_cast<int>(i));
+      if (isSkyThing(thing.m_name) || !thing.m_rendered) continue;
+      thing.m_rendered = false;
+      const Frame without = kz8test::drawGame();
+      thing.m_rendered = true;
+      int shown = 0;
+      inTheWindow([&](int x, int y) { shown += difference(seen, without, x, y) > CHANGED; });
+      if (shown > 0) problems.push_back(thing.m_name + " drawn in " + std::to_string(shown) + " pixels");
+    }
+    std::string& main = g_location->m_backgroundLayers[0];
+    const std::string shownMain = main;
+    main = "roof_main";
+    const Frame roof = kz8test::drawGame();
+    main = shownMain;
+    std::string& harbour = g_location->m_backgroundLayers[1];
+    const std::string shownHarbour = harbour;
+    harbour = "no_such_layer";
+    const Frame noHarbour = kz8test::drawGame();
+    harbour = shownHarbour;
+    int painted = 0, roofPixels = 0, harbourInSky = 0;
+    std::set<std::string> answering;
+    inTheWindow([&](int x, int y) {
+      const WorldPoint at = worldAt(x, y);
+      if (at.y >= ROOF_PARAPET_TOP) {
+        ++roofPixels;
+        painted += difference(seen, roof, x, y) <= CHANGED;
+      }
+      if (at.y < ROOF_HORIZON - 40.0f) harbourInSky += difference(seen, noHarbour, x, y) > CHANGED;
+      g_ui->m_pointerX = static_cast<float>(x);
+      g_ui->m_pointerY = static_cast<float>(y);
+      g_ui->updateHover();
+      if (g_ui->m_hoveredObject == NO_OBJECT) return;
+      const std::string name = g_location->slot(g_ui->m_hoveredObject).m_name;
+      if (!isSkyThing(name)) answering.insert(name);
+    });
+    if (painted * 100 > roofPixels)
+      problems.push_back("the roof's painting in " + std::to_string(painted) + " of " + std::to_string(roofPixels) +
+                         " pixels below the parapet's top");
+    if (harbourInSky > 0) problems.push_back("the harbour's layer in " + std::to_string(harbourInSky) + " sky pixels");
+    for (const std::string& name : answering) problems.push_back(name + " answers the pointer");
+    return problems;
+  }
+};
+
+// The eyepiece looks at the sky and the harbour, never at the roof it stands
+// on: at its opening, right above the lighthouse and dragged as far down and
+// to the sides as the view goes, its window shows none of the roof's things or
+// painting, only the sky's things answer the pointer there, and the dark
+// harbour leaves nothing in the sky to take for a star.
+TEST_F(RoofEyepiece, SeesOnlyTheSkyAsFarAsItsViewGoes) {
+  enter(1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(play("action-zarin-telescope", false));
+  ASSERT_TRUE(g_game->m_telescopeMode);
+  Camera& camera = g_location->m_camera;
+  // Each view: looked at a world point (or left where it is, x < 0), then
+  // dragged as far as it goes to a side on each axis (-1, 1; 0: not).
+  const struct {
+    const char* name;
+    float lookX, lookY;
+    int sideX, sideY;
+  } VIEWS[] = {
+      {"the opening view", -1.0f, 0.0f, 0, 0},  {"straight down", -1.0f, 0.0f, 0, -1},
+      {"above the lighthouse", LAMP_X, LAMP_Y - 250.0f, 0, 0}, {"down at the lighthouse", LAMP_X, LAMP_Y, 0, -1},
+      {"top left", -1.0f, 0.0f, 1, 1},        {"top right", -1.0f, 0.0f, -1, 1},
+      {"bottom left", -1.0f, 0.0f, 1, -1},    {"bottom right", -1.0f, 0.0f, -1, -1},
+  };
+  for (const auto& view : VIEWS) {
+    if (view.lookX >= 0.0f) camera.lookAtPoint(view.lookX, view.lookY, 0, 0);
+    if (view.sideX != 0) camera.m_x.jumpTo(static_cast<float>(view.sideX) * 100000.0f);
+    if (view.sideY != 0) camera.m_y.jumpTo(static_cast<float>(view.sideY) * 100000.0f);
+    onscreen::frames(2);
+    for (const std::string& problem : roofInTheEyepiece()) ADD_FAILURE() << view.name << ": " << problem;
+  }
+  // And looked straight at each thing of the roof that has a hotspot.
+  for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+    GameObject* thing = g_location->giveObject(static_cast<int>(i));
+    const WorldPoint* hotspot = thing->giveHotspot();
+    if (isSkyThing(thing->m_name) || !hotspot || (hotspot->x == 0.0f && hotspot->y == 0.0f)) continue;
+    camera.lookAtPoint(hotspot->x, hotspot->y, 0, 0);
+    onscreen::frames(2);
+    for (const std::string& problem : roofInTheEyepiece()) ADD_FAILURE() << "at " << thing->m_name << ": " << problem;
+  }
+}
+
+// The lighthouse's lamp is lit on the roof until Wendok's call puts it out;
+// then it is dark on the roof and through the eyepiece.
+TEST_F(RoofEyepiece, TheLighthousesLampGoesOutWithItsLight) {
+  enter(0);
+  ASSERT_FALSE(HasFatalFailure());
+  const Camera& camera = g_location->m_camera;
+  auto lampOnTheRoof = [&camera] {
+    pointerAside();
+    return brightestNear(kz8test::drawGame(), kz8_world_to_screen_x(LAMP_X) + camera.scrollX(),
+                         kz8_world_to_screen_y(LAMP_Y) + camera.scrollY());
+  };
+  EXPECT_GT(lampOnTheRoof(), LIT) << "lit before the call";
+
+  ASSERT_NO_FATAL_FAILURE(play("phone_wendok_examine", true));
+  ASSERT_EQ(g_globalVars->getGVar("lighthouse_dark"), 1);
+  ASSERT_TRUE(onscreen::framesUntil([&camera] { return camera.m_zoom == 0.0f; }, 400));
+  EXPECT_LT(lampOnTheRoof(), LIT) << "out after the call";
+
+  ASSERT_NO_FATAL_FAILURE(play("action-zarin-telescope", false));
+  g_location->m_camera.lookAtPoint(LAMP_X, LAMP_Y, 0, 0);
+  onscreen::frames(2);
+  pointerAside();
+  EXPECT_LT(brightestNear(kz8test::drawGame(), g_system->logicalWidth() / 2.0f, g_system->logicalHeight() / 2.0f), LIT)
+      << "out in the eyepiece";
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 #   awk -v PART=NAME -f shapes.awk -f roof_layers.awk
 # in reference units. The roof is 2880 x 2160 (1920 x 1440 render pixels at
 # 1280 x 720); the view is locked to its bottom, so the horizon (y 1330) and
-# the lighthouse's lamp (1700, 1130) show above the parapet. The farther
-# layers are smaller and scroll more slowly; drawn for the view at the
-# bottom, their points sit 240 (harbour) and 420 (stars) units higher than
-# the roof's and a little to the left.
+# the lighthouse's lamp (1700, 1124) show above the parapet. The lamp is
+# painted dark: lit, it is the lighthouse's own picture (roof_props.awk). The
+# farther layers are smaller and scroll more slowly; drawn for the view at
+# the bottom, their points sit 240 (harbour) and 420 (stars) units higher
+# than the roof's and a little to the left. Through the telescope the roof's
+# layer is roof_scope: the same horizon with the sea where the roof was.
 BEGIN {
   EDGE = "20303A"; TIN = "4A5266"; TIN_DARK = "2E3444"; SEAM = "626C84"; WOOD = "6B4426"
-  WOOD_DARK = "4A2E18"; WOOD_LIGHT = "8A5A33"; BRICK = "3A3442"; TOWN = "141A2E"; LAMP = "FFF2B0"
+  WOOD_DARK = "4A2E18"; WOOD_LIGHT = "8A5A33"; BRICK = "3A3442"; TOWN = "141A2E"; LAMP_DARK = "4A4E5C"
   BEAM = "FFF0B8"
   if (PART == "roof_main") roof_main()
+  else if (PART == "roof_scope") roof_scope()
   else if (PART == "roof_harbour_beam") harbour(1)
   else if (PART == "roof_harbour_dark") harbour(0)
   else if (PART == "roof_stars") stars()
@@ -30,10 +33,25 @@ function canvas(w, h) {
 
 # The roof, the town on the horizon and the lighthouse; the sky is left
 # transparent for the layers behind.
-function roof_main(    i, x, w, h, y) {
+function roof_main() {
   canvas(2880, 2160)
   # The sea below the horizon, a little see-through for the harbour's glow.
   vgrad(0, 1330, 2880, 200, alpha("0E1A36", 215), alpha("16264A", 235))
+  horizon()
+  roof()
+}
+
+# The telescope's view of the same sky: the horizon and the sea, with none
+# of the roof in front of them (the sea goes on down where the roof was).
+function roof_scope() {
+  canvas(2880, 2160)
+  vgrad(0, 1330, 2880, 200, alpha("0E1A36", 215), alpha("16264A", 235))
+  vgrad(0, 1530, 2880, 630, alpha("16264A", 235), "1A2C52")
+  horizon()
+}
+
+# The town on the shore and the lighthouse on its rock, its lamp unlit.
+function horizon(    i, x, w, h, y) {
   # The town's roofs along the shore, with a few lit windows.
   rnd_seed(303)
   for (x = -40; x < 2880; x += w) {
@@ -51,8 +69,13 @@ function roof_main(    i, x, w, h, y) {
   }
   rect(1676, 1140, 48, 10, "2A2A34")
   rect(1682, 1108, 36, 32, "3A3A44")
-  ellipse(1700, 1124, 14, 12, LAMP)
+  ellipse(1700, 1124, 14, 12, LAMP_DARK)
   poly("2A2A34", "1678 1108 1722 1108 1700 1088")
+}
+
+# The roof in front of the horizon: the parapet, the tin, the hatch, the
+# catwalk, the platform, the telescope's pier and the weathervane's mast.
+function roof(    i, x, y) {
   # The parapet, then the tin roof with its seams and puddles.
   rect(0, 1470, 2880, 60, BRICK)
   for (x = 0; x < 2880; x += 80) line(x, 1470, x, 1530, 2, "2A2632")
@@ -87,17 +110,15 @@ function roof_main(    i, x, w, h, y) {
   outlined("2A2E3A", "2470 1580 2530 1580 2520 1560 2480 1560")
 }
 
-# The harbour seen past the roof: the lighthouse's glow on the water, and with
-# the light on, its beam as a translucent wedge up into the sky.
+# The harbour seen past the roof: with the light on, the lighthouse's glow on
+# the water and its beam as a translucent wedge up into the sky; dark, only
+# the water (no glow is left for the eye to take for a star).
 function harbour(lit,    k) {
   print "size 2550 1920"
   rnd_seed(505)
   for (k = 0; k < 14; ++k)
     line(rnd_range(200, 2400), rnd_range(1110, 1280), rnd_range(200, 2400), rnd_range(1110, 1280), 2, alpha("9FB4E0", 40))
-  if (!lit) {
-    glow(1540, 890, 40, 30, "C8C0A0", 20, 4)
-    return
-  }
+  if (!lit) return
   glow(1540, 1180, 520, 90, BEAM, 10, 10)
   glow(1540, 890, 220, 180, BEAM, 16, 12)
   for (k = 0; k < 6; ++k)

@@ -16,6 +16,7 @@ BEGIN {
   else if (PROP == "lantern_star_twinkle") lantern_star(f)
   else if (PROP == "gull_stars") gull()
   else if (PROP == "weathervane_spin") vane(f)
+  else if (PROP == "lighthouse_lamp") lamp()
   else { print "roof_props.awk: no prop " PROP > "/dev/stderr"; exit 1 }
 }
 
@@ -93,6 +94,16 @@ function gull(    n, i, p) {
     glow(p[i], p[i + 1], 12, 12, "DDE6FF", 30, 4)
     ellipse(p[i], p[i + 1], 4, 4, STAR)
   }
+}
+
+# The lighthouse's lamp alight, over the unlit one the roof's layers paint:
+# the bright glass and a warm halo about the lamp room, inside the
+# lighthouse's polygon (the harbour's layer spreads the light further).
+function lamp() {
+  print "window 1660 1084 1740 1164"
+  glow(1700, 1124, 34, 28, "FFF0B8", 16, 6)
+  ellipse(1700, 1124, 14, 12, "FFF2B0")
+  ellipse(1700, 1122, 7, 6, "FFFFFF")
 }
 
 # The weathervane turning: the arrow seen from the side, its length the
