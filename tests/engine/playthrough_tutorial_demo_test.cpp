@@ -316,6 +316,7 @@ void TutorialPlaythrough::lessonsEightToTwelve() {
   EXPECT_TRUE(asksStill({}));
   mouse(SDL_MOUSEMOTION, 640, 3);
   ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_SYSTEM_MENU; }, 10)) << where();
+  EXPECT_EQ(g_ui->tutorialTextBottom(), 0.0f) << "the tutorial's panel under the menu";
   EXPECT_EQ(tutorialTextPixels(drawnFrame()), 0) << "the tutorial's text under the menu";
   bool hints = false;
   for (int i = 0; i < g_systemMenu->slotCount(); ++i) hints = hints || g_systemMenu->slot(i).name == SYSTEM_MENU_HINTS;
