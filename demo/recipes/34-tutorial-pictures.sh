@@ -6,6 +6,8 @@
 #   animation/polish_tin       the polish on the bench (one page)
 #   animation/bust_sparkle     the dusted bust gleaming, a stream of 8 frames
 #                              with SFX_SPARKLE on frame 3
+#   animation/arch_daylight    the east arch open on the sunlit east wing (one
+#                              page): the tutorial's way out
 # and Tamsel's body animation "mega/tamsel_dust_high". The generators are in
 # pictures/tutorial_mouse_1/, drawn in reference units like the hall's.
 set -euo pipefail
@@ -24,6 +26,7 @@ props=(
   "feather_duster 1 pages"
   "polish_tin 1 pages"
   "bust_sparkle 8 stream:SFX_SPARKLE:3"
+  "arch_daylight 1 pages"
 )
 
 for resolution in "${resolutions[@]}"; do

@@ -1,9 +1,11 @@
 // The demo's main menu as a player reads it, on a real window (Xvfb, Mesa):
 // the menu's white texts stand on the dark night sky of its picture, never on
 // the moon or a lit window (each page is drawn with its texts hidden, and the
-// picture under every text is read back); the credits it opens tell nothing of
-// how the story ends; the visual settings' display button follows Alt+Return.
-// Skips without an X display or without the demo data.
+// picture under every text is read back), and so do the hint screen's over
+// the same picture, with every hint's answers shown one by one; the credits it
+// opens tell nothing of how the story ends; the visual settings' display
+// button follows Alt+Return. Skips without an X display or without the demo
+// data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,14 +15,19 @@
 #include <vector>
 
 #include "core/config_manager.h"
+#include "core/mode_stack.h"
 #include "core/text_table.h"
 #include "engine/demo_frame.h"
+#include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "menus/credits_menu.h"
 #include "menus/menu_element.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_screen.h"
+#include "script/global_vars.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
+#include "world/hints.h"
 
 namespace kz8test {
 namespace {
@@ -92,6 +99,46 @@ TEST_F(DemoMenuPages, TheMenusTextsStandOnTheDarkSky) {
     // Back to the first page.
     for (size_t i = 0; i < page.buttons.size(); ++i) ASSERT_TRUE(onscreen::click("menu_button_back"));
     onscreen::runFor(300);
+  }
+}
+
+// The globals set so that the hint's conditions all hold.
+void holdHintConditions(const Hint& hint) {
+  for (const HintCondition& condition : hint.conditions)
+    g_globalVars->setGVar(condition.global.c_str(),
+                          condition.kind == HINT_EQUALS ? condition.value : condition.value + 1);
+}
+
+// The hint screen's texts are read over the same picture, whatever the hint
+// and however many of its answers are shown; and the button that shows the
+// first answer does not speak of one shown before it.
+TEST_F(DemoMenuPages, TheHintScreensTextsStandOnTheDarkSky) {
+  start();
+  newGameIn(HALL, 1);
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame() && g_sceneManager->runnerCount() == 0; }));
+  ASSERT_TRUE(TextTable::has("menu_button_next_hint"));
+  const std::string label = TextTable::get("menu_button_next_hint");
+  for (const char* earlier : {"another", "Another", "more", "again"})
+    EXPECT_EQ(label.find(earlier), std::string::npos) << "\"" << label << "\" offers the first answer as one more";
+  ASSERT_FALSE(g_hints->hints().empty());
+  for (const Hint& hint : g_hints->hints()) {
+    SCOPED_TRACE(hint.id);
+    g_hints->setStartHint(hint.id.c_str());
+    holdHintConditions(hint);
+    g_hints->refresh();
+    ASSERT_TRUE(g_hints->hintChosen());
+    ASSERT_EQ(g_hints->hints()[static_cast<size_t>(g_hints->currentIndex())].id, hint.id);
+    MenuManager::runMenu(MENU_TYPE_HINTS);  // the system menu's hints entry
+    for (int shown = g_hints->answersShown();; ++shown) {
+      onscreen::pushMouse(SDL_MOUSEMOTION, 1279, 719);  // the pointer away from the texts
+      onscreen::runFor(300);
+      for (const std::string& problem : textsOnPaleGround())
+        ADD_FAILURE() << shown << " answers shown: " << problem;
+      if (shown == g_hints->answerCount()) break;
+      ASSERT_TRUE(onscreen::click("menu_button_next_hint")) << shown;
+    }
+    ASSERT_TRUE(onscreen::click("menu_button_back"));
+    ASSERT_TRUE(onscreen::runUntil([this] { return inGame(); }));
   }
 }
 

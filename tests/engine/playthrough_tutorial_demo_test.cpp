@@ -2,8 +2,10 @@
 // tutorial chosen from the main menu's New game page, lessons T1 to T12 with
 // every input an SDL event where a player would give it (the things of the
 // hall where the drawn frame shows them, the satchel button, inventory entries,
-// the Continue button from the tutorial text's own layout), the lines clicked through, and the end at
-// the main menu with the settings the tutorial put aside given back, in this
+// the Continue button from the tutorial text's own layout), the lines clicked
+// through; after each Continue no greyed button stays, the view drags while
+// the camera lesson asks for it, the way out shows daylight and the game menu
+// opens over no tutorial text; and the end at the main menu with the settings the tutorial put aside given back, in this
 // process (a story game after it autosaves again and plays with the player's
 // layout) and in "kz8.ini" after a restart. Escape half way and closing the
 // window during a lesson must leave the settings the same way.
@@ -60,6 +62,23 @@ bool menuShowsText(const char* key) {
 
 // The main menu with no game behind it, faded in.
 bool atTheMainMenu() { return !g_game && g_modeStack->topMode() == MODE_MENU && !g_screenEffects->inEffect(); }
+
+// Pixels of the frame in the tutorial text's yellow.
+int tutorialTextPixels(const Frame& frame) {
+  int count = 0;
+  for (size_t i = 0; i + 3 < frame.size(); i += 4)
+    count += frame[i] > 200 && frame[i + 1] > 200 && frame[i + 2] < 60;
+  return count;
+}
+
+// r + g + b of the frame's pixels around a logical point, on average.
+int brightnessAround(const Frame& frame, int x, int y) {
+  const int scale = g_system->displayWidth() / g_system->logicalWidth();
+  int sum = 0, count = 0;
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int dx = -10; dx <= 10; ++dx, ++count) sum += brightness(frame, (x + dx) * scale, (y + dy) * scale);
+  return sum / count;
+}
 
 // A line "key=" in the settings file's text.
 bool iniHas(const std::string& ini, const char* key) {
@@ -124,6 +143,14 @@ class TutorialPlaythrough : public DemoStory {
     EXPECT_FALSE(waitsStill) << "the Continue click did not take; " << where();
   }
 
+  // After its Continue the lesson keeps on the screen only what it asks the
+  // player to do: these keys' texts, and no greyed button.
+  ::testing::AssertionResult asksStill(std::initializer_list<const char*> keys) {
+    if (greyedContinueShows()) return ::testing::AssertionFailure() << "a greyed Continue: " << where();
+    if (tutorialLines() != textsOf(keys)) return ::testing::AssertionFailure() << "other lines: " << where();
+    return ::testing::AssertionSuccess();
+  }
+
   void clickSatchel() {
     note("satchel");
     click(static_cast<int>(g_ui->m_inventoryButton->centreX()), static_cast<int>(g_ui->m_inventoryButton->centreY()));
@@ -131,10 +158,13 @@ class TutorialPlaythrough : public DemoStory {
 
   // T4's drag: the left button held still on empty floor until the view
   // follows the pointer, drawn across, and let go. The view starts on Tamsel
-  // in the middle of the hall, with room to move either way.
+  // in the middle of the hall, with room to move either way: the bust she has
+  // just looked at moves across the screen with it.
   void dragTheView() {
     const Camera& camera = g_location->m_camera;
     const float before = camera.scrollX();
+    SeenPatch bust;
+    ASSERT_TRUE(seenPatch("bust_founder", &bust)) << where();
     const int y = 650, x = 900, toX = 400;
     mouse(SDL_MOUSEMOTION, x, y);
     frames(2);
@@ -147,6 +177,9 @@ class TutorialPlaythrough : public DemoStory {
     EXPECT_NE(camera.scrollX(), before) << "the view follows the pointer";
     mouse(SDL_MOUSEBUTTONUP, toX, y);
     ASSERT_TRUE(untilPlayable()) << where();
+    SeenPatch moved;
+    ASSERT_TRUE(seenPatch("bust_founder", &moved)) << where();
+    EXPECT_LE(moved.x, bust.x - 200) << "the bust seen at x " << bust.x << ", then " << moved.x;
   }
 
   void lessonsOneToSeven();
@@ -162,6 +195,7 @@ void TutorialPlaythrough::lessonsOneToSeven() {
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
   EXPECT_EQ(tutStep(), 1);
+  EXPECT_TRUE(asksStill({"tut_walk_2"}));
 
   // T2: a floor click walks Tamsel.
   note("T2");
@@ -184,16 +218,19 @@ void TutorialPlaythrough::lessonsOneToSeven() {
   ASSERT_TRUE(lessonWaits({"tut_camera_1", "tut_camera_2"}));
   EXPECT_EQ(storyGlobal("tut_looked"), 1);
 
-  // T4 and T5: the camera lesson, the pickup lesson right after it, the view
-  // dragged, and the two things on the bench picked up.
+  // T4 and T5: the camera lesson, the view dragged while it asks for that,
+  // then the pickup lesson and the two things on the bench picked up.
   note("T4");
   clickContinue();
+  ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_camera_3"}));
+  dragTheView();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(lessonWaits({"tut_pickup_1"}));
   note("T5");
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
-  dragTheView();
-  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(asksStill({"tut_pickup_1"}));
   for (const char* item : {"feather_duster", "polish_tin"}) {
     SCOPED_TRACE(item);
     ASSERT_TRUE(clickObject(item)) << where();
@@ -209,6 +246,7 @@ void TutorialPlaythrough::lessonsOneToSeven() {
   clickContinue();
   ASSERT_TRUE(run([] { return g_ui->m_inventoryButton->isEnabled(); }, 5)) << where();
   EXPECT_EQ(g_ui->m_mode, UI_MODE_TUTORIAL);
+  EXPECT_TRUE(run([] { return !greyedContinueShows(); }, 5)) << where();
   clickSatchel();
   ASSERT_TRUE(run([] { return tutorialLines() == textsOf({"tut_combine_1", "tut_combine_2"}) && inventoryReady(); }))
       << where();
@@ -234,6 +272,7 @@ void TutorialPlaythrough::lessonsEightToTwelve() {
   ASSERT_TRUE(lessonWaits({"tut_use_1"}));
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_use_1"}));
   ASSERT_TRUE(useOn("polished_duster", "bust_founder")) << where();
 
   // T9: Pim's two picture topics; with both said the talk is over.
@@ -243,6 +282,7 @@ void TutorialPlaythrough::lessonsEightToTwelve() {
   note("T9");
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_talk_1"}));
   ASSERT_TRUE(clickObject("pim")) << where();
   ASSERT_TRUE(run([this] { return menuOpen(); })) << where();
   ASSERT_TRUE(choose("subj_tut_hello")) << where();
@@ -251,34 +291,42 @@ void TutorialPlaythrough::lessonsEightToTwelve() {
   ASSERT_TRUE(lessonWaits({"tut_exit_1"}));
   EXPECT_EQ(storyGlobal("tut_talked"), 1);
 
-  // T10: out through the east door and in again by the west door, where the
-  // menu lesson's lines wait with the game in play.
+  // T10: out through the east arch, which shows daylight, and in again by
+  // the west door, where the menu lesson waits.
   note("T10");
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_exit_1"}));
   const size_t entered = m_locations.size();
+  SeenPatch arch;
+  ASSERT_TRUE(bringIntoView("door_east", &arch)) << where();
+  EXPECT_GT(brightnessAround(drawnFrame(), arch.x, arch.y), 450) << "the way out shows the day outside";
   ASSERT_TRUE(clickObject("door_east")) << where();
-  ASSERT_TRUE(run([] {
-    return tutorialLines() == textsOf({"tut_menu_1", "tut_menu_2"}) && g_sceneManager->runnerCount() == 0 &&
-           g_ui->m_mode == UI_MODE_PLAY && !g_screenEffects->inEffect() && !g_game->m_changePending;
-  })) << where();
+  ASSERT_TRUE(lessonWaits({"tut_menu_1"}));
+  EXPECT_FALSE(g_game->m_changePending);
   EXPECT_EQ(m_locations.size(), entered + 1) << "the location loaded again";
   EXPECT_EQ(static_cast<const Mega&>(*g_location->findObject("tamsel")).m_feet.x, 300.0f) << "by the west door";
   EXPECT_FALSE(g_ui->m_classicInventory) << "the rebuilt interface keeps the modern layout";
 
-  // T11: the game menu at the top edge, with its hints entry; it closes below.
+  // T11: after Continue, the game menu at the top edge, with its hints
+  // entry, over no tutorial text; it closes below.
   note("T11");
+  clickContinue();
+  ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({}));
   mouse(SDL_MOUSEMOTION, 640, 3);
   ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_SYSTEM_MENU; }, 10)) << where();
+  EXPECT_EQ(g_ui->tutorialTextBottom(), 0.0f) << "the tutorial's panel under the menu";
+  EXPECT_EQ(tutorialTextPixels(drawnFrame()), 0) << "the tutorial's text under the menu";
   bool hints = false;
   for (int i = 0; i < g_systemMenu->slotCount(); ++i) hints = hints || g_systemMenu->slot(i).name == SYSTEM_MENU_HINTS;
   EXPECT_TRUE(hints);
   mouse(SDL_MOUSEMOTION, 640, 500);
   ASSERT_TRUE(run([] { return g_ui->m_mode == UI_MODE_PLAY; }, 10)) << where();
 
-  // T12: the last Continue, the spoken goodbye, and the main menu.
+  // T12: Escape, the last Continue, the spoken goodbye, and the main menu.
   note("T12");
-  ASSERT_TRUE(lessonWaits({"tut_menu_1", "tut_menu_2"}));
+  ASSERT_TRUE(lessonWaits({"tut_menu_2"}));
   clickContinue();
   ASSERT_TRUE(run(atTheMainMenu, 90)) << where();
   EXPECT_TRUE(m_modes.count(MODE_QUIT_GAME)) << "end_game quits to the menu";

@@ -39,6 +39,7 @@ const std::vector<PaintedBox> CLOSEUP_PAINTED_BOXES = {{"velmo_map", 580, 210, 1
 const std::vector<PaintedBox> TELEGRAM_PAINTED_BOXES = {{"telegraph", 80, 60, 1840, 1020}};
 
 const std::vector<PaintedBox> TUTORIAL_PAINTED_BOXES = {{"door_east", 3706, 400, 3824, 770},
+                                                        {"door_staff", 2700, 340, 2820, 750},
                                                         {"bust_founder", 2064, 636, 2206, 800}};
 
 const std::vector<PaintedBox>& paintedBoxesIn(const std::string& location) {

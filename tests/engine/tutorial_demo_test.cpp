@@ -2,8 +2,10 @@
 // System, driven by injected input: New game, "Play the tutorial", every lesson
 // from the welcome to the last Continue (walking, looking, the pickups, the
 // inventory and its combination, the polished duster on the bust, the talk
-// with Pim, the east door that brings Tamsel back by the west door, the game
-// menu at the top edge) and back to the main menu with the player's classic
+// with Pim, the lit staff door that is not the way out, the east arch that
+// brings Tamsel back by the west door, the game menu at the top edge), each
+// lesson after its Continue keeping only what it asks for on the screen, and
+// back to the main menu with the player's classic
 // inventory layout restored and "Quick Study" earned; the duster used straight
 // from the open inventory; and Escape in the middle of the tutorial leaving it
 // the same way.
@@ -78,6 +80,14 @@ class TutorialOnTheDemo : public ChapterTest {
     click(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
   }
 
+  // After its Continue the lesson keeps on the screen only what it asks the
+  // player to do: these keys' texts, and no button.
+  ::testing::AssertionResult asksStill(std::initializer_list<const char*> keys) {
+    if (greyedContinueShows()) return ::testing::AssertionFailure() << "a greyed Continue: " << where();
+    if (tutorialLines() != textsOf(keys)) return ::testing::AssertionFailure() << "other lines: " << where();
+    return ::testing::AssertionSuccess();
+  }
+
   void clickSatchel() {
     click(static_cast<int>(std::lround(g_ui->m_inventoryButton->centreX())),
           static_cast<int>(std::lround(g_ui->m_inventoryButton->centreY())));
@@ -94,6 +104,7 @@ class TutorialOnTheDemo : public ChapterTest {
     clickContinue();
     ASSERT_TRUE(untilPlayable()) << where();
     EXPECT_EQ(tutStep(), 1);
+    EXPECT_TRUE(asksStill({"tut_walk_2"}));
 
     // T2: a floor click walks Tamsel.
     Mega& tamsel = static_cast<Mega&>(*g_location->findObject("tamsel"));
@@ -105,6 +116,7 @@ class TutorialOnTheDemo : public ChapterTest {
     // T3: names show under the pointer; a look at the bust.
     clickContinue();
     ASSERT_TRUE(untilPlayable()) << where();
+    EXPECT_TRUE(asksStill({"tut_look_2"}));
     int x = 0, y = 0;
     ASSERT_TRUE(hotspotPoint("bust_founder", &x, &y));
     moveTo(x, y);
@@ -114,11 +126,15 @@ class TutorialOnTheDemo : public ChapterTest {
     ASSERT_TRUE(lessonWaits({"tut_camera_1", "tut_camera_2"}));
     EXPECT_TRUE(said("tut_tam_bust_look_1"));
 
-    // T4 and T5: the camera lesson, then the pickup lesson right after it.
+    // T4 and T5: the camera lesson, a while in play to drag the view, then
+    // the pickup lesson.
     clickContinue();
+    ASSERT_TRUE(untilPlayable()) << where();
+    EXPECT_TRUE(asksStill({"tut_camera_3"}));
     ASSERT_TRUE(lessonWaits({"tut_pickup_1"}));
     clickContinue();
     ASSERT_TRUE(untilPlayable()) << where();
+    EXPECT_TRUE(asksStill({"tut_pickup_1"}));
     for (const char* item : {"feather_duster", "polish_tin"}) {
       ASSERT_TRUE(clickObject(item)) << item;
       ASSERT_TRUE(untilPlayable()) << item << ": " << where();
@@ -133,6 +149,7 @@ class TutorialOnTheDemo : public ChapterTest {
     step();
     EXPECT_EQ(g_ui->m_mode, UI_MODE_TUTORIAL);
     EXPECT_TRUE(g_ui->m_inventoryButton->isEnabled());
+    EXPECT_TRUE(asksStill({"tut_inv_1"}));
     clickSatchel();
     ASSERT_TRUE(stepUntil([] {
       return tutorialLines() == textsOf({"tut_combine_1", "tut_combine_2"}) && inventoryReady();
@@ -187,6 +204,7 @@ TEST_F(TutorialOnTheDemo, EveryLessonFromTheWelcomeToTheMainMenu) {
   ASSERT_TRUE(lessonWaits({"tut_use_1"}));
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_use_1"}));
   ASSERT_TRUE(openInventory()) << where();
   ASSERT_TRUE(useOn("polished_duster", "bust_founder")) << where();
   ASSERT_TRUE(dustTheBust());
@@ -195,6 +213,7 @@ TEST_F(TutorialOnTheDemo, EveryLessonFromTheWelcomeToTheMainMenu) {
   ASSERT_TRUE(lessonWaits({"tut_talk_1"}));
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_talk_1"}));
   ASSERT_TRUE(clickObject("pim"));
   for (const char* topic : {"subj_tut_hello", "subj_tut_dinner"}) {
     ASSERT_TRUE(stepUntil([this] { return menuOpen(); })) << topic << ": " << where();
@@ -204,17 +223,27 @@ TEST_F(TutorialOnTheDemo, EveryLessonFromTheWelcomeToTheMainMenu) {
   ASSERT_TRUE(lessonWaits({"tut_exit_1"}));
   for (const char* line : {"tut_tam_pim_hello_1", "tut_pim_1", "tut_pim_2"}) EXPECT_TRUE(said(line)) << line;
 
-  // T10: out through the east door and in again by the west door, where the
-  // menu lesson's lines wait with input in play.
+  // T10: out through the east arch and in again by the west door, where the
+  // menu lesson waits; after its Continue the screen is clear for the menu.
   clickContinue();
   ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({"tut_exit_1"}));
+  // The lit staff door in the middle of the hall has a name and sends her on.
+  const GameObject* staffDoor = g_location->findObject("door_staff");
+  ASSERT_NE(staffDoor, nullptr);
+  ASSERT_TRUE(TextTable::has(staffDoor->m_labelKey.c_str())) << staffDoor->m_labelKey;
+  ASSERT_TRUE(clickObject("door_staff"));
+  ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(said("tut_tam_staff_door_1"));
+  EXPECT_EQ(tutStep(), 9);
   ASSERT_TRUE(clickObject("door_east"));
-  ASSERT_TRUE(stepUntil([] {
-    return tutorialLines() == textsOf({"tut_menu_1", "tut_menu_2"}) && g_sceneManager->runnerCount() == 0 &&
-           g_ui->m_mode == UI_MODE_PLAY && !g_screenEffects->inEffect();
-  })) << where();
+  ASSERT_TRUE(lessonWaits({"tut_menu_1"}));
   Mega& back = static_cast<Mega&>(*g_location->findObject("tamsel"));
   EXPECT_EQ(back.m_feet.x, 300.0f) << "back by the west door";
+  clickContinue();
+  ASSERT_TRUE(untilPlayable()) << where();
+  EXPECT_TRUE(asksStill({}));
+  step();
   EXPECT_EQ(tutStep(), 12) << "the tutor waits a little before the last Continue";
 
   // T11: the game menu at the top edge, with its hints entry; it closes below.
@@ -226,8 +255,8 @@ TEST_F(TutorialOnTheDemo, EveryLessonFromTheWelcomeToTheMainMenu) {
   moveTo(640, 500);
   ASSERT_TRUE(stepUntil([] { return g_ui->m_mode == UI_MODE_PLAY; }, 100)) << where();
 
-  // T12: the last Continue, the spoken goodbye, and the main menu.
-  ASSERT_TRUE(lessonWaits({"tut_menu_1", "tut_menu_2"}));
+  // T12: Escape, the last Continue, the spoken goodbye, and the main menu.
+  ASSERT_TRUE(lessonWaits({"tut_menu_2"}));
   clickContinue();
   bool quickStudy = false;
   ASSERT_TRUE(untilTheMainMenu(&quickStudy)) << where();

@@ -23,6 +23,13 @@ std::vector<std::string> textsOf(std::initializer_list<const char*> keys) {
   return texts;
 }
 
+bool greyedContinueShows() {
+  if (!g_ui) return false;
+  for (const MenuElement* element : g_ui->m_tutorialElements)
+    if (dynamic_cast<const MenuButton*>(element) && !element->isEnabled()) return true;
+  return false;
+}
+
 int tutStep() { return g_globalVars->getGVar("tut_step"); }
 
 bool inventoryReady() {

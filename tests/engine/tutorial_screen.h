@@ -16,6 +16,10 @@ std::vector<std::string> tutorialLines();
 // The texts of the text keys, in order.
 std::vector<std::string> textsOf(std::initializer_list<const char*> keys);
 
+// A clicked Continue button left on the tutorial screen, greyed, as though
+// the tutorial had stopped working.
+bool greyedContinueShows();
+
 // The tutorial's step, as its scripts keep it in the global "tut_step".
 int tutStep();
 

@@ -4,7 +4,8 @@
 // start its scripts (each says its line), the
 // interface sounds play on their channel at their volumes, a long press on
 // empty floor drags the view, a floor click walks Tamsel, and Escape opens the
-// main menu over the game and "Return to game" goes back.
+// main menu over the game and "Return to game" goes back. And on the real
+// window (Xvfb, Mesa), the satchel button at rest shows on the dark archive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include "audio/audio_manager.h"
 #include "core/text_table.h"
 #include "engine/chapter_fixture.h"
+#include "engine/demo_frame.h"
+#include "engine/demo_places.h"
+#include "engine/demo_window_fixture.h"
 #include "engine/engine_fixture.h"
 #include "engine/game.h"
 #include "graphics/animation.h"
@@ -28,6 +32,7 @@
 #include "script/global_vars.h"
 #include "script/scene_manager.h"
 #include "ui/ui.h"
+#include "ui/ui_button.h"
 #include "world/action_kind.h"
 #include "world/game_object.h"
 #include "world/location.h"
@@ -286,6 +291,43 @@ TEST_F(UiOnTheDemo, EscapeOpensTheMainMenuAndReturnToGameComesBack) {
   for (int i = 0; i < 200 && g_screenEffects->inEffect(); ++i) frame();
   EXPECT_TRUE(g_ui->m_inputOn);
   EXPECT_EQ(g_ui->m_mode, UI_MODE_PLAY);
+}
+
+// The satchel button on the real window, at rest (half faded, the pointer
+// away from it), over the dark archive: the player must still see it there.
+// Its drawn pixels are read against the same frame drawn without it.
+class HudOnTheDemo : public DemoWindowTest {};
+
+TEST_F(HudOnTheDemo, TheSatchelButtonStandsOutOfTheDarkArchive) {
+  start();
+  newGameIn(ARCHIVE, 1);
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame() && g_ui; }));
+  ASSERT_TRUE(onscreen::runUntil([] { return g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn; }));
+  ASSERT_EQ(g_globalVars->getGVar("archive_lit"), 0);
+  onscreen::pushMouse(SDL_MOUSEMOTION, 640, 400);
+  UI_BUTTON& satchel = *g_ui->m_inventoryButton;
+  ASSERT_TRUE(onscreen::runUntil([&satchel] {
+    return satchel.m_far && satchel.m_holdTime == 0.0f && satchel.m_alpha == UI_BUTTON_FAR_ALPHA;
+  }));
+  const Frame with = drawGame();
+  satchel.setHidden(true);
+  const Frame without = drawGame();
+  satchel.setHidden(false);
+  // A pixel the button changes by less than this (r + g + b) is lost in the
+  // dark around it.
+  constexpr int SEEN_CHANGE = 120;
+  const int cx = static_cast<int>(satchel.centreX()), cy = static_cast<int>(satchel.centreY());
+  int seen = 0;
+  for (int y = cy - 48; y < cy + 48; ++y)
+    for (int x = cx - 48; x < cx + 48; ++x) {
+      if (x < 0 || y < 0 || x >= g_system->displayWidth() || y >= g_system->displayHeight()) continue;
+      const size_t i = (static_cast<size_t>(y) * g_system->displayWidth() + x) * 4;
+      const int change = std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
+                         std::abs(with[i + 2] - without[i + 2]);
+      seen += change >= SEEN_CHANGE;
+    }
+  // About half the button's 96 x 96 frame.
+  EXPECT_GE(seen, 2000) << "pixels of the satchel that stand out of the dark archive";
 }
 
 }  // namespace

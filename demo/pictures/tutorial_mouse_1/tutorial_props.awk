@@ -10,6 +10,7 @@ BEGIN {
   if (PROP == "feather_duster") feather_duster()
   else if (PROP == "polish_tin") polish_tin()
   else if (PROP == "bust_sparkle") bust_sparkle(f)
+  else if (PROP == "arch_daylight") arch_daylight()
   else { print "tutorial_props.awk: no prop " PROP > "/dev/stderr"; exit 1 }
 }
 
@@ -36,6 +37,19 @@ function polish_tin() {
   ellipse(1141, 807, 4, 3, "F6EBD0")
   ellipse(1141, 798, 15, 5, "C8CCD4")
   outline(box(1126, 798, 30, 18), 2, EDGE)
+}
+
+# The way out: by day the east arch opens on the sunlit east wing, a pale
+# passage with a bright doorway at its end, where the hall's picture paints a
+# dark passage for the night. It stays inside the arch, all of it the exit's
+# hotspot. Hotspot (3760, 620).
+function arch_daylight() {
+  print "window 3690 370 3840 790"
+  arch(3700, 3830, 445, 782, "E6D6AE")
+  vgrad(3700, 380, 130, 160, alpha("F6EBD0", 255), alpha("F6EBD0", 0))
+  arch(3738, 3792, 520, 742, "FFF6DC")
+  poly("C9B48A", "3700 782 3830 782 3792 742 3738 742")
+  line(3738, 742, 3792, 742, 3, "B39E74")
 }
 
 # Admiral Velm in bronze, as the hall's bust prop draws him; shine (0 to 1)
