@@ -245,6 +245,10 @@ void ChaptersFourAndFive::playTheRoof() {
                                         g_location->m_backgroundLayers + g_location->m_backgroundCount);
   EXPECT_NE(std::find(layers.begin(), layers.end(), "roof_harbour_dark"), layers.end());
   EXPECT_EQ(std::find(layers.begin(), layers.end(), "roof_harbour_beam"), layers.end());
+  // A second call asks for nothing more.
+  ASSERT_TRUE(phone("phone_wendok"));
+  ASSERT_TRUE(untilPlayable(6000)) << state();
+  EXPECT_TRUE(said("glob_zar_wen_again_1"));
 
   // The eyepiece: the camera is free to look up; the star awards and returns.
   ASSERT_TRUE(clickObject("telescope"));
@@ -281,6 +285,12 @@ void ChaptersFourAndFive::playTheReturn() {
 
 // The label written and put on the case; the ending to the main menu.
 void ChaptersFourAndFive::playTheFinale() {
+  // Tamsel thanks Wendok for the minute of dark (his number from the professor).
+  g_inventory->addItem("tamsel", "phone_wendok", INV_TYPE_PHONE_NUMBER, false);
+  ASSERT_TRUE(phone("phone_wendok"));
+  ASSERT_TRUE(untilPlayable(6000)) << state();
+  EXPECT_TRUE(said("glob_tam_wen_thanks_1"));
+  EXPECT_FALSE(said("ph_tam_wen_1")) << "no promise to call back";
   ASSERT_TRUE(openInventory());
   ASSERT_TRUE(combine("pencil", "blank_label"));
   ASSERT_TRUE(stepUntil([] { return g_sceneManager->runnerCount() == 0; })) << state();
