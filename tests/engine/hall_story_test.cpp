@@ -374,7 +374,8 @@ const StoryLines STORY_LINES[] = {
     {"the star seen, Tamsel's turn", HALL,
      {{"roof_visited", 1}, {"rings_oiled", 1}, {"rings_aligned", 1}, {"lighthouse_dark", 1}, {"star_seen", 1}},
      {"new_label"},
-     {{"ladder_roof", "click", "gal_tam_ladder_3"}, {"plaque_tablet", "new_label", "gal_tam_label_plaque_1"}},
+     {{"ladder_roof", "click", "gal_tam_ladder_3"}, {"plaque_tablet", "new_label", "gal_tam_label_plaque_1"},
+      {"desk", "new_label", "glob_tam_label_where_1"}},
      "gal_zar_hello_2", {"subj_late", "subj_tablet"}, {}},
 };
 
