@@ -318,9 +318,16 @@ struct Answer {
   const char* line;
 };
 
+// A topic chosen and the line Zarin answers with.
+struct Reply {
+  const char* topic;
+  const char* line;
+};
+
 // One step of the story: where, the globals it changes, what Tamsel carries;
-// the answers that depend on the step; Zarin's greeting and the text topics
-// of her first menu and of her tablet's level (none: she is not asked).
+// the answers that depend on the step; Zarin's greeting, the text topics of
+// her first menu (none: she is not asked), replies to some of them, and the
+// topics of her tablet's level (none: not opened).
 struct StoryLines {
   const char* step;
   const char* location;
@@ -329,6 +336,7 @@ struct StoryLines {
   std::vector<Answer> answers;
   const char* greeting;
   std::vector<std::string> topics;
+  std::vector<Reply> replies;
   std::vector<std::string> tabletTopics;
 };
 
@@ -336,47 +344,48 @@ const StoryLines STORY_LINES[] = {
     {"a new story", HALL, {}, {},
      {{"door_archive", "click", "gal_tam_door_locked_1"}, {"tablet_case", "look", "gal_tam_case_1"},
       {"plaque_tablet", "look", "gal_tam_plaque_1"}, {"ladder_roof", "click", "gal_tam_ladder_1"}},
-     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_pim"}, {"subj_tablet_age", "subj_tablet_read"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_pim"},
+     {{"subj_late", "gal_zar_late_1"}, {"subj_pim", "gal_zar_pim_1"}}, {"subj_tablet_age", "subj_tablet_read"}},
     {"the sardine tin taken", HALL, {{"tin_taken", 1}}, {"sardine_tin"},
-     {{"pim_dish", "sardine_tin", "gal_tam_dish_tin_1"}}, nullptr, {}, {}},
+     {{"pim_dish", "sardine_tin", "gal_tam_dish_tin_1"}}, nullptr, {}, {}, {}},
     {"the tin shown", HALL, {{"knows_opener", 1}}, {"sardine_tin"}, {}, "gal_zar_hello_1",
-     {"subj_late", "subj_tablet", "subj_opener", "subj_pim"}, {}},
+     {"subj_late", "subj_tablet", "subj_opener", "subj_pim"}, {}, {}},
     {"the tin opened", HALL, {{"knows_opener", 2}}, {"open_sardines"},
      {{"pim_dish", "open_sardines", "gal_tam_dish_sardines_1"}}, "gal_zar_hello_1",
-     {"subj_late", "subj_tablet", "subj_pim"}, {}},
+     {"subj_late", "subj_tablet", "subj_pim"}, {}, {}},
     {"Pim fed: the key on the cushion", HALL, {{"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}}, {},
      {{"door_archive", "click", "gal_tam_door_locked_2"}, {"bench_cushion", "look", "gal_tam_cushion_2"},
       {"pim_dish", "look", "gal_tam_dish_2"}},
-     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}, {}},
     {"the key taken", HALL, {{"key_visible", 0}}, {"archive_key"},
      {{"door_archive", "click", "gal_tam_door_locked_3"}, {"bench_cushion", "click", "gal_tam_cushion_2"}},
-     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}, {}},
     {"in the dark archive", ARCHIVE, {{"archive_open", 1}, {"archive_visited", 1}}, {},
      {{"oil_lamp", "click", "arc_tam_lamp_1"}, {"oil_lamp", "look", "arc_tam_lamp_1"},
       {"telegraph", "click", "arc_tam_dark_2"}},
-     nullptr, {}, {}},
+     nullptr, {}, {}, {}},
     {"the matches taken", ARCHIVE, {{"matches_state", 2}}, {"matches"}, {{"oil_lamp", "click", "arc_tam_lamp_4"}},
-     nullptr, {}, {}},
+     nullptr, {}, {}, {}},
     {"the lamp lit", ARCHIVE, {{"archive_lit", 1}}, {},
      {{"oil_lamp", "click", "arc_tam_lamp_2"}, {"oil_lamp", "look", "arc_tam_lamp_2"},
       {"reading_table", "click", "arc_tam_table_2"}},
-     nullptr, {}, {}},
+     nullptr, {}, {}, {}},
     {"the telegram read", ARCHIVE, {{"telegram_solved", 1}, {"telegram_read", 1}}, {"telegram"},
-     {{"telegraph", "click", "arc_tam_telegram_done_1"}}, nullptr, {}, {}},
+     {{"telegraph", "click", "arc_tam_telegram_done_1"}}, nullptr, {}, {}, {}},
     {"the tablet read", HALL, {{"cuneform_solved", 1}, {"tablet_read", 1}}, {"pencil", "blank_label"},
      {{"tablet_case", "look", "gal_tam_case_4"}, {"tablet_case", "click", "gal_tam_case_3"},
       {"plaque_tablet", "look", "gal_tam_plaque_2"}, {"tablet_case", "blank_label", "gal_tam_label_blank_1"},
       {"plaque_tablet", "blank_label", "gal_tam_label_blank_1"}, {"door_archive", "look", "gal_tam_door_look_2"}},
-     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {"subj_tablet_age"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {{"subj_late", "gal_zar_late_2"}}, {"subj_tablet_age"}},
     {"the lighthouse marked", HALL, {{"map_marked", 1}}, {}, {{"ladder_roof", "click", "gal_tam_ladder_2"}},
-     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_roof"}, {}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_roof"}, {}, {}},
     // Zarin is back from the roof, where she oiled the telescope.
     {"the star seen, Tamsel's turn", HALL,
      {{"roof_visited", 1}, {"rings_oiled", 1}, {"rings_aligned", 1}, {"lighthouse_dark", 1}, {"star_seen", 1}},
      {"new_label"},
      {{"ladder_roof", "click", "gal_tam_ladder_3"}, {"plaque_tablet", "new_label", "gal_tam_label_plaque_1"},
       {"desk", "new_label", "glob_tam_label_where_1"}},
-     "gal_zar_hello_2", {"subj_late", "subj_tablet"}, {}},
+     "gal_zar_hello_2", {"subj_late", "subj_tablet"}, {}, {}},
 };
 
 class StoryLinesTest : public HallStory {
@@ -424,7 +433,15 @@ class StoryLinesTest : public HallStory {
       ASSERT_TRUE(clickEntry(BACK_SUBJECT));
       ASSERT_TRUE(stepUntil([this] { return menuOpen() && textTopics().size() > 1; })) << state();
     }
-    ASSERT_TRUE(clickEntry(BACK_SUBJECT));
+    // Each reply once the menu is back (the talk ends when no topic is left).
+    for (const Reply& reply : s.replies) {
+      SCOPED_TRACE(reply.topic);
+      forgetLines();
+      ASSERT_TRUE(clickEntry(reply.topic));
+      ASSERT_TRUE(stepUntil([this] { return menuOpen() || g_sceneManager->runnerCount() == 0; })) << state();
+      EXPECT_TRUE(said(reply.line)) << "said: " << linesNoted();
+    }
+    if (menuOpen()) ASSERT_TRUE(clickEntry(BACK_SUBJECT));
     ASSERT_TRUE(untilPlayable()) << state();
   }
 };
