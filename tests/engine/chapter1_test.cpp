@@ -207,10 +207,10 @@ TEST_F(ChapterOne, PlaysFromTheOpeningToTheOpenArchiveDoor) {
   EXPECT_GT(pim->givePosition()->y, 960.0f);
 
   // A third talk: the question asked twice is greyed, and with Pim off the
-  // cushion the opener is no topic any more.
+  // cushion neither the opener nor the missing key is a topic any more.
   startConversation();
   EXPECT_TRUE(entryGreyed("subj_late"));
-  EXPECT_FALSE(entryGreyed("subj_pim"));
+  EXPECT_FALSE(offered("subj_pim"));
   EXPECT_FALSE(offered("subj_opener"));
   choose("back_button");
   ASSERT_TRUE(untilPlayable()) << state();

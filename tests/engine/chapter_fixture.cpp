@@ -1,6 +1,7 @@
 #include "engine/chapter_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "audio/audio_manager.h"
 #include "core/folders.h"
@@ -104,6 +105,17 @@ void ChapterTest::step(uint32_t ms) {
     if (m_lines.insert(line).second) m_order.push_back(line);
 }
 
+void ChapterTest::forgetLines() {
+  m_lines.clear();
+  m_order.clear();
+}
+
+std::string ChapterTest::linesNoted() const {
+  std::string text;
+  for (const std::string& line : m_order) text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
 bool ChapterTest::untilPlayable(int limit) {
   return stepUntil(
       [] {
@@ -138,9 +150,42 @@ bool ChapterTest::hotspotPoint(const char* name, int* x, int* y) {
   return true;
 }
 
+// Whether the interface names the object with the pointer at (x, y).
+static bool namesAt(const char* name, int x, int y) {
+  g_ui->m_pointerX = static_cast<float>(x);
+  g_ui->m_pointerY = static_cast<float>(y);
+  g_ui->updateHover();
+  return g_ui->m_hoveredObject != NO_OBJECT && g_location->slot(g_ui->m_hoveredObject).m_name == name;
+}
+
+bool ChapterTest::namingPoint(const char* name, int* x, int* y) {
+  if (!hotspotPoint(name, x, y)) return false;
+  const float pointerX = g_ui->m_pointerX, pointerY = g_ui->m_pointerY;
+  bool found = namesAt(name, *x, *y);
+  // Another thing over the hotspot point (the key on the cushion): the
+  // nearest point around it that names the object.
+  for (int reach = 4; !found && reach <= 240; reach += 4)
+    for (int dy = -reach; !found && dy <= reach; dy += 4)
+      for (int dx = -reach; !found && dx <= reach; dx += 4) {
+        if (std::abs(dx) != reach && std::abs(dy) != reach) continue;
+        if (namesAt(name, *x + dx, *y + dy)) {
+          *x += dx;
+          *y += dy;
+          found = true;
+        }
+      }
+  g_ui->m_pointerX = pointerX;
+  g_ui->m_pointerY = pointerY;
+  g_ui->updateHover();
+  return found;
+}
+
 bool ChapterTest::clickObject(const char* name, bool right) {
   int x = 0, y = 0;
-  if (!hotspotPoint(name, &x, &y)) return false;
+  if (!namingPoint(name, &x, &y)) {
+    g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+    return false;
+  }
   moveTo(x, y);
   GameObject* hovered = g_ui->m_hoveredObject == NO_OBJECT ? nullptr : &g_location->slot(g_ui->m_hoveredObject);
   const bool onIt = hovered && hovered->m_name == name;
@@ -198,10 +243,10 @@ bool ChapterTest::useOn(const char* item, const char* object) {
   stepUntil([] { return g_ui->m_mode == UI_MODE_ITEM_CARRIED; }, 50);
   if (g_ui->m_mode != UI_MODE_ITEM_CARRIED) return false;
   int x = 0, y = 0;
-  if (!hotspotPoint(object, &x, &y)) return false;
-  click(x, y);
+  const bool found = namingPoint(object, &x, &y);
+  if (found) click(x, y);
   g_location->m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
-  return true;
+  return found;
 }
 
 std::string ChapterTest::state() const {

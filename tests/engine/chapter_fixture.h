@@ -61,15 +61,23 @@ class ChapterTest : public DemoInterfaceTest {
   // talkover, out-of-view lines), and whether key is among them.
   const std::set<std::string>& lines() const { return m_lines; }
   bool said(const std::string& key) const { return m_lines.count(key) != 0; }
+  // Forgets the lines noted so far (what comes next is noted afresh), and the
+  // lines noted since, in order, as one text.
+  void forgetLines();
+  std::string linesNoted() const;
 
   // The pointer to a screen point (moved there first, then pressed, held for
   // one frame and released).
   void moveTo(int x, int y);
   void click(int x, int y, bool right = false);
   // The view centred on the object's hotspot (as near as the edges allow), the
-  // screen point beside the hotspot, and a click there. False when the object
-  // or its hotspot is missing.
+  // screen point beside the hotspot, and a click there (clickObject: where the
+  // pointer names the object). False when the object or its hotspot is
+  // missing, or nothing there names it.
   bool hotspotPoint(const char* object, int* x, int* y);
+  // As hotspotPoint, moved to the nearest point where the pointer names the
+  // object when another thing lies over its hotspot. False when none does.
+  bool namingPoint(const char* object, int* x, int* y);
   bool clickObject(const char* object, bool right = false);
 
   // The carried inventory opened with the "i" key; the laid-out entry of name

@@ -4,7 +4,8 @@
 // Zarin takes over and climbs to the roof, oils and aligns the telescope's
 // collars, phones the lighthouse dark and finds the Lantern Star; back in the
 // hall Tamsel writes the new label and puts it on the tablet's case, and the
-// finale runs through the ending movie and the credits to the main menu.
+// finale runs through the ending movie and the credits to the main menu,
+// whose Continue brings back the finished game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "engine/chapter_fixture.h"
 #include "engine/demo_places.h"
 #include "engine/game.h"
+#include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "menus/game_services.h"
 #include "menus/main_menu.h"
@@ -243,6 +245,10 @@ void ChaptersFourAndFive::playTheRoof() {
                                         g_location->m_backgroundLayers + g_location->m_backgroundCount);
   EXPECT_NE(std::find(layers.begin(), layers.end(), "roof_harbour_dark"), layers.end());
   EXPECT_EQ(std::find(layers.begin(), layers.end(), "roof_harbour_beam"), layers.end());
+  // A second call asks for nothing more.
+  ASSERT_TRUE(phone("phone_wendok"));
+  ASSERT_TRUE(untilPlayable(6000)) << state();
+  EXPECT_TRUE(said("glob_zar_wen_again_1"));
 
   // The eyepiece: the camera is free to look up; the star awards and returns.
   ASSERT_TRUE(clickObject("telescope"));
@@ -279,6 +285,12 @@ void ChaptersFourAndFive::playTheReturn() {
 
 // The label written and put on the case; the ending to the main menu.
 void ChaptersFourAndFive::playTheFinale() {
+  // Tamsel thanks Wendok for the minute of dark (his number from the professor).
+  g_inventory->addItem("tamsel", "phone_wendok", INV_TYPE_PHONE_NUMBER, false);
+  ASSERT_TRUE(phone("phone_wendok"));
+  ASSERT_TRUE(untilPlayable(6000)) << state();
+  EXPECT_TRUE(said("glob_tam_wen_thanks_1"));
+  EXPECT_FALSE(said("ph_tam_wen_1")) << "no promise to call back";
   ASSERT_TRUE(openInventory());
   ASSERT_TRUE(combine("pencil", "blank_label"));
   ASSERT_TRUE(stepUntil([] { return g_sceneManager->runnerCount() == 0; })) << state();
@@ -329,6 +341,23 @@ void ChaptersFourAndFive::playTheFinale() {
   EXPECT_TRUE(said("gal_tam_end_mouse_1")) << "the mouse hole was found";
   EXPECT_TRUE(modes.count(MODE_END_GAME));
   EXPECT_TRUE(modes.count(MODE_AFTER_CREDITS));
+
+  // The finale saved the whole story as it put the label on: Continue brings
+  // back the hall after the ending, with every share of the game counted,
+  // the label on the case and the interface's buttons back.
+  const std::string caption = kz8_slot_caption(g_saveFileManager->profileSlot(0, 0));
+  EXPECT_EQ(caption.rfind("The Gallery Hall - 100%", 0), 0u) << caption;
+  ASSERT_TRUE(stepUntil([] { return menuButton("main_menu_continue") && !g_screenEffects->inEffect(); }, 600))
+      << "the main menu offers Continue";
+  ASSERT_TRUE(clickMenuButton("main_menu_continue", [this] { step(16); }));
+  ASSERT_TRUE(stepUntil([] { return g_game && g_modeStack->topMode() == MODE_GAME && g_location; }, 600))
+      << "top mode " << g_modeStack->topMode();
+  ASSERT_TRUE(untilPlayable()) << state();
+  EXPECT_EQ(achievementPercent("ACHIEVEMENT_GAME_COMPLETE"), 100);
+  EXPECT_EQ(g_game->m_percent, 100);
+  EXPECT_EQ(global("label_done"), 1);
+  EXPECT_FALSE(g_inventory->playerHolds("new_label"));
+  EXPECT_EQ(g_game->m_buttonFilter, 0) << "the satchel and the menu are back";
 }
 
 TEST_F(ChaptersFourAndFive, PlayFromTheSavedStartOfChapterFourToTheMainMenuAfterTheCredits) {

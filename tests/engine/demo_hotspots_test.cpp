@@ -238,7 +238,7 @@ TEST_F(DemoHotspots, TheHallAnswersWhereEachThingIsSeen) {
   checkScenes({
       // Pim asleep on the cushion: only its two ends show.
       {"the hall at the start", "scene_01_gallery_interior", {{"gallery_intro_done", 1}, {"game_started", 1}}, views,
-       plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}}),
+       plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 906, 830}, {"bench_cushion", 1026, 790, 1154, 830}}),
        {"door_main"},
        {}},
       {"the key on the cushion", "scene_01_gallery_interior",
@@ -478,7 +478,7 @@ TEST_F(DemoTaps, APlayersTapsAreTakenAsClicksOnTheDemosThings) {
   enter(hall);
   if (HasFatalFailure()) return;
   const std::vector<PaintedBox> hallPainted =
-      plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 888, 830}, {"bench_cushion", 1050, 790, 1154, 830}});
+      plus(HALL_PAINTED_BOXES, {{"bench_cushion", 862, 790, 906, 830}, {"bench_cushion", 1026, 790, 1154, 830}});
   g_playerHistory->clear();
   tapEach(
       {

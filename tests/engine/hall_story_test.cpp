@@ -5,10 +5,16 @@
 // at in the hall, the archive, the close-ups and the tutorial has a look of
 // its own for that player; and at each step of the story the hint screen
 // offers the hint about the step that comes next, also when the step was
-// taken in a carry scene, and names the lighthouse keeper only once Zarin has.
+// taken in a carry scene, and names the lighthouse keeper only once Zarin has;
+// at each step the things that speak of the story (a door, a cushion, Zarin's
+// greeting and topics) say what is true at that step; and every thing a player
+// can point at in the hall and the archive, clicked, looked at or given a
+// carried item, answers with a line or does something.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +23,7 @@
 #include "engine/chapter_fixture.h"
 #include "engine/demo_places.h"
 #include "engine/game.h"
+#include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
 #include "script/global_vars.h"
 #include "script/kessascript.h"
@@ -286,6 +293,338 @@ TEST_F(HallStory, TheHintMovesOnWhenTheSceneThatTookTheStepEnds) {
   ASSERT_TRUE(untilPlayable()) << state();
   EXPECT_TRUE(said("gal_tam_pim_tin_1"));
   EXPECT_EQ(chosenHint(), "HINT_TIN_OPENER");
+}
+
+}  // namespace
+}  // namespace kz8test
+
+namespace kz8test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Lines that follow the story
+// ---------------------------------------------------------------------------
+
+// The items Tamsel may carry in the hall and the archive; at each step she
+// carries the step's own and none of the others.
+const char* const STORY_ITEMS[] = {"sardine_tin", "open_sardines", "archive_key", "matches", "telegram",
+                                   "pencil",      "blank_label",   "new_label",   "tin_opener"};
+
+// What a thing says at a step: "look" and "click" for the two buttons,
+// otherwise the carried item used on it.
+struct Answer {
+  const char* object;
+  const char* how;
+  const char* line;
+};
+
+// A topic chosen and the line Zarin answers with.
+struct Reply {
+  const char* topic;
+  const char* line;
+};
+
+// One step of the story: where, the globals it changes, what Tamsel carries;
+// the answers that depend on the step; Zarin's greeting, the text topics of
+// her first menu (none: she is not asked), replies to some of them, and the
+// topics of her tablet's level (none: not opened).
+struct StoryLines {
+  const char* step;
+  const char* location;
+  Globals globals;
+  std::vector<const char*> carried;
+  std::vector<Answer> answers;
+  const char* greeting;
+  std::vector<std::string> topics;
+  std::vector<Reply> replies;
+  std::vector<std::string> tabletTopics;
+};
+
+const StoryLines STORY_LINES[] = {
+    {"a new story", HALL, {}, {},
+     {{"door_archive", "click", "gal_tam_door_locked_1"}, {"tablet_case", "look", "gal_tam_case_1"},
+      {"plaque_tablet", "look", "gal_tam_plaque_1"}, {"ladder_roof", "click", "gal_tam_ladder_1"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_pim"},
+     {{"subj_late", "gal_zar_late_1"}, {"subj_pim", "gal_zar_pim_1"}}, {"subj_tablet_age", "subj_tablet_read"}},
+    {"the sardine tin taken", HALL, {{"tin_taken", 1}}, {"sardine_tin"},
+     {{"pim_dish", "sardine_tin", "gal_tam_dish_tin_1"}}, nullptr, {}, {}, {}},
+    {"the tin shown", HALL, {{"knows_opener", 1}}, {"sardine_tin"}, {}, "gal_zar_hello_1",
+     {"subj_late", "subj_tablet", "subj_opener", "subj_pim"}, {}, {}},
+    {"the tin opened", HALL, {{"knows_opener", 2}}, {"open_sardines"},
+     {{"pim_dish", "open_sardines", "gal_tam_dish_sardines_1"}}, "gal_zar_hello_1",
+     {"subj_late", "subj_tablet", "subj_pim"}, {}, {}},
+    {"Pim fed: the key on the cushion", HALL, {{"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}}, {},
+     {{"door_archive", "click", "gal_tam_door_locked_2"}, {"bench_cushion", "look", "gal_tam_cushion_2"},
+      {"pim_dish", "look", "gal_tam_dish_2"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}, {}},
+    {"the key taken", HALL, {{"key_visible", 0}}, {"archive_key"},
+     {{"door_archive", "click", "gal_tam_door_locked_3"}, {"bench_cushion", "click", "gal_tam_cushion_2"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {}, {}},
+    {"in the dark archive", ARCHIVE, {{"archive_open", 1}, {"archive_visited", 1}}, {},
+     {{"oil_lamp", "click", "arc_tam_lamp_1"}, {"oil_lamp", "look", "arc_tam_lamp_1"},
+      {"telegraph", "click", "arc_tam_dark_2"}},
+     nullptr, {}, {}, {}},
+    {"the matches taken", ARCHIVE, {{"matches_state", 2}}, {"matches"}, {{"oil_lamp", "click", "arc_tam_lamp_4"}},
+     nullptr, {}, {}, {}},
+    {"the lamp lit", ARCHIVE, {{"archive_lit", 1}}, {},
+     {{"oil_lamp", "click", "arc_tam_lamp_2"}, {"oil_lamp", "look", "arc_tam_lamp_2"},
+      {"reading_table", "click", "arc_tam_table_2"}},
+     nullptr, {}, {}, {}},
+    {"the telegram read", ARCHIVE, {{"telegram_solved", 1}, {"telegram_read", 1}}, {"telegram"},
+     {{"telegraph", "click", "arc_tam_telegram_done_1"}}, nullptr, {}, {}, {}},
+    {"the tablet read", HALL, {{"cuneform_solved", 1}, {"tablet_read", 1}}, {"pencil", "blank_label"},
+     {{"tablet_case", "look", "gal_tam_case_4"}, {"tablet_case", "click", "gal_tam_case_3"},
+      {"plaque_tablet", "look", "gal_tam_plaque_2"}, {"tablet_case", "blank_label", "gal_tam_label_blank_1"},
+      {"plaque_tablet", "blank_label", "gal_tam_label_blank_1"}, {"door_archive", "look", "gal_tam_door_look_2"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet"}, {{"subj_late", "gal_zar_late_2"}}, {"subj_tablet_age"}},
+    {"the lighthouse marked", HALL, {{"map_marked", 1}}, {}, {{"ladder_roof", "click", "gal_tam_ladder_2"}},
+     "gal_zar_hello_1", {"subj_late", "subj_tablet", "subj_roof"}, {}, {}},
+    // Zarin is back from the roof, where she oiled the telescope.
+    {"the star seen, Tamsel's turn", HALL,
+     {{"roof_visited", 1}, {"rings_oiled", 1}, {"rings_aligned", 1}, {"lighthouse_dark", 1}, {"star_seen", 1}},
+     {"new_label"},
+     {{"ladder_roof", "click", "gal_tam_ladder_3"}, {"plaque_tablet", "new_label", "gal_tam_label_plaque_1"},
+      {"desk", "new_label", "glob_tam_label_where_1"}},
+     "gal_zar_hello_2", {"subj_late", "subj_tablet"}, {}, {}},
+};
+
+class StoryLinesTest : public HallStory {
+ protected:
+  // Tamsel carries the items and none of the story's others.
+  static void carry(const std::vector<const char*>& items) {
+    for (const char* item : STORY_ITEMS) g_inventory->removeItem("tamsel", item);
+    for (const char* item : items) g_inventory->addItem("tamsel", item, INV_TYPE_OBJECT, false);
+  }
+
+  // The thing clicked, looked at or given the item. False when it could not be.
+  bool answerFrom(const Answer& a) {
+    const std::string how = a.how;
+    if (how == "look" || how == "click") return clickObject(a.object, how == "look");
+    return openInventory() && useOn(a.how, a.object);
+  }
+
+  // The text topics of the speech menu that shows.
+  static std::vector<std::string> textTopics() {
+    std::vector<std::string> topics;
+    for (int i = 0; i < g_inventory->slotCount(); ++i)
+      if (g_inventory->slot(i).name.rfind("subj_", 0) == 0) topics.push_back(g_inventory->slot(i).name);
+    return topics;
+  }
+
+  // Talks to Zarin: her greeting, her topics and those of the tablet's level;
+  // then Goodbye.
+  void talkToZarin(const StoryLines& s) {
+    forgetLines();
+    ASSERT_TRUE(clickObject("zarin"));
+    ASSERT_TRUE(stepUntil([this] { return menuOpen(); })) << "Zarin's topics; " << state();
+    EXPECT_TRUE(said(s.greeting)) << "Zarin's greeting: " << linesNoted();
+    std::vector<std::string> topics = textTopics(), expected = s.topics;
+    std::sort(topics.begin(), topics.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(topics, expected) << "Zarin's topics";
+    if (!s.tabletTopics.empty()) {
+      ASSERT_TRUE(clickEntry("subj_tablet"));
+      ASSERT_TRUE(stepUntil([this] { return menuOpen() && said("gal_zar_tablet_1"); })) << state();
+      topics = textTopics();
+      expected = s.tabletTopics;
+      std::sort(topics.begin(), topics.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(topics, expected) << "the tablet's topics";
+      ASSERT_TRUE(clickEntry(BACK_SUBJECT));
+      ASSERT_TRUE(stepUntil([this] { return menuOpen() && textTopics().size() > 1; })) << state();
+    }
+    // Each reply once the menu is back (the talk ends when no topic is left).
+    for (const Reply& reply : s.replies) {
+      SCOPED_TRACE(reply.topic);
+      forgetLines();
+      ASSERT_TRUE(clickEntry(reply.topic));
+      ASSERT_TRUE(stepUntil([this] { return menuOpen() || g_sceneManager->runnerCount() == 0; })) << state();
+      EXPECT_TRUE(said(reply.line)) << "said: " << linesNoted();
+    }
+    if (menuOpen()) ASSERT_TRUE(clickEntry(BACK_SUBJECT));
+    ASSERT_TRUE(untilPlayable()) << state();
+  }
+};
+
+TEST_F(StoryLinesTest, AtEachStepOfTheStoryTheThingsSayWhatIsTrueThen) {
+  ASSERT_TRUE(untilPlayable()) << "the opening ends; " << state();
+  for (const StoryLines& s : STORY_LINES) {
+    SCOPED_TRACE(s.step);
+    enter(s.location, s.globals);
+    if (HasFatalFailure()) return;
+    carry(s.carried);
+    ASSERT_TRUE(untilPlayable()) << state();
+    for (const Answer& a : s.answers) {
+      SCOPED_TRACE(std::string(a.object) + " " + a.how);
+      forgetLines();
+      ASSERT_TRUE(answerFrom(a)) << state();
+      ASSERT_TRUE(untilPlayable()) << state();
+      EXPECT_TRUE(said(a.line)) << "said: " << linesNoted();
+    }
+    if (s.greeting) talkToZarin(s);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Every thing answers
+// ---------------------------------------------------------------------------
+
+// A walking character where the story leaves it.
+struct StandingAt {
+  const char* object;
+  float x, y;
+  const char* direction;
+};
+
+// A state of the hall or the archive, with what the player carries (Tamsel's
+// or, while she plays, Zarin's); each item is used on every thing there.
+struct AnswerState {
+  const char* name;
+  const char* location;
+  Globals globals;
+  std::vector<const char*> carried;
+  std::vector<StandingAt> standing;
+};
+
+const AnswerState ANSWER_STATES[] = {
+    {"the hall at the start", HALL, {{"gallery_intro_done", 1}}, {"sardine_tin", "pencil", "blank_label"}},
+    {"the tin opened", HALL, {{"tin_taken", 1}, {"knows_opener", 2}}, {"open_sardines"}},
+    {"the key on the cushion", HALL, {{"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}}, {}},
+    {"the key in hand", HALL, {{"key_visible", 0}}, {"archive_key"}},
+    // Tamsel waits where their talk left her.
+    {"Zarin playing", HALL, {{"archive_open", 1}, {"tablet_read", 1}, {"map_marked", 1}, {"current_player", 1}},
+     {"oilcan"}, {{"tamsel", 3080, 950, "e"}}},
+    {"the dark archive", ARCHIVE, {{"current_player", 0}, {"archive_visited", 1}}, {"telegram"}},
+    {"the matches in the drawer", ARCHIVE, {{"drawer_open", 1}, {"matches_state", 1}}, {}},
+    {"the matches in hand", ARCHIVE, {{"drawer_open", 0}, {"matches_state", 2}}, {"matches"}},
+    // The telegram read (before, the telegraph opens its close-up and cipher).
+    {"the lit archive", ARCHIVE, {{"archive_lit", 1}, {"telegram_solved", 1}, {"telegram_read", 1}},
+     {"telegram", "pencil"}},
+};
+
+// Globals that scripts use as scratch and counters: changing them is no answer.
+bool scratchGlobal(const std::string& name) {
+  static const char* const SCRATCH[] = {"result", "scene_count", "look_count", "click_count", "use_count",
+                                        "tamsel_idle_counter", "zarin_idle_counter", "quip", "thunder_roll",
+                                        "pim_mood", "tmp", "zarin_fidget"};
+  for (const char* scratch : SCRATCH)
+    if (name == scratch) return true;
+  return false;
+}
+
+class EveryThingAnswers : public HallStory {
+ protected:
+  struct Snapshot {
+    std::map<std::string, int32_t> globals;
+    std::vector<std::pair<std::string, std::string>> items;  // owner, item
+    std::string location;
+  };
+
+  static Snapshot now() {
+    Snapshot snapshot;
+    for (const auto& [name, var] : g_globalVars->all())
+      if (!scratchGlobal(name)) snapshot.globals[name] = var.value;
+    // The carried items, less the phones and their contacts (which stay).
+    for (int i = 0; i < MAX_inv_items; ++i) {
+      const InventoryItem& item = g_inventory->item(0, i);
+      if (item.present && item.name.find("phone") == std::string::npos)
+        snapshot.items.emplace_back(item.owner, item.name);
+    }
+    std::sort(snapshot.items.begin(), snapshot.items.end());
+    snapshot.location = g_location->name();
+    return snapshot;
+  }
+
+  // The location entered with the globals (the archive with the hall to go
+  // back to), its characters where the state puts them.
+  void enterPlace(const AnswerState& state, const Globals& globals) {
+    g_game->m_pushedLocations.clear();
+    if (std::string(state.location) == ARCHIVE) g_game->m_pushedLocations.push_back(HALL);
+    enter(state.location, globals);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(untilPlayable()) << this->state();
+    for (const StandingAt& at : state.standing)
+      static_cast<Mega*>(g_location->findObject(at.object))->setPositionAndDirection(at.x, at.y, at.direction);
+    step();
+  }
+
+  // The state entered afresh: its globals, the player's items, the location.
+  void enterState(const AnswerState& state, const Snapshot& first) {
+    for (const auto& [name, value] : first.globals) g_globalVars->setGVar(name.c_str(), value);
+    for (const auto& [owner, item] : now().items) g_inventory->removeItem(owner.c_str(), item.c_str());
+    for (const auto& [owner, item] : first.items) g_inventory->addItem(owner.c_str(), item.c_str(), INV_TYPE_OBJECT, false);
+    enterPlace(state, {});
+  }
+
+  // A line was said (any noted key with a text), or the story moved on.
+  bool answered(const Snapshot& before) {
+    for (const std::string& key : lines())
+      if (TextTable::has(key.c_str())) return true;
+    const Snapshot after = now();
+    return after.globals != before.globals || after.items != before.items || after.location != before.location;
+  }
+
+  // The things the player can point at: live, with a live hotspot, not the player.
+  static std::vector<std::string> things() {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < g_location->objectCount(); ++i) {
+      const GameObject& object = g_location->slot(static_cast<int>(i));
+      if (object.m_live && object.m_hotspotLive && object.m_name != g_game->m_activePlayerName)
+        names.push_back(object.m_name);
+    }
+    return names;
+  }
+
+  // One try on one thing: "look", "click" or an item used on it. Empty when it
+  // answered, otherwise what went wrong.
+  std::string tryOn(const std::string& thing, const std::string& how, const AnswerState& state, const Snapshot& first) {
+    const Snapshot before = now();
+    forgetLines();
+    bool done = how == "look" || how == "click" ? clickObject(thing.c_str(), how == "look")
+                                                : openInventory() && useOn(how.c_str(), thing.c_str());
+    if (!done) {
+      // The item goes back into the satchel, as a press on nothing puts it.
+      if (g_ui->m_mode == UI_MODE_ITEM_CARRIED) {
+        g_inventory->releaseItem();
+        g_ui->m_mode = UI_MODE_WAIT_RELEASE;
+      }
+      untilPlayable();
+      return "could not be tried";
+    }
+    stepUntil([this] { return menuOpen() || (g_sceneManager->runnerCount() == 0 && g_ui->m_inputOn &&
+                                             g_ui->m_mode == UI_MODE_PLAY && !g_screenEffects->inEffect()); });
+    if (menuOpen()) clickEntry(BACK_SUBJECT);  // a conversation: its greeting is the answer
+    if (!untilPlayable()) return "does not end: " + this->state();
+    const bool ok = answered(before);
+    const Snapshot after = now();
+    if (after.globals != first.globals || after.items != first.items || after.location != state.location) {
+      enterState(state, first);
+      if (HasFatalFailure()) return "the state could not be entered again";
+    }
+    return ok ? "" : "no line and nothing done";
+  }
+};
+
+TEST_F(EveryThingAnswers, EveryThingInTheHallAndTheArchiveAnswersEveryUse) {
+  ASSERT_TRUE(untilPlayable()) << "the opening ends; " << state();
+  for (const AnswerState& s : ANSWER_STATES) {
+    SCOPED_TRACE(s.name);
+    enterPlace(s, s.globals);
+    if (HasFatalFailure()) return;
+    for (const auto& [owner, item] : now().items) g_inventory->removeItem(owner.c_str(), item.c_str());
+    for (const char* item : s.carried) g_inventory->addItem(g_game->m_activePlayerName.c_str(), item, INV_TYPE_OBJECT, false);
+    ASSERT_TRUE(untilPlayable()) << state();
+    const Snapshot first = now();
+    std::vector<std::string> hows = {"look", "click"};
+    hows.insert(hows.end(), s.carried.begin(), s.carried.end());
+    for (const std::string& thing : things())
+      for (const std::string& how : hows) {
+        const std::string problem = tryOn(thing, how, s, first);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(problem, "") << thing << " (" << how << ")";
+      }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // the front, the camera following her across the 2560-pixel background, and
 // her footsteps on channels 4 and 5 changing between the carpet and the
 // marble, each one played (in the sound record) at a gain that is heard.
-// Skips without an X display or without the demo's character packs.
+// Also: no one who walks the hall reaches into the near velvet rope's picture,
+// and Pim keeps his size when he hops down from the bench. Skips without an X
+// display or without the demo's character packs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,13 +25,17 @@
 #include "engine/demo_characters.h"
 #include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
+#include "engine/seen_points.h"
 #include "engine/game.h"
 #include "engine/playthrough_sound.h"
 #include "graphics/packed_animation.h"
 #include "graphics/resource_manager.h"
 #include "graphics/screen_effects.h"
 #include "graphics/screen_transform.h"
+#include "script/kessascript.h"
+#include "script/scene_manager.h"
 #include "system/system.h"
+#include "ui/ui.h"
 #include "world/location.h"
 #include "world/mega.h"
 
@@ -169,14 +175,14 @@ TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
 
   // To the front of the hall, at its east end, facing south.
   Walk front;
-  report.check(walkTo(*tamsel, 3400, 1040, "s", &front), "the walk to the front ended");
-  report.check(std::fabs(tamsel->m_feet.x - 3400.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 1040.0f) < 1e-3f,
+  report.check(walkTo(*tamsel, 3400, 990, "s", &front), "the walk to the front ended");
+  report.check(std::fabs(tamsel->m_feet.x - 3400.0f) < 1e-3f && std::fabs(tamsel->m_feet.y - 990.0f) < 1e-3f,
                "at the front: feet " + std::to_string(tamsel->m_feet.x) + "," + std::to_string(tamsel->m_feet.y));
   onscreen::runUntil([] { return g_location->m_camera.scrollX() == -1280.0f; }, 10);
   report.check(g_location->m_camera.scrollX() == -1280.0f,
                "the view at the east end: scroll " + std::to_string(g_location->m_camera.scrollX()));
   const int frontHeight = figureHeight(*tamsel);
-  report.check(std::fabs(tamsel->m_scale - floorScale(1040)) < 1e-4f, "front scale " + std::to_string(tamsel->m_scale));
+  report.check(std::fabs(tamsel->m_scale - floorScale(990)) < 1e-4f, "front scale " + std::to_string(tamsel->m_scale));
 
   // Drawn smaller at the back: the scales' ratio is 0.68 (her drop shadow
   // and the pose of her last frame make the drawn heights' ratio larger).
@@ -235,6 +241,126 @@ TEST_F(HallWalk, TamselWalksTheHallScaledFollowedAndHeard) {
   std::string failures;
   for (const std::string& failure : report.failures) failures += "\n  " + failure;
   EXPECT_TRUE(report.failures.empty()) << "the hall walk:" << failures;
+}
+
+// The lowest a walking character's drawing reaches below its feet, screen
+// pixels at scale 1: from every frame of every direction's pack, with the
+// talking bodies and the heads on them.
+float lowestBelowFeet(const Mega& mega) {
+  float lowest = 0.0f;
+  const auto take = [&lowest](const StreamData& stream, StreamSequence sequence, float dy) {
+    for (int f = 0; f < sequence.frameCount(); ++f) {
+      const StreamRect r = stream.rect(sequence.rectIndex(f));
+      if (!r.empty()) lowest = std::max(lowest, (r.y + dy + r.height) * stream.scale());
+    }
+  };
+  for (int d = 0; d < NUM_DIRS; ++d) {
+    PackedAnimation* pack =
+        g_resourceCaches->getPackedAnimation(mega.m_megaSet.packName(d).c_str(), 0);
+    EXPECT_NE(pack, nullptr) << mega.m_megaSet.packName(d);
+    if (!pack) continue;
+    const StreamData& stream = pack->stream();
+    for (int e = 0; e < stream.entryCount(); ++e) {
+      const StreamEntry entry = stream.entry(e);
+      take(stream, entry.main(), 0.0f);
+      for (int b = 0; b < entry.bodyCount(); ++b) {
+        const StreamSequence body = entry.body(b);
+        take(stream, body, 0.0f);
+        if (!body.hasHeadAnchors()) continue;
+        for (int f = 0; f < body.frameCount(); ++f)
+          for (int h = 0; h < entry.headCount(); ++h) take(stream, entry.head(h), body.headAnchor(f).y);
+      }
+    }
+  }
+  return lowest;
+}
+
+// The first display row the hall's near foreground (the rope on its posts,
+// foreground 0) covers, over views across the whole hall: the frame drawn
+// with that foreground and without any. -1 when it shows nowhere.
+int ropeTopRow() {
+  Location& hall = *g_location;
+  const int foregrounds = hall.m_foregroundCount;
+  const int width = g_system->displayWidth(), height = g_system->displayHeight();
+  int top = -1;
+  for (float x = 960.0f; x <= 2880.0f; x += 240.0f) {
+    hall.m_camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(x));
+    onscreen::runFor(100);
+    hall.m_foregroundCount = 1;
+    const Frame with = drawGame();
+    hall.m_foregroundCount = 0;
+    const Frame without = drawGame();
+    hall.m_foregroundCount = foregrounds;
+    for (int y = 0; y < height && (top < 0 || y < top); ++y)
+      for (int i = y * width * 4; i < (y + 1) * width * 4; ++i)
+        if (std::abs(with[static_cast<size_t>(i)] - without[static_cast<size_t>(i)]) > 8) {
+          top = y;
+          break;
+        }
+  }
+  hall.m_camera.m_x.setLock(SCROLL_LOCK_NONE, 0.0f);
+  return top;
+}
+
+// The near rope runs along the bottom of the hall, drawn over everything: as
+// the view moves it sweeps faster than the hall, across every place a
+// character may stand. Whoever walks the hall (the two players on the people's
+// line, Pim on his own) stays above it: at the front of the walk grid's band
+// (routes end inside it) their lowest drawn pixel lies above the rope's top.
+TEST_F(HallWalk, NoOneWhoWalksTheHallReachesIntoTheNearRope) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  newGameIn(HALL, 1);
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame(); }));
+  const int rope = ropeTopRow();
+  ASSERT_GE(rope, 0) << "the rope shows";
+  const Router& router = g_location->m_router;
+  const float front = router.topY() + 24.0f * static_cast<float>(router.rows());
+  for (const char* name : {"tamsel", "zarin", "pim"}) {
+    SCOPED_TRACE(name);
+    auto* mega = static_cast<Mega*>(g_location->findObject(name));
+    ASSERT_TRUE(mega && mega->m_megaSet.packName(0).size()) << "a walking character";
+    const LocationScale& line = g_location->m_scales[static_cast<size_t>(mega->m_scaleIndex)];
+    const float scale = line.slope * front + line.intercept;
+    const float lowest = kz8_world_to_screen_y(front) + lowestBelowFeet(*mega) * scale;
+    EXPECT_LT(lowest, static_cast<float>(rope))
+        << "feet at the front of the band (y " << front << ") drawn down to row " << lowest << ", the rope from row "
+        << rope;
+  }
+}
+
+// Pim's shown pixels in the view centred on the bench.
+long pimPixels(Mega& pim) {
+  g_location->m_camera.m_x.setLock(SCROLL_LOCK_COORD, kz8_world_to_screen_x(960.0f));
+  onscreen::runFor(100);
+  const PixelMask shown = pixelsShowing(pim, drawGame());
+  return static_cast<long>(std::count(shown.begin(), shown.end(), 1));
+}
+
+// Asleep on the bench Pim is a posed picture of his own; awake at his dish he
+// is drawn from his pack on the cat's scale line. The two are one cat: fed,
+// he hops down and trots to his dish about as big as he lay on the bench.
+TEST_F(HallWalk, PimKeepsHisSizeWhenHeHopsDownToHisDish) {
+  start();
+  ASSERT_FALSE(HasFatalFailure());
+  newGameIn(HALL, 1);
+  ASSERT_TRUE(onscreen::runUntil([this] { return inGame() && g_ui && g_ui->m_inputOn; }));
+  auto* pim = static_cast<Mega*>(g_location->findObject("pim"));
+  ASSERT_NE(pim, nullptr);
+  ASSERT_EQ(pim->m_animName, "pim_sleep");
+  const long asleep = pimPixels(*pim);
+  ASSERT_GT(asleep, 500) << "Pim on the bench";
+
+  // The open sardines given to him: the cat scene, to its end.
+  g_ui->setClickedObject("pim");
+  ASSERT_TRUE(g_sceneManager->addScene(g_location->scriptEngine()->getScript("carry-tamsel-pim-open_sardines"), false));
+  ASSERT_TRUE(onscreen::runSkippingLines([] { return g_sceneManager->runnerCount() == 0; }, 60));
+  ASSERT_TRUE(pim->m_walking) << "awake";
+  const long awake = pimPixels(*pim);
+  const double ratio = static_cast<double>(awake) / static_cast<double>(asleep);
+  // Standing, he shows less of himself than curled up in a ball.
+  EXPECT_GT(ratio, 0.5) << "Pim at his dish shows " << awake << " pixels, " << asleep << " asleep";
+  EXPECT_LT(ratio, 2.0) << "Pim at his dish shows " << awake << " pixels, " << asleep << " asleep";
 }
 
 }  // namespace

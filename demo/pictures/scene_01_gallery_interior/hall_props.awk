@@ -197,22 +197,39 @@ function toolbag() {
 }
 
 # Pim asleep on the bench's cushion, curled up: his breathing lifts his back,
-# and his right ear twitches in frames 5 and 6. Hotspot (960, 830).
-function pim_sleep(f,    breath, b, tip) {
+# and his right ear twitches in frames 5 and 6. Hotspot (960, 830). Drawn at
+# PIM_CURL of the size he was first drawn at, about the cushion's middle (958,
+# 830): curled up he is about as big as he is awake on the floor, drawn from
+# his pack on the cat's scale line.
+function pim_sleep(f,    breath, b, tip, ear) {
   print "window 880 750 1062 838"
+  PIM_CURL = 0.7
   split("0 2 4 5 4 2 1 0", breath, " ")
   b = breath[f + 1]
-  ellipse(958, 808 - b / 2, 60, 25 + b / 2, EDGE)
-  ellipse(958, 808 - b / 2, 57, 22 + b / 2, "8A8A8A")
-  line(930, 790 - b, 926, 816, 5, "5E5E5E"); line(952, 788 - b, 950, 818, 5, "5E5E5E"); line(974, 790 - b, 976, 816, 5, "5E5E5E")
-  line(904, 822, 1004, 828, 12, EDGE); line(906, 822, 1002, 828, 8, "8A8A8A")
-  ellipse(1012, 794, 24, 20, EDGE)
-  ellipse(1012, 794, 21, 17, "8A8A8A")
-  poly("8A8A8A", "996 782 1002 766 1010 780")
   tip = (f == 5 || f == 6) ? 1030 : 1024
-  poly("8A8A8A", "1014 780 " tip " " (f == 5 || f == 6 ? 770 : 764) " 1028 782")
-  outline("996 782 1002 766 1010 780", 2, EDGE)
-  outline("1014 780 " tip " " (f == 5 || f == 6 ? 770 : 764) " 1028 782", 2, EDGE)
-  line(1000, 796, 1008, 797, 2, "3A3A3A"); line(1016, 797, 1024, 796, 2, "3A3A3A")
-  ellipse(1010, 810, 10, 6, "F0F0F0")
+  ear = "1014 780 " tip " " (f == 5 || f == 6 ? 770 : 764) " 1028 782"
+  ellipse(curl_x(958), curl_y(808 - b / 2), curl_d(60), curl_d(25 + b / 2), EDGE)
+  ellipse(curl_x(958), curl_y(808 - b / 2), curl_d(57), curl_d(22 + b / 2), "8A8A8A")
+  curl_line(930, 790 - b, 926, 816, 5, "5E5E5E"); curl_line(952, 788 - b, 950, 818, 5, "5E5E5E"); curl_line(974, 790 - b, 976, 816, 5, "5E5E5E")
+  curl_line(904, 822, 1004, 828, 12, EDGE); curl_line(906, 822, 1002, 828, 8, "8A8A8A")
+  ellipse(curl_x(1012), curl_y(794), curl_d(24), curl_d(20), EDGE)
+  ellipse(curl_x(1012), curl_y(794), curl_d(21), curl_d(17), "8A8A8A")
+  poly("8A8A8A", curl_points("996 782 1002 766 1010 780"))
+  poly("8A8A8A", curl_points(ear))
+  outline(curl_points("996 782 1002 766 1010 780"), 2, EDGE)
+  outline(curl_points(ear), 2, EDGE)
+  curl_line(1000, 796, 1008, 797, 2, "3A3A3A"); curl_line(1016, 797, 1024, 796, 2, "3A3A3A")
+  ellipse(curl_x(1010), curl_y(810), curl_d(10), curl_d(6), "F0F0F0")
+}
+
+# The curled-up cat's points and sizes, drawn at PIM_CURL about (958, 830).
+function curl_x(x) { return 958 + (x - 958) * PIM_CURL }
+function curl_y(y) { return 830 + (y - 830) * PIM_CURL }
+function curl_d(d) { return d * PIM_CURL }
+function curl_line(x1, y1, x2, y2, width, colour) { line(curl_x(x1), curl_y(y1), curl_x(x2), curl_y(y2), curl_d(width), colour) }
+function curl_points(points,    n, p, i, out) {
+  n = split(points, p, " ")
+  out = ""
+  for (i = 1; i < n; i += 2) out = out (i > 1 ? " " : "") curl_x(p[i]) " " curl_y(p[i + 1])
+  return out
 }
