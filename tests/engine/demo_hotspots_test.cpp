@@ -358,7 +358,7 @@ TEST_F(DemoHotspots, TheCloseUpsAnswerWhereEachThingIsSeen) {
        map,
        {},
        {}},
-      // The telegram's close-up as a restored game shows it, the cipher shut.
+      // The telegram's close-up with the cipher shut (the telegram not yet open).
       {"the telegram", "scene_02_telegram_closeup", {{"archive_lit", 1}}, {{960, 540}},
        TELEGRAM_PAINTED_BOXES, {}, {}},
   });

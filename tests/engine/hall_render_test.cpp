@@ -90,14 +90,14 @@ TEST_F(HallRender, ANewGameDrawsTheHallWhereTheDesignPlacesIt) {
 
   // Foreground layer 0, 3200 pixels wide, scrolls (3200 - 1280) / 1280 times as
   // far as the view: its brass post at x 1300 of 4800 reference units stands at
-  // 867 - 740 = 127 pixels, y 990 reference units (660 pixels) on the post.
+  // 867 - 740 = 127 pixels, y 1065 reference units (710 pixels) on the post.
   const float shift = hall.m_camera.m_x.layerShift(3200.0f, 1280.0f);
   const float post = 1300.0f * 3200.0f / 4800.0f + shift;
   ASSERT_NEAR(post, 127.0f, 1.0f);
-  const Rgb brass = at(post, 660);
+  const Rgb brass = at(post, 710);
   EXPECT_GT(brass.r, brass.b + 50) << brass;
   EXPECT_GT(brass.g, brass.b + 30) << brass;
-  const Rgb besidePost = at(post + 14, 660);
+  const Rgb besidePost = at(post + 14, 710);
   EXPECT_LT(besidePost.g, besidePost.b + 30) << besidePost << " the floor beside it";
 
   // The bust of the founder: its bronze head at (2125, 505), before the wall.
