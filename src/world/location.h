@@ -246,6 +246,16 @@ class Location {
   void dropInMapZone(GameObject* object, float pointerX, float pointerY, float dragX, float dragY);
   // A cell outside the zone is not taken.
   bool isMapZoneCellTaken(int column, int row);
+  // The screen point a dragged object's hotspot is carried to: the pointer less
+  // the view's scroll and where the pointer grips the object, plus the hotspot.
+  void draggedPoint(GameObject* object, float pointerX, float pointerY, float dragX, float dragY, float* x,
+                    float* y) const;
+  // The column of a lift zone holding a screen point, with the zone's cell in
+  // screen pixels; -1 when the point lies outside the zone.
+  static int liftZoneColumnAt(const LiftZone& zone, float x, float y, float* cell);
+  // The position offset in x that puts an object whose picture stands in its
+  // starting column into another column of cells this wide.
+  static float liftColumnOffsetX(float cell, int column, int start);
 
   const std::string& name() const { return m_name; }
   const std::string& nameKey() const { return m_nameKey; }

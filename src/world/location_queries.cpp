@@ -34,15 +34,6 @@ constexpr float ALIGNED_PIXELS = 1.0f;
 bool isFootstep(int32_t id) { return id == EVENT_FOOTSTEP_1 || id == EVENT_FOOTSTEP_2; }
 bool isShuffle(int32_t id) { return id >= EVENT_FOOTSTEP_SHUFFLE_1 && id <= EVENT_FOOTSTEP_SHUFFLE_5; }
 
-// The screen point a dragged object's hotspot is dropped at: the pointer less
-// the scroll and where the pointer grips the object, plus the hotspot.
-void draggedPoint(GameObject* object, const Camera& camera, float pointerX, float pointerY, float dragX,
-                  float dragY, float* x, float* y) {
-  const WorldPoint* hotspot = object->giveHotspot();
-  *x = (pointerX - camera.scrollX() - dragX) + kz8_world_to_screen_x(hotspot->x);
-  *y = (pointerY - camera.scrollY() - dragY) + kz8_world_to_screen_y(hotspot->y);
-}
-
 void releaseLiftedObject() {
   g_worldEvents->releaseLiftedObject();
 }
@@ -181,6 +172,26 @@ void Location::handleAnimationEvent(int32_t eventId, GameObject* object, bool fo
 // Drop zones
 // ---------------------------------------------------------------------------
 
+void Location::draggedPoint(GameObject* object, float pointerX, float pointerY, float dragX, float dragY, float* x,
+                            float* y) const {
+  const WorldPoint* hotspot = object->giveHotspot();
+  *x = (pointerX - m_camera.scrollX() - dragX) + kz8_world_to_screen_x(hotspot->x);
+  *y = (pointerY - m_camera.scrollY() - dragY) + kz8_world_to_screen_y(hotspot->y);
+}
+
+int Location::liftZoneColumnAt(const LiftZone& zone, float x, float y, float* cell) {
+  *cell = kz8_world_to_screen_x(zone.size);
+  const float left = kz8_world_to_screen_x(zone.left);
+  const float top = kz8_world_to_screen_y(zone.top);
+  if (x < left || x > left + *cell * static_cast<float>(zone.columns)) return -1;
+  if (y < top || y > top + *cell * static_cast<float>(zone.rows)) return -1;
+  return kz8_trunc_to_int((x - left) / *cell);
+}
+
+float Location::liftColumnOffsetX(float cell, int column, int start) {
+  return kz8_screen_to_world_x(static_cast<float>(kz8_trunc_to_int(cell * static_cast<float>(column - start))));
+}
+
 // Lift zones are rows of columns an object slides along. The globals
 // "<object>_original" and "<object>_now" keep its starting and current column;
 // with a prefix, "<prefix><column>" marks the columns taken.
@@ -190,16 +201,12 @@ void Location::dropInLiftZone(GameObject* object, const char* prefix, float poin
   const std::string now = object->m_name + "_now";
   float x = 0.0f;
   float y = 0.0f;
-  draggedPoint(object, m_camera, pointerX, pointerY, dragX, dragY, &x, &y);
+  draggedPoint(object, pointerX, pointerY, dragX, dragY, &x, &y);
 
   for (const LiftZone& zone : m_liftZones) {
-    const float cell = kz8_world_to_screen_x(zone.size);
-    const float left = kz8_world_to_screen_x(zone.left);
-    const float top = kz8_world_to_screen_y(zone.top);
-    if (x < left || x > left + cell * static_cast<float>(zone.columns)) continue;
-    if (y < top || y > top + cell * static_cast<float>(zone.rows)) continue;
-
-    const int column = kz8_trunc_to_int((x - left) / cell);
+    float cell = 0.0f;
+    const int column = liftZoneColumnAt(zone, x, y, &cell);
+    if (column < 0) continue;
     if (prefix) {
       const std::string taken = prefix + std::to_string(column);
       if (g_globalVars->getGVar(taken.c_str()) != 0) return;
@@ -208,7 +215,7 @@ void Location::dropInLiftZone(GameObject* object, const char* prefix, float poin
       g_globalVars->setGVar(vacated.c_str(), 0);
     }
     const int start = g_globalVars->getGVar(original.c_str());
-    object->m_positionOffset.x = kz8_screen_to_world_x(static_cast<float>(kz8_trunc_to_int(cell * (column - start))));
+    object->m_positionOffset.x = liftColumnOffsetX(cell, column, start);
     object->m_positionOffset.y = kz8_screen_to_world_y(0.0f);
     g_globalVars->setGVar(now.c_str(), column);
     object->m_logicScript.pc = 0;
@@ -224,7 +231,7 @@ void Location::dropInMapZone(GameObject* object, float pointerX, float pointerY,
   MapZone& zone = m_mapZone;
   float x = 0.0f;
   float y = 0.0f;
-  draggedPoint(object, m_camera, pointerX, pointerY, dragX, dragY, &x, &y);
+  draggedPoint(object, pointerX, pointerY, dragX, dragY, &x, &y);
   const float left = kz8_world_to_screen_x(zone.left);
   const float top = kz8_world_to_screen_y(zone.top);
   if (x < left || x > left + static_cast<float>(zone.screenWidth)) return;

@@ -347,19 +347,15 @@ void Location::addGhostItem(const RenderItem& item, Mega& object, const LiftDrag
 bool Location::liftZoneOffset(Mega& object, const LiftDrag& drag, float* offsetX) const {
   const std::string original = object.m_name + "_original";
   if (!g_globalVars || !g_globalVars->all().count(original)) return false;
-  const WorldPoint* hotspot = object.giveHotspot();
-  const float x = drag.pointerX - m_camera.scrollX() - drag.offsetX + kz8_world_to_screen_x(hotspot->x);
-  const float y = drag.pointerY - m_camera.scrollY() - drag.offsetY + kz8_world_to_screen_y(hotspot->y);
+  float x = 0.0f;
+  float y = 0.0f;
+  draggedPoint(&object, drag.pointerX, drag.pointerY, drag.offsetX, drag.offsetY, &x, &y);
   bool found = false;
   for (const LiftZone& zone : m_liftZones) {
-    const float cell = kz8_world_to_screen_x(zone.size);
-    const float left = kz8_world_to_screen_x(zone.left);
-    const float top = kz8_world_to_screen_y(zone.top);
-    if (x < left || x > left + cell * static_cast<float>(zone.columns)) continue;
-    if (y < top || y > top + cell * static_cast<float>(zone.rows)) continue;
-    const int column = kz8_trunc_to_int((x - left) / cell);
-    const int start = g_globalVars->getGVar(original.c_str());
-    *offsetX = kz8_screen_to_world_x(static_cast<float>(kz8_trunc_to_int(cell * static_cast<float>(column - start))));
+    float cell = 0.0f;
+    const int column = liftZoneColumnAt(zone, x, y, &cell);
+    if (column < 0) continue;
+    *offsetX = liftColumnOffsetX(cell, column, g_globalVars->getGVar(original.c_str()));
     found = true;
   }
   return found;

@@ -1,5 +1,6 @@
 #include "engine/demo_frame.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/demo_window_fixture.h"
@@ -8,6 +9,7 @@
 #include "engine/hooked_sdl_system.h"
 #include "menus/menu_manager.h"
 #include "system/system.h"
+#include "ui/minigame_encryption.h"
 
 namespace kz8test {
 namespace {
@@ -54,6 +56,40 @@ Frame drawnCycle() {
 int brightness(const Frame& frame, int x, int y) {
   const uint8_t* p = &frame[(static_cast<size_t>(y) * g_system->displayWidth() + x) * 4];
   return p[0] + p[1] + p[2];
+}
+
+// The message's coded letters that show a blue guess above them in the frame
+// (the guess colour, 0, 0, 225): a point of the message in logical units, the
+// frame at the display's size.
+std::vector<size_t> cipherLettersShownGuessed(const Frame& frame) {
+  const float scale = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
+  const std::vector<CipherChar>& message = g_minigame_encryption->message();
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < message.size(); ++i) {
+    const CipherChar& ch = message[i];
+    if (ch.code == ' ') continue;
+    bool blue = false;
+    // The guess stands over the letter, inside the row's own band.
+    for (float y = ch.layoutY - 45.0f; y < ch.layoutY - 5.0f && !blue; y += 1.0f)
+      for (float x = ch.layoutX - 6.0f; x <= ch.layoutX + 6.0f && !blue; x += 1.0f) {
+        const size_t at = (static_cast<size_t>(std::lround(y * scale)) * g_system->displayWidth() +
+                           static_cast<size_t>(std::lround(x * scale))) * 4;
+        blue = frame[at + 2] > 150 && frame[at] < 90 && frame[at + 1] < 90;
+      }
+    if (blue) shown.push_back(i);
+  }
+  return shown;
+}
+
+// The message's letters whose table entry is guessed.
+std::vector<size_t> cipherLettersGuessed() {
+  const MinigameEncryption& puzzle = *g_minigame_encryption;
+  std::vector<size_t> guessed;
+  for (size_t i = 0; i < puzzle.message().size(); ++i) {
+    const uint16_t code = puzzle.message()[i].code;
+    if (code != ' ' && puzzle.letters()[puzzle.entryOf(code)].guessed) guessed.push_back(i);
+  }
+  return guessed;
 }
 
 }  // namespace kz8test

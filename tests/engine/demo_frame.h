@@ -3,6 +3,7 @@
 // something, or look for what a frame shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +23,10 @@ Frame drawMenu();
 Frame drawnCycle();
 // r + g + b of a pixel.
 int brightness(const Frame& frame, int x, int y);
+
+// The open cipher's message: the indices of its coded letters that show a blue
+// guess above them in the frame, and of those whose table entry is guessed.
+std::vector<size_t> cipherLettersShownGuessed(const Frame& frame);
+std::vector<size_t> cipherLettersGuessed();
 
 }  // namespace kz8test

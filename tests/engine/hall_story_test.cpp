@@ -441,7 +441,9 @@ class StoryLinesTest : public HallStory {
       ASSERT_TRUE(stepUntil([this] { return menuOpen() || g_sceneManager->runnerCount() == 0; })) << state();
       EXPECT_TRUE(said(reply.line)) << "said: " << linesNoted();
     }
-    if (menuOpen()) ASSERT_TRUE(clickEntry(BACK_SUBJECT));
+    if (menuOpen()) {
+      ASSERT_TRUE(clickEntry(BACK_SUBJECT));
+    }
     ASSERT_TRUE(untilPlayable()) << state();
   }
 };
@@ -488,19 +490,19 @@ struct AnswerState {
 };
 
 const AnswerState ANSWER_STATES[] = {
-    {"the hall at the start", HALL, {{"gallery_intro_done", 1}}, {"sardine_tin", "pencil", "blank_label"}},
-    {"the tin opened", HALL, {{"tin_taken", 1}, {"knows_opener", 2}}, {"open_sardines"}},
-    {"the key on the cushion", HALL, {{"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}}, {}},
-    {"the key in hand", HALL, {{"key_visible", 0}}, {"archive_key"}},
+    {"the hall at the start", HALL, {{"gallery_intro_done", 1}}, {"sardine_tin", "pencil", "blank_label"}, {}},
+    {"the tin opened", HALL, {{"tin_taken", 1}, {"knows_opener", 2}}, {"open_sardines"}, {}},
+    {"the key on the cushion", HALL, {{"pim_moved", 1}, {"pim_fed", 1}, {"key_visible", 1}}, {}, {}},
+    {"the key in hand", HALL, {{"key_visible", 0}}, {"archive_key"}, {}},
     // Tamsel waits where their talk left her.
     {"Zarin playing", HALL, {{"archive_open", 1}, {"tablet_read", 1}, {"map_marked", 1}, {"current_player", 1}},
      {"oilcan"}, {{"tamsel", 3080, 950, "e"}}},
-    {"the dark archive", ARCHIVE, {{"current_player", 0}, {"archive_visited", 1}}, {"telegram"}},
-    {"the matches in the drawer", ARCHIVE, {{"drawer_open", 1}, {"matches_state", 1}}, {}},
-    {"the matches in hand", ARCHIVE, {{"drawer_open", 0}, {"matches_state", 2}}, {"matches"}},
+    {"the dark archive", ARCHIVE, {{"current_player", 0}, {"archive_visited", 1}}, {"telegram"}, {}},
+    {"the matches in the drawer", ARCHIVE, {{"drawer_open", 1}, {"matches_state", 1}}, {}, {}},
+    {"the matches in hand", ARCHIVE, {{"drawer_open", 0}, {"matches_state", 2}}, {"matches"}, {}},
     // The telegram read (before, the telegraph opens its close-up and cipher).
     {"the lit archive", ARCHIVE, {{"archive_lit", 1}, {"telegram_solved", 1}, {"telegram_read", 1}},
-     {"telegram", "pencil"}},
+     {"telegram", "pencil"}, {}},
 };
 
 // Globals that scripts use as scratch and counters: changing them is no answer.

@@ -371,27 +371,10 @@ void SavesPlaythrough::expectPuzzleOnScreen(const Snapshot& before) {
   if (before.cipherOpen) {
     ASSERT_TRUE(g_minigame_encryption->isActive()) << "the cipher comes back open";
     ASSERT_EQ(g_ui->m_mode, UI_MODE_CIPHER);
-    const Frame frame = drawnFrame();
-    const float scale = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
-    const MinigameEncryption& cipher = *g_minigame_encryption;
-    int guessed = 0, shown = 0, misplaced = 0;
-    for (const CipherChar& ch : cipher.message()) {
-      if (ch.code == ' ') continue;
-      bool blue = false;
-      for (float y = ch.layoutY - 45.0f; y < ch.layoutY - 5.0f && !blue; y += 1.0f)
-        for (float x = ch.layoutX - 6.0f; x <= ch.layoutX + 6.0f && !blue; x += 1.0f) {
-          const size_t at = (static_cast<size_t>(std::lround(y * scale)) * g_system->displayWidth() +
-                             static_cast<size_t>(std::lround(x * scale))) * 4;
-          blue = frame[at + 2] > 150 && frame[at] < 90 && frame[at + 1] < 90;
-        }
-      const bool isGuessed = cipher.letters()[cipher.entryOf(ch.code)].guessed;
-      guessed += isGuessed;
-      shown += isGuessed && blue;
-      misplaced += !isGuessed && blue;
-    }
-    EXPECT_GT(guessed, 0);
-    EXPECT_EQ(shown, guessed) << "guessed letters drawn with their guess";
-    EXPECT_EQ(misplaced, 0) << "letters drawn with a guess they do not have";
+    const std::vector<size_t> guessed = kz8test::cipherLettersGuessed();
+    EXPECT_FALSE(guessed.empty());
+    EXPECT_EQ(kz8test::cipherLettersShownGuessed(drawnFrame()), guessed)
+        << "the guessed letters drawn with their guess, and no other";
   } else if (before.cuneformOpen) {
     ASSERT_TRUE(g_minigame_cuneform->isActive()) << "the cuneform comes back open";
     ASSERT_EQ(g_ui->m_mode, UI_MODE_CUNEFORM);

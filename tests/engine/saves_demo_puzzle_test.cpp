@@ -54,39 +54,6 @@ std::vector<std::pair<int, int>> placements(const MinigameCuneform& puzzle) {
   return result;
 }
 
-// The message's coded letters that show a blue guess above them in the frame
-// (the guess colour, 0, 0, 225): a point of the message in logical units, the
-// frame at the display's size.
-std::vector<size_t> lettersShownGuessed(const Frame& frame) {
-  const float scale = static_cast<float>(g_system->displayWidth()) / static_cast<float>(g_system->logicalWidth());
-  const std::vector<CipherChar>& message = g_minigame_encryption->message();
-  std::vector<size_t> shown;
-  for (size_t i = 0; i < message.size(); ++i) {
-    const CipherChar& ch = message[i];
-    if (ch.code == ' ') continue;
-    bool blue = false;
-    // The guess stands over the letter, inside the row's own band.
-    for (float y = ch.layoutY - 45.0f; y < ch.layoutY - 5.0f && !blue; y += 1.0f)
-      for (float x = ch.layoutX - 6.0f; x <= ch.layoutX + 6.0f && !blue; x += 1.0f) {
-        const size_t at = (static_cast<size_t>(std::lround(y * scale)) * g_system->displayWidth() +
-                           static_cast<size_t>(std::lround(x * scale))) * 4;
-        blue = frame[at + 2] > 150 && frame[at] < 90 && frame[at + 1] < 90;
-      }
-    if (blue) shown.push_back(i);
-  }
-  return shown;
-}
-
-// The message's letters whose table entry is guessed.
-std::vector<size_t> lettersGuessed() {
-  const MinigameEncryption& puzzle = *g_minigame_encryption;
-  std::vector<size_t> guessed;
-  for (size_t i = 0; i < puzzle.message().size(); ++i) {
-    const uint16_t code = puzzle.message()[i].code;
-    if (code != ' ' && puzzle.letters()[puzzle.entryOf(code)].guessed) guessed.push_back(i);
-  }
-  return guessed;
-}
 
 enum class PuzzleKind { CIPHER, CUNEFORM };
 enum class RestoredFrom { THE_GAMES_MENU, THE_MAIN_MENU };
@@ -240,9 +207,9 @@ TEST_F(PuzzleSave, ASaveInsideAPuzzleComesBackWithThePuzzleOpenAsSaved) {
       EXPECT_EQ(g_minigame_encryption->selected(), cipherOf('a'));
       EXPECT_EQ(g_globalVars->getGVar("archive_entry"), 4) << "the archive puts Tamsel back at the telegraph";
       onscreen::frames(3);
-      const std::vector<size_t> guessed = lettersGuessed();
+      const std::vector<size_t> guessed = kz8test::cipherLettersGuessed();
       ASSERT_FALSE(guessed.empty());
-      EXPECT_EQ(lettersShownGuessed(kz8test::drawGame()), guessed) << "the guesses drawn over their letters";
+      EXPECT_EQ(kz8test::cipherLettersShownGuessed(kz8test::drawGame()), guessed) << "the guesses drawn over their letters";
     } else {
       ASSERT_NO_FATAL_FAILURE(enter(CLOSEUP, {{"telegram_read", 1}}));
       g_game->m_pushedLocations = {HALL, ARCHIVE};
