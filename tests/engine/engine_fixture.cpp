@@ -90,17 +90,20 @@ MenuButton* menuButton(const char* key) {
   return nullptr;
 }
 
-bool clickMenuButton(const char* key, const std::function<void()>& frame) {
-  MenuButton* button = menuButton(key);
-  if (!button) return false;
+void clickThroughFrames(int x, int y, const std::function<void()>& frame) {
   HeadlessSystem* platform = static_cast<HeadlessSystem*>(g_system);
-  const int x = button->getX() + 2, y = button->getY() + 2;
   platform->queueMouseMove(x, y);
   frame();
   platform->queueInput({x, y, INPUT_LEFT_DOWN, 0});
   frame();
   platform->queueInput({x, y, INPUT_LEFT_UP, 0});
   frame();
+}
+
+bool clickMenuButton(const char* key, const std::function<void()>& frame) {
+  MenuButton* button = menuButton(key);
+  if (!button) return false;
+  clickThroughFrames(button->getX() + 2, button->getY() + 2, frame);
   return true;
 }
 

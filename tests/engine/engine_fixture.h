@@ -29,8 +29,10 @@ void startDemoEngine(const std::string& dataFolder, const std::string& userFolde
 
 // The open menu screen's button labelled with the text of key; null when none.
 MenuButton* menuButton(const char* key);
-// Presses that button through the platform's input: move, press, release, each
-// followed by one call of frame. False when there is no such button.
+// A click at a point through the headless platform's input: move, press,
+// release, each followed by one call of frame.
+void clickThroughFrames(int x, int y, const std::function<void()>& frame);
+// Clicks that button so. False when there is no such button.
 bool clickMenuButton(const char* key, const std::function<void()>& frame);
 
 class EngineTest : public ::testing::Test {

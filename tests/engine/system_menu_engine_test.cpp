@@ -99,13 +99,7 @@ class SystemMenuOnTheDemo : public EngineTest {
   }
 
   void clickButton(const MenuButton& button) {
-    const int x = button.getX() + 2, y = button.getY() + 2;
-    system()->queueMouseMove(x, y);
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
-    frame();
-    system()->queueInput({x, y, INPUT_LEFT_UP, 0});
-    frame();
+    clickThroughFrames(button.getX() + 2, button.getY() + 2, [this] { frame(); });
   }
 
   // The game menu's Save, then the first free slot: "Game saved." shows.
@@ -139,13 +133,8 @@ class SystemMenuOnTheDemo : public EngineTest {
     for (int i = 0; i < g_systemMenu->slotCount(); ++i) {
       const InventorySlot& slot = g_systemMenu->slot(i);
       if (slot.name != name) continue;
-      const int x = static_cast<int>(slot.x + slot.width / 2), y = static_cast<int>(slot.y + slot.height / 2);
-      system()->queueMouseMove(x, y);
-      frame();
-      system()->queueInput({x, y, INPUT_LEFT_DOWN, 0});
-      frame();
-      system()->queueInput({x, y, INPUT_LEFT_UP, 0});
-      frame();
+      clickThroughFrames(static_cast<int>(slot.x + slot.width / 2), static_cast<int>(slot.y + slot.height / 2),
+                         [this] { frame(); });
       return;
     }
     FAIL() << "no entry " << name;
