@@ -341,9 +341,10 @@ void Location::addGhostItem(const RenderItem& item, Mega& object, const LiftDrag
 // The position offset a zone drop gives the dragged object (the drop of
 // "lift_zone_drop"): the column under the point its hotspot is dragged to,
 // counted from the object's starting column (its global "<name>_original"),
-// whose picture stands in it. False when that point is in no zone, or the
-// object has no starting column: such a drop leaves it where it is. Zones are
-// tried in order; a later one holding the point wins, as in the drop.
+// whose picture stands in it. False when that point is in no zone (the drop
+// leaves the object where it is) or the object has no starting column (its
+// data is wrong, which the drop reports; drawing must not). Zones are tried in
+// order; a later one holding the point wins, as in the drop.
 bool Location::liftZoneOffset(Mega& object, const LiftDrag& drag, float* offsetX) const {
   const std::string original = object.m_name + "_original";
   if (!g_globalVars || !g_globalVars->all().count(original)) return false;

@@ -9,6 +9,7 @@
 #include "engine/hooked_sdl_system.h"
 #include "menus/menu_manager.h"
 #include "system/system.h"
+#include "ui/minigame_cuneform.h"
 #include "ui/minigame_encryption.h"
 
 namespace kz8test {
@@ -90,6 +91,16 @@ std::vector<size_t> cipherLettersGuessed() {
     if (code != ' ' && puzzle.letters()[puzzle.entryOf(code)].guessed) guessed.push_back(i);
   }
   return guessed;
+}
+
+void placeEveryAnswerTile(MinigameCuneform& puzzle) {
+  for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
+    if (!CUNEFORM_TILES[i].answer) continue;
+    const CuneformTile& tile = puzzle.tiles()[i];
+    puzzle.click(tile.x + tile.r, tile.y + tile.r);
+    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
+    puzzle.click(slot.x + 0.5f * slot.width, slot.y + 0.5f * slot.height);
+  }
 }
 
 }  // namespace kz8test

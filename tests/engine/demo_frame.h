@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class MinigameCuneform;
+
 namespace kz8test {
 
 // RGBA rows from the top, display size.
@@ -28,5 +30,9 @@ int brightness(const Frame& frame, int x, int y);
 // guess above them in the frame, and of those whose table entry is guessed.
 std::vector<size_t> cipherLettersShownGuessed(const Frame& frame);
 std::vector<size_t> cipherLettersGuessed();
+
+// Every answer tile of the open cuneform puzzle clicked into its slot, through
+// the puzzle's own clicks (not the platform's input).
+void placeEveryAnswerTile(MinigameCuneform& puzzle);
 
 }  // namespace kz8test

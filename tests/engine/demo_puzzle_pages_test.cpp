@@ -166,14 +166,7 @@ TEST_F(DemoPuzzlePages, TheCuneformsPaperLiesOnTheTableOnlyWhileThePuzzleIsOpen)
   EXPECT_EQ(paleBands(drawGame()), all) << "the open puzzle";
 
   // Every answer tile to its slot: the tablet is read, the close-up reloads.
-  MinigameCuneform& puzzle = *g_minigame_cuneform;
-  for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
-    if (!CUNEFORM_TILES[i].answer) continue;
-    const CuneformTile& tile = puzzle.tiles()[i];
-    puzzle.click(tile.x + tile.r, tile.y + tile.r);
-    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
-    puzzle.click(slot.x + 0.5f * slot.width, slot.y + 0.5f * slot.height);
-  }
+  kz8test::placeEveryAnswerTile(*g_minigame_cuneform);
   ASSERT_TRUE(onscreen::runSkippingLines([this] {
     return g_globalVars->getGVar("tablet_read") == 1 && inGame() && g_sceneManager->runnerCount() == 0 &&
            !g_minigame_cuneform->isActive();

@@ -13,6 +13,7 @@
 #include "core/folders.h"
 #include "core/mode_stack.h"
 #include "core/xml.h"
+#include "engine/demo_frame.h"
 #include "engine/demo_places.h"
 #include "engine/demo_window_fixture.h"
 #include "engine/engine.h"
@@ -159,13 +160,7 @@ TEST_F(DemoPuzzles, TheTabletOpensTheCuneformPuzzleWithTheDemosTilesAndReadsWhen
   EXPECT_FLOAT_EQ(puzzle.slots()[0].y, 384.0f);
   // Every answer tile to its slot: the sentence is read and the close-up
   // reloads, which ends the puzzle.
-  for (int i = 0; i < MAX_CUNEFORM_TILES; ++i) {
-    if (!CUNEFORM_TILES[i].answer) continue;
-    const CuneformTile& tile = puzzle.tiles()[i];
-    puzzle.click(tile.x + tile.r, tile.y + tile.r);
-    const CuneformSlot& slot = puzzle.slots()[CUNEFORM_TILES[i].solution];
-    puzzle.click(slot.x + 0.5f * slot.width, slot.y + 0.5f * slot.height);
-  }
+  kz8test::placeEveryAnswerTile(puzzle);
   EXPECT_EQ(g_globalVars->getGVar("cuneform_solved"), 1);
   ASSERT_TRUE(runUntil([] { return g_globalVars->getGVar("tablet_read") == 1 && !g_minigame_cuneform->isActive(); }))
       << "the tablet is read";
